@@ -1,0 +1,7 @@
+#include "pc/run.h"
+
+namespace {
+int installerMain(int, char**) { return 0; }
+}
+
+int main(int argc, char** argv) { pc::run(argc, argv, installerMain); }

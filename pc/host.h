@@ -1,0 +1,53 @@
+// The seam between the emulated PC and the world. A host delivers input into
+// the machine (keys, shift state, mouse, Ctrl-Break) and shows its text page.
+// The programs never see which host they run on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pc {
+
+enum class InputWait {
+    check,  // a first query found nothing pending: look, do not wait
+    idle,   // the program keeps polling and nothing is pending: wait briefly
+    block,  // a blocking read: wait until something arrives
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+    // Called by the machine when a program asks for input and none is
+    // pending. The host pushes what it has through the machine interface.
+    virtual void pollInput(InputWait wait) = 0;
+    // Monotonic milliseconds: DOS time, BIOS ticks and delays run on it.
+    virtual uint64_t clockMs() = 0;
+    // Text the program wrote to the DOS console (standard output).
+    virtual void consoleText(const char* text, size_t length) = 0;
+    // The program is ending with this status: show the last screen, put the
+    // terminal back. Called exactly once.
+    virtual void shutdown(int status) = 0;
+};
+
+// The host in force; set by pc::run or by a test.
+Host* host();
+void setHost(Host* h);
+
+// ---- What hosts push into the machine ------------------------------------------
+namespace machine {
+void pushKey(uint8_t ascii, uint8_t scan);     // into the BIOS keyboard queue (16 keys)
+void setShiftState(uint8_t bits);              // 0040:0017 modifier bits 01 02 04 08
+// The pointer is at the cell (row, col) with these buttons held (mouse::kLeft ...).
+// The driver works out the condition mask and calls the program's handler.
+void mouseState(int row, int col, uint16_t buttons);
+void ctrlBreak();                              // Ctrl-Break / Ctrl-C from the keyboard
+
+// ---- What hosts read to show the machine ------------------------------------------
+// Page cells as (char, attr) pairs, textRows() rows of 80; see pc/bios.h.
+struct CursorState { int row, col; uint8_t start, end; bool visible; };
+CursorState cursor();
+bool videoModeSet();     // the program has set a video mode (else console text is kept)
+uint64_t pageVersion();  // grows whenever the page, the cursor or the mode changes
+}  // namespace machine
+
+}  // namespace pc

@@ -1,0 +1,19 @@
+// Starting a program on the PC.
+#pragma once
+
+namespace pc {
+
+using ProgramMain = int (*)(int argc, char** argv);
+
+// Reads the profile, resets the machine, makes the host that PC_HOST asks for
+// (the terminal when stdin and stdout are terminals, else headless), runs the
+// program and ends the process with its status. dos::terminate() ends it too.
+[[noreturn]] void run(int argc, char** argv, ProgramMain program);
+
+// Puts every part of the machine into its start-up state from profile().
+void resetMachine();
+
+// Thrown by dos::terminate() to unwind to run() (or to a test harness).
+struct ProgramExit { int status; };
+
+}  // namespace pc
