@@ -116,4 +116,9 @@ uintptr_t getVector(int number);
 const char* getEnv(const char* name);
 std::vector<std::string> environment();
 
+// Puts the DOS state (handles, drives, current directories, memory pool,
+// disk cache, faults) into its start-up condition from profile(); called by
+// resetMachine().
+void resetState();
+
 }  // namespace pc::dos

@@ -41,6 +41,8 @@ void setShiftState(uint8_t bits);              // 0040:0017 modifier bits 01 02 
 // The driver works out the condition mask and calls the program's handler.
 void mouseState(int row, int col, uint16_t buttons);
 void ctrlBreak();                              // Ctrl-Break / Ctrl-C from the keyboard
+// Returns and clears a pending Ctrl-Break (used by the DOS console checks).
+bool takeCtrlBreak();
 
 // ---- What hosts read to show the machine ------------------------------------------
 // Page cells as (char, attr) pairs, textRows() rows of 80; see pc/bios.h.
@@ -49,5 +51,9 @@ CursorState cursor();
 bool videoModeSet();     // the program has set a video mode (else console text is kept)
 uint64_t pageVersion();  // grows whenever the page, the cursor or the mode changes
 }  // namespace machine
+
+// The two hosts (pc/host/terminal.cpp, pc/host/headless.cpp).
+Host* makeTerminalHost();
+Host* makeHeadlessHost();
 
 }  // namespace pc
