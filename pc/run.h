@@ -3,12 +3,19 @@
 
 namespace pc {
 
+class Host;
+
 using ProgramMain = int (*)(int argc, char** argv);
 
 // Reads the profile, resets the machine, makes the host that PC_HOST asks for
 // (the terminal when stdin and stdout are terminals, else headless), runs the
 // program and ends the process with its status. dos::terminate() ends it too.
 [[noreturn]] void run(int argc, char** argv, ProgramMain program);
+
+// Runs a program in this process on the given host, as run() would, and
+// returns its status instead of ending the process (dos::terminate and a used
+// up headless script end the program with their status). For tests.
+int runHosted(int argc, char** argv, ProgramMain program, Host& host);
 
 // Puts every part of the machine into its start-up state from profile().
 void resetMachine();
