@@ -6,18 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "editor/core/mainloop.h"
+
 namespace mvqn {
 
-// One mouse driver event: condition mask (1 = movement only), buttons, pixels.
-struct MouseEvent {
-    uint16_t mask, buttons, x, y;
-};
-constexpr int kMouseRingSize = 30;
-// Written only by mouseCallback (head first, then the entry); read by the
-// main loop, which owns mouseRingTail. Empty while head == tail.
-extern MouseEvent mouseEventRing[kMouseRingSize];
-extern int16_t mouseRingHead;
-extern int16_t mouseRingTail;
+// The event ring (MouseEvent, mouseEventRing, mouseRingHead, mouseRingTail)
+// belongs to the main loop; mouseCallback is its only writer.
 
 extern int16_t mouseSpeed;        // mickeys per 8 pixels horizontally; 4
 extern int16_t noMousePointerX;   // remembered pointer without a mouse (pixels)
