@@ -108,7 +108,7 @@ void readColourList(const char* text, int width) {
     int count = 0;
     for (;;) {
         uint8_t group[3];
-        if (count >= kMaxColourSets || !readHex(sets, group, width)) break;
+        if (count >= kColourSets - 1 || !readHex(sets, group, width)) break;
         ColourSet& c = colourSets[++count];
         if (width == 2) {
             c.text = group[0];
