@@ -1,4 +1,7 @@
-#include "editor/core/startup.h"
 #include "pc/run.h"
 
-int main(int argc, char** argv) { pc::run(argc, argv, mvqn::editorMain); }
+namespace {
+int editorMain(int, char**) { return 0; }
+}
+
+int main(int argc, char** argv) { pc::run(argc, argv, editorMain); }
