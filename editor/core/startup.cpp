@@ -72,9 +72,9 @@ const char* fileNameOf(const Window* w) {
     return fileTable[w->fileId].name;
 }
 
-// Puts every module of the editor into its start-up state, so that a run
-// (or a test) starts from a fresh editor.
-void resetModules() {
+}  // namespace
+
+void initEditor() {
     initStartup();
     initMessages();
     initMainLoop();
@@ -90,8 +90,6 @@ void resetModules() {
     initSpill();
     initPieces();
 }
-
-}  // namespace
 
 void initStartup() {
     initialVideoMode = 3;
@@ -194,7 +192,7 @@ void shutdownEditor() {
 int editorMain(int argc, char** argv) {
     const char* options = argc > 1 ? argv[1] : "";
     const char* fileName = argc > 2 ? argv[2] : "";
-    resetModules();
+    initEditor();
 
     probeVideo();
     if (dosGetCurrentDir(0, startDirectory, sizeof startDirectory) < 0) {
