@@ -207,6 +207,9 @@ int resolve(const char* path, Resolved& r, unsigned flags) {
             tok += *q;
         }
     }
+    // "NAME." is NAME with an empty extension, as DOS reads it.
+    for (std::string& t : tokens)
+        if (t.size() > 1 && t.back() == '.' && t.find_first_not_of('.') != std::string::npos) t.pop_back();
     // "C:\" and "" name the root or the current directory; any other empty
     // component (a doubled or trailing separator) is not a path.
     if (tokens.size() == 1 && tokens[0].empty()) tokens.clear();

@@ -63,6 +63,8 @@ TEST_F(DosTest, LookupIgnoresCaseAndKeepsHostSpelling) {
     put(c / "Docs" / "ReadMe.Txt", "hello");
     EXPECT_EQ(readAll("docs\\README.TXT"), "hello");
     EXPECT_EQ(readAll("C:/DOCS/readme.txt"), "hello");
+    put(c / "Docs" / "NOEXT", "plain");
+    EXPECT_EQ(readAll("DOCS\\noext."), "plain");  // an empty extension
     // Creating over it under another case rewrites the same host file.
     int h = dos::create("DOCS\\README.TXT", 0);
     ASSERT_GE(h, 5);
