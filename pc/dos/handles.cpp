@@ -152,7 +152,8 @@ int create(const char* path, uint16_t attributes) {
     if (int e = resolve(path, r)) return e;
     if (r.device != Device::none) return openDevice(r.device, kOpenReadWrite);
     if (r.isRoot) return -kAccessDenied;
-    if (r.exists && (S_ISDIR(r.st.st_mode) || readOnlyOnHost(r.st))) return -kAccessDenied;
+    // Only plain files: opening a host pipe or device could hang or worse.
+    if (r.exists && (!S_ISREG(r.st.st_mode) || readOnlyOnHost(r.st))) return -kAccessDenied;
     int h = openHost(r, O_RDWR | O_CREAT | O_TRUNC, kOpenReadWrite);
     if (h < 0) return h;
     if (attributes & kReadOnly) {
@@ -170,7 +171,7 @@ int open(const char* path, uint8_t mode) {
     if (int e = resolve(path, r)) return e;
     if (r.device != Device::none) return openDevice(r.device, access);
     if (!r.exists) return -kFileNotFound;
-    if (S_ISDIR(r.st.st_mode)) return -kAccessDenied;
+    if (!S_ISREG(r.st.st_mode)) return -kAccessDenied;
     if (access != kOpenRead && readOnlyOnHost(r.st)) return -kAccessDenied;
     int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
     return openHost(r, flags, access);

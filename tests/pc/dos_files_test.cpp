@@ -22,6 +22,7 @@ TEST_F(DosTest, ErrorCodes) {
     put(c / "RO.TXT", "r");
     fs::create_directories(c / "SUB");
     chmod((c / "RO.TXT").c_str(), 0444);
+    ASSERT_EQ(mkfifo((c / "PIPE").c_str(), 0666), 0);
     uint16_t seg, largest;
     char small[2];
     const ErrorCase cases[] = {
@@ -30,6 +31,7 @@ TEST_F(DosTest, ErrorCodes) {
         {"open in missing dir", [] { return long(dos::open("NODIR\\FILE.TXT", kOpenRead)); }, -kPathNotFound},
         {"chdir missing", [] { return long(dos::setCurrentDirectory("NODIR")); }, -kPathNotFound},
         {"open directory", [] { return long(dos::open("SUB", kOpenRead)); }, -kAccessDenied},
+        {"open a host pipe", [] { return long(dos::open("PIPE", kOpenRead)); }, -kAccessDenied},
         {"create over directory", [] { return long(dos::create("SUB", 0)); }, -kAccessDenied},
         {"create over read-only", [] { return long(dos::create("RO.TXT", 0)); }, -kAccessDenied},
         {"open read-only for writing", [] { return long(dos::open("RO.TXT", kOpenReadWrite)); }, -kAccessDenied},
