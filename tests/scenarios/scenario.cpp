@@ -357,7 +357,8 @@ Result runCase(const std::string& caseDirText, const Setup& setup) {
     if (readFile(work / "stderr.txt", err) && !err.empty()) report << "stderr of the program:\n" << err << "\n";
     if (readFile(work / "console.txt", err) && !err.empty())
         report << "console text:\n" << printable(err) << "\n";
-    report << "(files kept in " << work.string() << ")\n";
+    if (setup.keepFailed) report << "(files kept in " << work.string() << ")\n";
+    else fs::remove_all(work);
     res.report = report.str();
     return res;
 }
