@@ -154,6 +154,21 @@ TEST_F(HeadlessTest, ChecksTakeNoLineAndAnExhaustedScriptEnds124) {
     EXPECT_THROW(pc::bios::readKey(), pc::ProgramExit);
 }
 
+TEST_F(HeadlessTest, BreakAndHoldReachTheMachine) {
+    pc::HeadlessHost host("break\nhold alt+shift\nmouse move 1 1\nhold none");
+    pc::setHost(&host);
+    EXPECT_FALSE(pc::machine::takeCtrlBreak());
+    host.pollInput(pc::InputWait::idle);
+    EXPECT_TRUE(pc::machine::takeCtrlBreak());
+    EXPECT_FALSE(pc::machine::takeCtrlBreak()) << "taking clears it";
+    host.pollInput(pc::InputWait::idle);
+    EXPECT_EQ(pc::bios::shiftFlags(), 0x0A);
+    host.pollInput(pc::InputWait::idle);
+    EXPECT_EQ(pc::bios::shiftFlags(), 0x0A) << "held for what follows";
+    host.pollInput(pc::InputWait::idle);
+    EXPECT_EQ(pc::bios::shiftFlags(), 0x00);
+}
+
 TEST_F(HeadlessTest, ScreenAndAttrsFiles) {
     std::string dir = ::testing::TempDir();
     setenv("PC_OUTDIR", dir.c_str(), 1);
