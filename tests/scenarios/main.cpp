@@ -1,6 +1,7 @@
 // Registers one test per case folder, then runs them with the self-tests.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -20,7 +21,9 @@ class CaseTest : public ::testing::Test {
 public:
     CaseTest(std::string dir, std::string program) : dir_(std::move(dir)), program_(std::move(program)) {}
     void TestBody() override {
-        scenario::Result r = scenario::runCase(dir_, {program_, suiteFiles()});
+        const char* keep = std::getenv("SCENARIO_KEEP");
+        scenario::Setup setup{program_, suiteFiles(), keep && *keep == '1'};
+        scenario::Result r = scenario::runCase(dir_, setup);
         EXPECT_TRUE(r.passed) << dir_ << "\n" << r.report;
     }
 

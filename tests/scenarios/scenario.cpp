@@ -357,8 +357,12 @@ Result runCase(const std::string& caseDirText, const Setup& setup) {
     if (readFile(work / "stderr.txt", err) && !err.empty()) report << "stderr of the program:\n" << err << "\n";
     if (readFile(work / "console.txt", err) && !err.empty())
         report << "console text:\n" << printable(err) << "\n";
-    if (setup.keepFailed) report << "(files kept in " << work.string() << ")\n";
-    else fs::remove_all(work);
+    if (setup.keepFailed) {
+        report << "(files kept in " << work.string() << ")\n";
+    } else {
+        report << "(SCENARIO_KEEP=1 keeps the case's files for a look)\n";
+        fs::remove_all(work);
+    }
     res.report = report.str();
     return res;
 }

@@ -10,7 +10,7 @@ namespace scenario {
 struct Setup {
     std::string program;                  // executable to run
     std::vector<std::string> suiteFiles;  // copied into C: first unless the case has `nosuite`
-    bool keepFailed = true;               // leave a failed case's files for a look
+    bool keepFailed = false;              // leave a failed case's files for a look
 };
 
 struct Result {

@@ -36,7 +36,6 @@ protected:
         fs::remove_all(root);
         fs::create_directories(root);
         setup.program = (root / "fake.sh").string();
-        setup.keepFailed = false;
         put("fake.sh", kFakeProgram, root);
         chmod(setup.program.c_str(), 0755);
         put("suite.ini", "x", root);
