@@ -2,6 +2,8 @@
 // code, shift flags in hex) and for each mouse event "mouse mask MM buttons B
 // x X y Y shift FF". Ctrl+Q twice in a row ends it. PC_TEST_CRASH=segv or
 // abort makes it crash at the first key, for the terminal restore tests.
+// "keytest poll" waits by asking for a key again and again, as an editor
+// between keystrokes does, instead of one blocking read.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -48,11 +50,12 @@ void crash(const char* how) {
     if (std::strcmp(how, "segv") == 0) std::raise(SIGSEGV);
 }
 
-int keytestMain(int, char**) {
+int keytestMain(int argc, char** argv) {
     const char* crashHow = std::getenv("PC_TEST_CRASH");
+    bool poll = argc > 1 && std::strcmp(argv[1], "poll") == 0;
     pc::bios::setVideoMode(3);
     putLine(0, " keytest: the keys and mouse events the PC receives", kTitle);
-    putLine(1, " Ctrl+Q twice ends it", kHelp);
+    putLine(1, poll ? " Ctrl+Q twice ends it (polling)" : " Ctrl+Q twice ends it", kHelp);
     pc::bios::setCursorPos(1, 21);
     if (pc::mouse::reset() != 0) {
         pc::mouse::setEventHandler(0x7F, onMouse);
@@ -60,7 +63,11 @@ int keytestMain(int, char**) {
     }
     bool quitPressed = false;
     for (;;) {
-        uint16_t k = pc::bios::readKey();
+        uint16_t k;
+        if (poll)
+            while (!pc::bios::peekKey(k)) {
+            }
+        k = pc::bios::readKey();
         uint8_t ascii = uint8_t(k & 0xFF), scan = uint8_t(k >> 8);
         char line[80];
         std::snprintf(line, sizeof line, "key %02X %02X shift %02X", ascii, scan, pc::bios::shiftFlags());
