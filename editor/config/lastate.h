@@ -1,0 +1,15 @@
+// The last-state file mvqn.las in the start directory: one line naming the
+// file the editor ended on, " NAME \r\n".
+#pragma once
+
+namespace mvqn {
+
+struct Window;
+
+// Names the window's file; a window without a file (or none) names nothing.
+// Failures are ignored.
+void writeLastState(const Window* window);
+// The same with the name given; null writes an empty name.
+void writeLastStateName(const char* name);
+
+}  // namespace mvqn

@@ -1,0 +1,43 @@
+// A minimal main loop until the full event handling arrives: it reads keys,
+// runs the quit command and the redraw command, and lets Ctrl-Break reach the
+// recovery of start-up. Mouse events are taken from the ring and dropped.
+#pragma once
+
+#include <cstdint>
+
+namespace mvqn {
+
+// The mouse event ring, filled by the driver callback, read only here.
+struct MouseEvent {
+    uint16_t mask, buttons, x, y;
+};
+constexpr int kMouseRingSize = 30;
+extern MouseEvent mouseEventRing[kMouseRingSize];
+extern int16_t mouseRingHead;  // newest entry (advanced by the callback)
+extern int16_t mouseRingTail;  // latest entry taken
+
+extern int16_t popupRow, popupCol;   // where the next pop-up opens
+extern int32_t clickPos;             // character under the latest text click
+extern int16_t clickEventIndex;      // ring index of that click
+extern int16_t menuLineMenu;         // menu shown on the menu line, 0 none
+extern int16_t lastCommand;          // latest command worth help
+extern int16_t previousCommand;      // command of the previous dispatch
+extern int16_t hoverHelpShown;       // the message line shows a hover help
+
+// Empties the ring and resets the globals above.
+void initMainLoop();
+
+// Brings the standing message back unless the latest message was of kind 0.
+void beforeEvent();
+
+// Key to command number through the key tables (keypad + and - give 42, 43).
+int16_t keyToCommand(uint8_t ascii, uint8_t scan);
+
+// Handles one key; returns 0 to go on or the exit status.
+int handleKey(uint8_t ascii, uint8_t scan);
+
+// Polls keys (and drains the mouse ring) until a command ends the editor;
+// returns its status. pc::dos::CtrlBreak passes through to the caller.
+int runMainLoop();
+
+}  // namespace mvqn

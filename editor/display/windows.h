@@ -1,0 +1,71 @@
+// Window records and the window list. A window is a framed rectangle of the
+// screen (frame included) that looks into one open file; windows overlap
+// freely and form one list from front (windowList) to back.
+#pragma once
+
+#include <cstdint>
+
+namespace mvqn {
+
+// Invariants: a slot is in use exactly while lineEnds != 0; in-use slots are
+// linked once in the list (head.prev and last.next null); top <= bottom and
+// left <= right with at least one text row and column between the frames;
+// topPos is always a line start.
+struct Window {
+    Window* next;          // behind this one, or null
+    Window* prev;          // in front of this one, or null
+    int16_t top;           // banner row (top frame line)
+    int16_t bottom;        // bottom frame line
+    int16_t left;          // left frame column (vertical elevator)
+    int16_t right;         // right frame column
+    int32_t topPos;        // first character on the first text row
+    int32_t endPos;        // just after the last line laid out, or the length
+    int16_t topLine;       // line number (from 1) of the first text row
+    int16_t endLine;       // topLine + text rows filled by the latest layout
+    int16_t prevTopLine;   // topLine before the latest jump
+    int16_t rowCacheRow;   // text row of the cached row start
+    int32_t rowCachePos;   // line start on that row
+    int32_t rowCacheTag;   // topPos the cache belongs to; -1 = invalid
+    int16_t hScroll;       // display columns scrolled off to the left
+    uint8_t attrText, attrSelection, attrBanner, attrBorder, attrElevator;
+    uint8_t textSet, borderSet;  // colour sets taken at creation (1..11)
+    uint16_t lineEnds;     // 0 free, 1 DOS line ends, 3 UNIX line ends
+    int16_t fileId;        // open-file table index, -1 = none
+    uint16_t nameOffset;   // base name inside the file's path name
+    int32_t savedCaret;    // caret to restore when the selection comes back
+};
+
+constexpr int kMaxWindows = 11;
+constexpr uint16_t kUnixLineEnds = 2;  // lineEnds bit: LF alone ends a line
+
+extern Window windowTable[kMaxWindows];
+extern Window* windowList;     // front-most window, or null
+extern Window* currentWindow;  // keyboard focus, normally the head
+
+// Empty list, all slots free, no current or selection window.
+void initWindows();
+
+Window* createWindow(const char* fileName, int top, int left, int bottom, int right, int atBack,
+                     int drawMode);
+int closeWindow(Window* window, int closeMode, int redraw);
+void bringToFront(Window* window);
+void switchWindow(Window* window, int how);
+void drawWindow(Window* window);
+void redrawRegion(int top, int left, int bottom, int right);
+void redrawFrames(int bottomOnly);
+// The interactive commands; the name comes from the file browser. Returns
+// the window created, or null.
+Window* newWindowCommand(int drawMode);
+// newWindowCommand after the browser step, with the name already chosen.
+Window* newWindowNamed(const char* name, int drawMode);
+void loadFileCommand(Window* window);
+void saveCaret();
+void followCaret();
+
+// Number of windows in the list.
+int windowCount();
+// Rows of the window area: the whole screen except the menu line.
+int windowAreaTop();
+int windowAreaBottom();
+
+}  // namespace mvqn

@@ -1,0 +1,37 @@
+// The cache of 1 KiB blocks through which every file is read and the spill
+// file is written. Keyed by DOS handle, so the blocks of the spill file are
+// shared by every text whose pieces point into it.
+#pragma once
+
+#include <cstdint>
+
+namespace mvqn {
+
+constexpr int kBlockSize = 1024;
+constexpr int kMaxBuffers = 300;
+constexpr int kHashChains = 16;
+
+struct BlockBuf {
+    int16_t handle;     // -1 empty
+    BlockBuf* next;     // hash chain
+    BlockBuf* prev;     // null at the chain head
+    int32_t blockNo;    // holds bytes blockNo*1024 .. +1023
+    uint8_t* data;
+    uint8_t dirty;      // write back before reuse (spill blocks)
+};
+
+extern BlockBuf blockHeaders[kMaxBuffers];
+extern BlockBuf* hashChains[kHashChains];
+extern int16_t nextVictim;              // buffer last taken; -1 after start-up
+extern uint8_t* blockMemory;            // buffers * 1024 bytes, buffer i at i * 1024
+extern int32_t blockReads;              // blocks read from disk since initFileio (statistics)
+
+// Empties the headers and chains around an already allocated block memory
+// of `buffers` buffers. Called by initFileio.
+void initBlockCache(uint8_t* memory);
+
+BlockBuf* getBlock(int16_t handle, int32_t blockNo);
+void dropFileBlocks(int16_t handle);    // without writing back
+void putSpillChar(int32_t pos, uint8_t c);
+
+}  // namespace mvqn

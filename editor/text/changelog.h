@@ -1,0 +1,43 @@
+// The change log ring and the cut buffer: the owners of piece lists that
+// belong to no file.
+#pragma once
+
+#include <cstdint>
+
+namespace mvqn {
+
+struct Piece;
+
+constexpr int kMaxUndo = 100;
+
+struct ChangeEntry {
+    int16_t kind;       // 0 empty, 1 typed, 2 deleted, 3 first half of a move, 4 other insertion
+    int16_t fileId;
+    int32_t pos;
+    int32_t count;
+    Piece* pieces;      // owned: the removed pieces (2) or a list spelling the insertion
+};
+
+struct CutBuffer {
+    Piece* pieces;      // owned
+    int32_t count;
+    int16_t handle;     // the file whose bytes source-0 pieces refer to
+    int16_t detached;   // 1 when every piece is of source 1
+    int16_t selMode;    // selUnit when filled
+};
+
+extern ChangeEntry changeLog[kMaxUndo];     // `undoSize` entries used
+extern int16_t logIndex;                    // newest entry
+extern CutBuffer cutBuffer;
+
+// All undoSize entries empty, logIndex 1, the cut buffer one empty spill piece.
+void initChangeLog();
+// Appends an entry at logIndex + 1, freeing the list it overwrites.
+void logChange(int16_t kind, int16_t fileId, int32_t pos, int32_t count, Piece* pieces);
+// Copies the source-0 bytes of the cut buffer into the spill file so it
+// survives the closing of its file.
+void detachCutBuffer();
+// A file is being closed: log entries that read from it become empty.
+void forgetFileChanges(int16_t fileId);
+
+}  // namespace mvqn

@@ -1,0 +1,57 @@
+// The open-file table. A fileId (0..21) names an open text everywhere in the
+// editor; -1 is no file. Entry 22 is a scratch entry that openFile never
+// hands out, filled for a moment to read a piece list of no file.
+#pragma once
+
+#include <cstdint>
+
+namespace mvqn {
+
+struct Piece;
+
+constexpr int kFileCount = 22;
+constexpr int kScratchFile = 22;
+constexpr int kNameSize = 80;           // names hold at most 79 characters and a NUL
+
+// Invariants: spanStart..spanEnd lies inside one piece and one 1 KiB block
+// of that piece's source, so its characters are consecutive from spanAddr.
+// pieceStart..pieceEnd is exactly the range cachedPiece covers. Whatever
+// changes the piece list or length sets spanEnd to -1 and refills the piece
+// cache with a piece whose range it knows.
+struct FileDesc {
+    char name[kNameSize];   // canonical name as opened; empty for an unnamed text
+    int16_t handle;         // read-only DOS handle; the spill's for unnamed texts; -1 free
+    int32_t origSize;       // size when opened
+    int32_t length;         // characters in the current text
+    Piece* firstPiece;      // never empty while in use
+    int32_t pieceStart;     // piece cache: where cachedPiece begins
+    int32_t pieceEnd;       // piece cache: last position it covers (inclusive)
+    int32_t spanStart;      // span cache: first position of the span
+    int32_t spanEnd;        // span cache: last position (inclusive); -1 none
+    Piece* cachedPiece;
+    uint8_t* spanAddr;      // address of the character at spanStart
+    uint8_t useCount;       // opens sharing this entry
+    uint8_t readOnly;       // shown in the banner only
+};
+
+extern FileDesc fileTable[kFileCount + 1];
+
+// Empties the table and the cache, takes the block buffers (lowering
+// `buffers` when memory is short; exits with status 1 below 25) and resets
+// the piece allocator.
+void initFileio();
+
+// Position pos of the text: 0 and the span around it, 1 on failure. With
+// backward 0 first = &pos and last = the span's last character; otherwise
+// first = the span's first character and last = &pos. Valid until the next
+// cache operation or edit.
+int getSpan(int16_t fileId, int32_t pos, uint8_t*& first, uint8_t*& last, int backward);
+uint8_t getChar(int16_t fileId, int32_t pos);   // 0 when there is no character
+
+// The fileId of an entry for the file (shared when already open), or -1.
+// A null name: an unnamed text on the spill file. Files of 2 GiB or
+// more are refused with a message.
+int16_t openFile(const char* name);
+int32_t fileLength(int16_t fileId);
+
+}  // namespace mvqn

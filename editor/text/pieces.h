@@ -1,0 +1,41 @@
+// Piece records and piece lists. A file's current text is the concatenation
+// of its pieces; each names a run of bytes in the file itself (source 0) or
+// in the spill file (source 1). Every list has exactly one owner (a file
+// entry, a change-log entry or the cut buffer), which frees it.
+#pragma once
+
+#include <cstdint>
+
+namespace mvqn {
+
+struct FileDesc;
+
+struct Piece {
+    int16_t source;     // 0 the file's own bytes, 1 the spill file
+    int32_t srcPos;     // byte position of the first character in the source
+    int32_t length;     // may be 0; lookups step over empty pieces
+    Piece* next;        // null at the end of the list
+    Piece* prev;        // null at the head of the list
+};
+
+// Records are recycled through a free list linked through `next`, never
+// returned to the heap.
+extern int32_t freePieceCount;
+// Free bytes of the piece heap; the banner warns while it is below 1024 and
+// no recycled record is left.
+extern int32_t memAvail;
+extern int16_t lowMemCountdown;
+
+// Free list empty, heap measured, countdown at 6.
+void initPieces();
+
+Piece* newPiece();                      // null links, other fields the caller's
+void freePieceList(Piece* list);        // null accepted
+Piece* copyPieceList(const Piece* list);
+// The piece holding pos and, in beginPiece, where it begins. A position at
+// or beyond the end yields the last piece. Does not touch the piece cache.
+Piece* findPiece(int32_t pos, FileDesc& file, int32_t& beginPiece);
+// 0 while the text is a single source-0 piece as long as the file as opened.
+int isModified(int16_t fileId);
+
+}  // namespace mvqn
