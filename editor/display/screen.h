@@ -78,6 +78,14 @@ void drawBox(const uint8_t* boxSet, int top, int left, int bottom, int right, ui
 // the method the videoMode option selects.
 void refreshRows(int first, int last);
 
+// A run of identical cells on one row, as BIOS output writes it.
+struct ScreenRun {
+    int16_t col, length;
+    uint8_t ch, attr;
+};
+// Cuts an 80-cell shadow row into runs of identical cells; returns their number.
+int rowRuns(const uint8_t* row, ScreenRun* runs);
+
 // Copies the window's two colour sets into its five attribute bytes.
 void applyWindowColours(Window* window);
 // Takes the next text and border set for a new window and advances the counters.

@@ -1,0 +1,246 @@
+#include "editor/display/layout.h"
+
+#include <cstring>
+
+#include "editor/config/options.h"
+#include "editor/core/messages.h"
+#include "editor/display/screen.h"
+#include "editor/display/selection.h"
+#include "editor/display/windows.h"
+#include "editor/text/filetable.h"
+#include "editor/text/pieces.h"
+
+namespace mvqn {
+
+uint8_t charClass[256];
+int16_t longestLine = 1;
+
+void initLayout() {
+    std::memset(charClass, classOrdinary, sizeof charClass);
+    charClass['\n'] = classLineFeed;
+    charClass[0] = classNul;
+    charClass['\t'] = classTab;
+    charClass['\r'] = classReturn;
+    longestLine = 1;
+}
+
+namespace {
+
+// Reads a file's text forward one span at a time.
+struct SpanReader {
+    int16_t fileId;
+    int32_t pos;
+    uint8_t* p = nullptr;
+    uint8_t* last = nullptr;
+
+    // The character at pos, false at the end of the text.
+    bool current(uint8_t& c) {
+        if (p && p <= last) {
+            c = *p;
+            return true;
+        }
+        p = nullptr;
+        if (fileId < 0 || pos >= fileLength(fileId)) return false;
+        if (getSpan(fileId, pos, p, last, 0) != 0) {
+            p = nullptr;
+            return false;
+        }
+        c = *p;
+        return true;
+    }
+    void advance() {
+        ++pos;
+        if (p) ++p;
+    }
+    // Whether the character after pos is a line feed. May refill the span.
+    bool lineFeedFollows() {
+        if (p && p < last) return p[1] == '\n';
+        p = nullptr;  // getChar may reuse the buffer under the span
+        return fileId >= 0 && pos + 1 < fileLength(fileId) && getChar(fileId, pos + 1) == '\n';
+    }
+};
+
+int tabStopAfter(int col) {
+    const int width = tabWidth > 0 ? tabWidth : 1;
+    return col + width - col % width;
+}
+
+}  // namespace
+
+int32_t layoutLine(Window* w, int32_t lineStart, int row, int firstCol, int lastCol) {
+    SpanReader text{w->fileId, lineStart};
+    const bool selHere = w == selWindow;
+    const bool unix = (w->lineEnds & kUnixLineEnds) != 0;
+    int col = 0;           // display column of the whole line
+    int screen = firstCol; // next screen column to produce
+    bool cut = false;
+    int32_t result = -1;
+
+    auto attrAt = [&](int32_t pos) {
+        return selHere && selFirst <= pos && pos <= selLast ? w->attrSelection : w->attrText;
+    };
+    // Produces one cell at display column col; false when it would pass lastCol.
+    auto produce = [&](uint8_t ch, uint8_t attr) {
+        if (col < w->hScroll) return true;
+        if (screen > lastCol) return false;
+        putCell(row, screen++, ch, attr);
+        return true;
+    };
+
+    for (;;) {
+        uint8_t c;
+        const int32_t pos = text.pos;
+        if (!text.current(c)) {
+            if (!cut && produce(4, attrAt(pos))) ++col;
+            result = -1;
+            break;
+        }
+        if (cut) {
+            // Past the right edge: only find the line's end, counting on.
+            if (c == '\t')
+                col = tabStopAfter(col) + 1;
+            else
+                ++col;
+            text.advance();
+            if (c == '\n') {
+                result = text.pos;
+                break;
+            }
+            continue;
+        }
+        const uint8_t attr = attrAt(pos);
+        switch (charClass[c]) {
+        case classTab: {
+            const int stop = tabStopAfter(col);
+            for (; col < stop; ++col)
+                if (col >= w->hScroll && screen <= lastCol) putCell(row, screen++, ' ', attr);
+            text.advance();
+            continue;
+        }
+        case classReturn:
+            if (!unix && text.lineFeedFollows()) {
+                text.advance();
+                continue;
+            }
+            break;
+        case classLineFeed:
+            if (!produce(' ', attr)) {
+                cut = true;
+                continue;
+            }
+            text.advance();
+            result = text.pos;
+            break;
+        default:
+            break;
+        }
+        if (charClass[c] == classLineFeed) break;
+        if (!produce(c, attr)) {
+            cut = true;
+            continue;
+        }
+        ++col;
+        text.advance();
+    }
+
+    if (screen <= lastCol) {
+        const int count = lastCol - screen + 1;
+        if (w == windowList) {
+            // Nothing covers the front window: one fill, mask marked.
+            fillCells(uint16_t(w->attrText << 8 | ' '), shadowCell(row, screen), count);
+            std::memset(cellMask + row * kScreenCols + screen, maskAfterWrite, size_t(count));
+        } else {
+            for (int c = screen; c <= lastCol; ++c) putCell(row, c, ' ', w->attrText);
+        }
+    }
+    if (col - 2 > longestLine) longestLine = int16_t(col - 2 > 32767 ? 32767 : col - 2);
+    return result;
+}
+
+void layoutText(Window* w) {
+    longestLine = 1;
+    const int firstRow = w->top + 1, lastRow = w->bottom - 1;
+    int32_t pos = w->topPos;
+    int line = w->topLine;
+    int row = firstRow;
+    bool ended = false;
+    for (; row <= lastRow; ++row) {
+        const int32_t next = layoutLine(w, pos, row, w->left + 1, w->right - 1);
+        if (next < 0) {
+            ended = true;
+            break;
+        }
+        ++line;
+        pos = next;
+    }
+    const int laidOut = ended ? row : lastRow;
+    refreshRows(firstRow, laidOut);
+    w->endPos = ended ? (w->fileId >= 0 ? fileLength(w->fileId) : 0) : pos;
+    w->endLine = int16_t(line);
+    if (laidOut < lastRow) {
+        for (int r = laidOut + 1; r <= lastRow; ++r)
+            for (int c = w->left + 1; c <= w->right - 1; ++c) putCell(r, c, ' ', w->attrText);
+        refreshRows(laidOut + 1, lastRow);
+    }
+}
+
+void drawBanner(Window* w) {
+    const bool hasFile = w->fileId >= 0;
+    const int width = w->right - w->left - 1;
+
+    // Horizontal elevator first, on the bottom frame row.
+    if (width < longestLine || w->hScroll > 0) {
+        const int widest = longestLine > 0 ? longestLine : 1;
+        int start = w->left + 1 + width * (w->hScroll / widest);
+        int end = w->left + 1 + width * ((width + w->hScroll) / widest);
+        if (end > w->right - 1) end = w->right - 1;
+        if (start > end) start = end;
+        for (int c = start; c <= end; ++c) putCell(w->bottom, c, 0xC4, w->attrElevator);
+    }
+
+    const uint8_t fill = w == currentWindow ? 0xCD : ' ';
+    const bool save = memAvail < 1024 && freePieceCount == 0;
+    const char* name = "";
+    bool modified = false, readOnlyFile = false;
+    int32_t length = 0;
+    if (hasFile) {
+        const FileDesc& f = fileTable[w->fileId];
+        name = pathNames ? f.name : f.name + (w->nameOffset < kNameSize ? w->nameOffset : 0);
+        modified = isModified(w->fileId) != 0;
+        readOnlyFile = f.readOnly != 0;
+        length = f.length;
+    } else {
+        w->topLine = 0;
+        w->endLine = 1;
+    }
+    const int firstLine = w->topLine >= w->endLine ? w->topLine - 1 : w->topLine;
+    char banner[256];
+    formatCatalogueMessage(banner, sizeof banner, 50,
+                           {char(fill), save ? "SAVE" : "", name, modified ? "*" : "",
+                            overType ? "  OverType" : "", readOnlyFile ? "  ReadOnly" : "",
+                            (w->lineEnds & kUnixLineEnds) ? "  UNIX" : "", firstLine,
+                            w->endLine - 1, w->hScroll + 1, w->hScroll + width});
+    int col = w->left + 1;
+    for (int i = 0; banner[i] && col < w->right; ++i, ++col)
+        putCell(w->top, col, uint8_t(banner[i]),
+                save && i >= 1 && i <= 4 ? 0xF8 : w->attrBanner);
+    for (; col < w->right; ++col) putCell(w->top, col, fill, w->attrBanner);
+
+    // Vertical elevator on the left frame column. 64-bit products: a 32-bit
+    // product of row count and position overflows for files beyond 44 MB.
+    const int64_t rows = w->bottom - w->top - 1;
+    const int64_t denominator = int64_t(length) + 1;
+    const int first = w->top + 1 + int(rows * w->topPos / denominator);
+    int last = w->top + 1 + int(rows * w->endPos / denominator);
+    if (last > w->bottom - 1) last = w->bottom - 1;
+    for (int r = first; r <= last; ++r) putCell(r, w->left, 0xB3, w->attrElevator);
+}
+
+void drawWindowBody(Window* w) {
+    layoutText(w);
+    drawBanner(w);
+    drawBox(w == currentWindow ? frameCurrent : frameOther, w->top, w->left, w->bottom, w->right,
+            w->attrBorder, false);
+}
+
+}  // namespace mvqn

@@ -1,0 +1,195 @@
+#include "editor/display/screen.h"
+
+#include <cstring>
+
+#include "editor/config/options.h"
+#include "editor/core/dosio.h"
+#include "editor/core/lowlevel.h"
+#include "editor/display/windows.h"
+#include "pc/bios.h"
+#include "pc/mouse.h"
+
+namespace mvqn {
+
+int16_t screenCols = kScreenCols;
+int16_t screenRows = 25;
+uint16_t screenSeg = 0xB800;
+int16_t mousePresent = 0;
+
+uint8_t screenShadow[kMaxScreenRows * kScreenCols * 2];
+uint8_t cellMask[kMaxScreenRows * kScreenCols];
+uint8_t maskAfterWrite = 0;
+
+namespace {
+constexpr uint8_t kDefaultAttr[displayPartCount] = {0x07, 0x70, 0x70, 0x07, 0x0F,
+                                                    0x07, 0x0F, 0xF0, 0x07};
+}
+
+uint8_t displayAttr[displayPartCount];
+const char* const displayPartName[displayPartCount] = {
+    "Text", "Selection", "Banner", "Border", "Elevator",
+    "Info Msgs", "User Input", "Error Msgs", "Top Line"};
+
+ColourSet colourSets[kColourSets];
+int16_t textSetCount = 1, borderSetCount = 1;
+int16_t nextTextSet = 1, nextBorderSet = 1;
+
+const uint8_t frameCurrent[8] = {0xC9, 0xCD, 0xBB, 0xBA, 0xBA, 0xC8, 0xCD, 0xBC};
+const uint8_t frameOther[8] = {0xDE, 0xDB, 0xDD, 0xB3, 0xB3, 0xC0, 0xC4, 0xD9};
+
+void initScreen() {
+    screenCols = kScreenCols;
+    screenRows = 25;
+    screenSeg = 0xB800;
+    mousePresent = 0;
+    for (int i = 0; i < kMaxScreenRows * kScreenCols; ++i) {
+        screenShadow[2 * i] = ' ';
+        screenShadow[2 * i + 1] = 0x07;
+    }
+    std::memset(cellMask, 1, sizeof cellMask);
+    maskAfterWrite = 0;
+    std::memcpy(displayAttr, kDefaultAttr, sizeof displayAttr);
+    ColourSet base{kDefaultAttr[partText], kDefaultAttr[partSelection], kDefaultAttr[partBanner],
+                   kDefaultAttr[partBorder], kDefaultAttr[partElevator]};
+    for (auto& set : colourSets) set = base;
+    textSetCount = borderSetCount = 1;
+    nextTextSet = nextBorderSet = 1;
+}
+
+void putCell(int row, int col, uint8_t ch, uint8_t attr) {
+    uint8_t& m = cellMask[row * kScreenCols + col];
+    if (!m) return;
+    uint8_t* cell = shadowCell(row, col);
+    cell[0] = ch;
+    cell[1] = attr;
+    m = maskAfterWrite;
+}
+
+void fillCells(uint16_t cellWord, uint8_t* shadowAddress, int count) {
+    if (count > 0) fillWords(cellWord, shadowAddress, size_t(count));
+}
+
+void openRegion(int top, int left, int bottom, int right, int mode, uint8_t attr) {
+    if (mode != regionAdd) std::memset(cellMask, 0, size_t(screenRows) * kScreenCols);
+    if (top > bottom || left > right) return;
+    const int width = right - left + 1;
+    for (int r = top; r <= bottom; ++r) {
+        std::memset(cellMask + r * kScreenCols + left, 1, size_t(width));
+        if (mode != regionClip) fillCells(uint16_t(attr << 8 | ' '), shadowCell(r, left), width);
+    }
+}
+
+void maskFrontWindows(const Window* window) {
+    for (const Window* w = windowList; w && w != window; w = w->next)
+        for (int r = w->top; r <= w->bottom; ++r)
+            std::memset(cellMask + r * kScreenCols + w->left, 0, size_t(w->right - w->left + 1));
+}
+
+void drawBox(const uint8_t* box, int top, int left, int bottom, int right, uint8_t attr,
+             bool bottomOnly) {
+    if (!bottomOnly) {
+        putCell(top, left, 0xFE, attr);
+        putCell(top, right, 0xFE, attr);
+        putCell(top, left, box[0], attr);
+        for (int c = left + 1; c < right; ++c) putCell(top, c, box[1], attr);
+        putCell(top, right, box[2], attr);
+        for (int r = top + 1; r < bottom; ++r) {
+            putCell(r, left, box[3], attr);
+            putCell(r, right, box[4], attr);
+        }
+    }
+    putCell(bottom, left, 0xFE, attr);
+    putCell(bottom, right, 0xFE, attr);
+    putCell(bottom, left, box[5], attr);
+    for (int c = left + 1; c < right; ++c) putCell(bottom, c, box[6], attr);
+    putCell(bottom, right, box[7], attr);
+}
+
+int rowRuns(const uint8_t* row, ScreenRun* runs) {
+    int n = 0;
+    int start = 0;
+    for (int c = 0; c < kScreenCols; ++c) {
+        const bool last = c == kScreenCols - 1;
+        if (last || std::memcmp(row + 2 * c, row + 2 * (c + 1), 2) != 0) {
+            runs[n++] = ScreenRun{int16_t(start), int16_t(c - start + 1), row[2 * start],
+                                  row[2 * start + 1]};
+            start = c + 1;
+        }
+    }
+    return n;
+}
+
+namespace {
+
+// BIOS output: each run of equal cells costs one service-9 call.
+void refreshByBios(int first, int last) {
+    int cursorRow = 0, cursorCol = 0;
+    if (mousePresent)
+        cursorOn(0);
+    else
+        pc::bios::getCursorPos(cursorRow, cursorCol);
+    ScreenRun runs[kScreenCols];
+    for (int r = first; r <= last; ++r) {
+        const int n = rowRuns(shadowCell(r, 0), runs);
+        for (int i = 0; i < n; ++i) {
+            pc::bios::setCursorPos(r, runs[i].col);
+            pc::bios::writeCharAttr(runs[i].ch, runs[i].attr, runs[i].length);
+        }
+    }
+    if (mousePresent) {
+        if (screenSeg == 0xB000)
+            pc::bios::setCursorShape(4, 9);
+        else
+            pc::bios::setCursorShape(2, 5);
+        uint16_t buttons = 0, x = 0, y = 0;
+        pc::mouse::getStatus(buttons, x, y);
+        pc::bios::setCursorPos(y / 8, x / 8);
+    } else {
+        pc::bios::setCursorPos(cursorRow, cursorCol);
+    }
+}
+
+}  // namespace
+
+void refreshRows(int first, int last) {
+    if (first < 0) first = 0;
+    if (last > screenRows - 1) last = screenRows - 1;
+    if (first > last) return;
+    const int rows = last - first + 1;
+    const uint16_t offset = uint16_t(first * kScreenCols * 2);
+    const uint8_t* from = shadowCell(first, 0);
+    const bool cga = screenSeg == 0xB800;
+    if (videoMode == 1)
+        refreshByBios(first, last);
+    else if (videoMode == 2 && cga)
+        cgaCopyWords(offset, from, rows * kScreenCols);
+    else if (videoMode == 3 && cga)
+        cgaCopyBytes(offset, from, rows * kScreenCols * 2);
+    else
+        pc::bios::writePage(offset, from, size_t(rows) * kScreenCols * 2);
+}
+
+void applyWindowColours(Window* w) {
+    const ColourSet& t = colourSets[w->textSet];
+    const ColourSet& b = colourSets[w->borderSet];
+    w->attrText = t.text;
+    w->attrSelection = t.selection;
+    w->attrBanner = b.banner;
+    w->attrBorder = b.border;
+    w->attrElevator = b.elevator;
+}
+
+void takeNextColourSets(Window* w) {
+    // The ini reader keeps the counts within 1..11; guard the table anyway.
+    const int texts = textSetCount < 1 ? 1 : (textSetCount > kColourSets - 1 ? kColourSets - 1 : textSetCount);
+    const int borders = borderSetCount < 1 ? 1 : (borderSetCount > kColourSets - 1 ? kColourSets - 1 : borderSetCount);
+    if (nextTextSet < 1 || nextTextSet > texts) nextTextSet = 1;
+    if (nextBorderSet < 1 || nextBorderSet > borders) nextBorderSet = 1;
+    w->textSet = uint8_t(nextTextSet);
+    w->borderSet = uint8_t(nextBorderSet);
+    nextTextSet = int16_t(nextTextSet >= texts ? 1 : nextTextSet + 1);
+    nextBorderSet = int16_t(nextBorderSet >= borders ? 1 : nextBorderSet + 1);
+    applyWindowColours(w);
+}
+
+}  // namespace mvqn

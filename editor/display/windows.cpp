@@ -1,0 +1,454 @@
+#include "editor/display/windows.h"
+
+#include <cstring>
+#include <utility>
+
+#include "editor/config/options.h"
+#include "editor/core/dosio.h"
+#include "editor/core/keytables.h"
+#include "editor/core/messages.h"
+#include "editor/display/layout.h"
+#include "editor/display/screen.h"
+#include "editor/display/selection.h"
+#include "editor/menus/menuline.h"
+#include "editor/text/filetable.h"
+#include "editor/text/lines.h"
+#include "editor/text/spill.h"
+#include "pc/dos.h"
+
+namespace mvqn {
+
+Window windowTable[kMaxWindows];
+Window* windowList = nullptr;
+Window* currentWindow = nullptr;
+
+namespace {
+const char kCreateCancelled[] = "Window create cancelled";
+const char kLoadCancelled[] = "File load cancelled";
+
+void clearSlot(Window& w) {
+    std::memset(&w, 0, sizeof w);
+    w.fileId = -1;
+    w.rowCacheTag = -1;
+}
+
+void unlink(Window* w) {
+    if (w->prev)
+        w->prev->next = w->next;
+    else if (windowList == w)
+        windowList = w->next;
+    if (w->next) w->next->prev = w->prev;
+    w->next = w->prev = nullptr;
+}
+
+void linkAtHead(Window* w) {
+    w->prev = nullptr;
+    w->next = windowList;
+    if (windowList) windowList->prev = w;
+    windowList = w;
+}
+
+void linkAtBack(Window* w) {
+    if (!windowList) {
+        linkAtHead(w);
+        return;
+    }
+    Window* last = windowList;
+    while (last->next) last = last->next;
+    last->next = w;
+    w->prev = last;
+    w->next = nullptr;
+}
+
+int lastRow() { return screenRows - 1; }
+
+uint16_t baseNameOffset(const char* name) {
+    uint16_t offset = 0;
+    for (uint16_t i = 0; name[i]; ++i)
+        if (name[i] == '\\' || name[i] == ':') offset = uint16_t(i + 1);
+    return offset;
+}
+
+// The caret at pos, one further over a carriage return, line feed pair.
+void caretAt(Window* w, int32_t pos) { setLoneCaret(w, pos); }
+
+// Copies name without leading and trailing blanks into out (capacity bytes).
+void stripBlanks(const char* name, char* out, size_t capacity) {
+    while (*name == ' ' || *name == '\t') ++name;
+    size_t n = std::strlen(name);
+    while (n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\t')) --n;
+    if (n >= capacity) n = capacity - 1;
+    std::memcpy(out, name, n);
+    out[n] = 0;
+}
+
+bool fileExists(const char* name) { return dosGetAttributes(name) >= 0 && !isDirectory(name); }
+
+// Asks on the prompt line whether to create the file. The prompt line is not
+// part of the editor yet: the question counts as answered with escape.
+bool askToCreate(const char*) { return false; }
+
+// The name chosen in the file browser; empty until the browser exists, which
+// behaves as a cancelled browser.
+void browseForName(char* out, size_t) { out[0] = 0; }
+
+// The position under display column hScroll of the line at lineStart: where
+// a click on the first text column lands.
+int32_t firstColumnPos(const Window* w, int32_t lineStart) {
+    const int32_t length = fileLength(w->fileId);
+    int col = 0;
+    int32_t pos = lineStart;
+    const int width = tabWidth > 0 ? tabWidth : 1;
+    while (pos < length) {
+        const uint8_t c = getChar(w->fileId, pos);
+        if (c == '\n') break;
+        // The caret covers a carriage return, line feed pair from its CR.
+        if (c == '\r' && pos + 1 < length && getChar(w->fileId, pos + 1) == '\n') break;
+        const int next = c == '\t' ? col + width - col % width : col + 1;
+        if (next > w->hScroll) break;
+        col = next;
+        ++pos;
+    }
+    return pos;
+}
+
+void drawMenuLineRow() {
+    if (menuLineCount == 0) return;
+    if (menuLineMenu == 0)
+        chooseMenuLineMenu();
+    else
+        drawMenuLine(menuLineMenu);
+}
+
+}  // namespace
+
+void initWindows() {
+    for (auto& w : windowTable) clearSlot(w);
+    windowList = nullptr;
+    currentWindow = nullptr;
+    initSelection();
+}
+
+int windowCount() {
+    int n = 0;
+    for (Window* w = windowList; w; w = w->next) ++n;
+    return n;
+}
+
+int windowAreaTop() { return menuLineCount > 0 ? 1 : 0; }
+int windowAreaBottom() { return lastRow() - (menuLineCount < 0 ? 1 : 0); }
+
+Window* createWindow(const char* fileName, int top, int left, int bottom, int right, int atBack,
+                     int drawMode) {
+    Window* w = nullptr;
+    for (auto& slot : windowTable)
+        if (slot.lineEnds == 0) {
+            w = &slot;
+            break;
+        }
+    if (!w) return nullptr;
+    if (top > bottom) std::swap(top, bottom);
+    if (left > right) std::swap(left, right);
+    // Keep the rectangle on the screen: drawing trusts its coordinates.
+    if (top < 0) top = 0;
+    if (left < 0) left = 0;
+    if (bottom > lastRow()) bottom = lastRow();
+    if (right > kScreenCols - 1) right = kScreenCols - 1;
+    if (bottom - top < 2 || right - left < 2) return nullptr;
+    const int16_t fileId = openFile(fileName);
+    if (fileId < 0) return nullptr;
+
+    clearSlot(*w);
+    w->fileId = fileId;
+    w->nameOffset = baseNameOffset(fileTable[fileId].name);
+    if (atBack)
+        linkAtBack(w);
+    else
+        linkAtHead(w);
+    w->top = int16_t(top);
+    w->bottom = int16_t(bottom);
+    w->left = int16_t(left);
+    w->right = int16_t(right);
+    w->topPos = 0;
+    w->topLine = 1;
+    w->prevTopLine = 1;
+    w->hScroll = 0;
+    w->savedCaret = 0;
+    w->rowCacheTag = -1;
+    w->lineEnds = uint16_t(lineEndsFor(fileId));
+    takeNextColourSets(w);
+    if (!selWindow) {
+        clearHighlight();
+        caretAt(w, 0);
+    }
+    if (drawMode != 4) {
+        drawWindow(w);
+        currentWindow = w;
+        redrawFrames(0);
+        refreshRows(0, lastRow());
+    }
+    return w;
+}
+
+int closeWindow(Window* w, int closeMode, int redraw) {
+    if (!w || w->lineEnds == 0) return -1;
+    if (w->fileId >= 0 && closeFile(w->fileId, closeMode) == -1) return -1;
+    const int top = w->top, left = w->left, bottom = w->bottom, right = w->right;
+    unlink(w);
+    clearSlot(*w);
+    if (redraw) {
+        redrawRegion(top, left, bottom, right);
+        refreshRows(top, bottom);
+    }
+    if (w == selWindow) {
+        selWindow = windowList;
+        if (selWindow) {
+            caretAt(selWindow, selWindow->savedCaret);
+            if (redraw) drawWindow(selWindow);
+        } else {
+            selFirst = 0;
+            selLast = -1;
+        }
+    }
+    if (w == currentWindow) {
+        currentWindow = windowList;
+        redrawFrames(0);
+        if (redraw) refreshRows(windowAreaTop(), lastRow());
+    }
+    return 0;
+}
+
+void bringToFront(Window* w) {
+    unlink(w);
+    linkAtHead(w);
+    currentWindow = w;
+}
+
+void switchWindow(Window* w, int how) {
+    if (!w) return;
+    saveCaret();
+    if (how == 1 && w == windowList) how = 2;
+    switch (how) {
+    case 0:
+        if (w == windowList) {
+            currentWindow = w;
+            redrawFrames(0);
+        } else {
+            bringToFront(w);
+        }
+        break;
+    case 1:
+        bringToFront(w);
+        break;
+    case 2: {
+        const bool wasCurrent = w == currentWindow;
+        unlink(w);
+        linkAtBack(w);
+        if (wasCurrent) currentWindow = windowList;
+        break;
+    }
+    case 3:
+        if (windowList && windowList->next) bringToFront(windowList->next);
+        break;
+    default:
+        break;
+    }
+
+    openRegion(0, 0, lastRow(), kScreenCols - 1, regionClip, 0x07);
+    drawMenuLineRow();
+    bool covered[kMaxScreenRows] = {};
+    for (Window* v = windowList; v; v = v->next) {
+        bool hidden = true;
+        for (int r = v->top; r <= v->bottom; ++r)
+            if (!covered[r]) hidden = false;
+        if (!hidden) {
+            drawWindowBody(v);
+            refreshRows(v->top, v->bottom);
+        }
+        if (v->left == 0 && v->right == kScreenCols - 1)
+            for (int r = v->top; r <= v->bottom; ++r) covered[r] = true;
+    }
+    followCaret();
+    refreshRows(0, lastRow());
+}
+
+void drawWindow(Window* w) {
+    if (!w) return;
+    openRegion(w->top, w->left, w->bottom, w->right, regionClip, 0x07);
+    maskFrontWindows(w);
+    drawWindowBody(w);
+    refreshRows(w->top, w->bottom);
+}
+
+void redrawRegion(int top, int left, int bottom, int right) {
+    openRegion(top, left, bottom, right, regionClear, 0x07);
+    if ((menuLineCount > 0 && top == 0) || (menuLineCount < 0 && bottom == lastRow()))
+        drawMenuLineRow();
+    for (Window* w = windowList; w; w = w->next) {
+        if (w->bottom < top || w->top > bottom || w->right < left || w->left > right) continue;
+        bool hidden = false;
+        for (Window* f = windowList; f != w; f = f->next)
+            if (f->top <= w->top && f->bottom >= w->bottom && f->left <= w->left &&
+                f->right >= w->right) {
+                hidden = true;
+                break;
+            }
+        if (hidden) continue;
+        drawWindowBody(w);
+        refreshRows(w->top, w->bottom);
+    }
+}
+
+void redrawFrames(int bottomOnly) {
+    if (bottomOnly) {
+        const int row = lastRow();
+        openRegion(row, 0, row, kScreenCols - 1, regionClip, 0x07);
+        for (Window* w = windowList; w; w = w->next) {
+            if (w->bottom != row) continue;
+            drawBox(w == currentWindow ? frameCurrent : frameOther, w->top, w->left, w->bottom,
+                    w->right, w->attrBorder, true);
+            if (w->left == 0 && w->right == kScreenCols - 1) break;
+        }
+        return;
+    }
+    if (!windowList) {
+        // Clearing the screen must not lose the menu line.
+        openRegion(0, 0, lastRow(), kScreenCols - 1, regionClear, 0x07);
+        drawMenuLineRow();
+        return;
+    }
+    openRegion(0, 0, lastRow(), kScreenCols - 1, regionClip, 0x07);
+    for (Window* w = windowList; w; w = w->next) {
+        drawBanner(w);
+        drawBox(w == currentWindow ? frameCurrent : frameOther, w->top, w->left, w->bottom,
+                w->right, w->attrBorder, false);
+        for (int r = w->top + 1; r <= w->bottom - 1; ++r)
+            std::memset(cellMask + r * kScreenCols + w->left + 1, 0, size_t(w->right - w->left - 1));
+    }
+}
+
+Window* newWindowCommand(int drawMode) {
+    if (drawMode == 0) {
+        showMessage(kCreateCancelled, kMsgPassing);
+        return nullptr;
+    }
+    const int top = windowAreaTop(), bottom = windowAreaBottom();
+    if (bottom < top + 2) {
+        showMessage("Size too small, no window created", kMsgPassing);
+        return nullptr;
+    }
+    char name[kNameSize];
+    browseForName(name, sizeof name);
+    return newWindowNamed(name, drawMode);
+}
+
+Window* newWindowNamed(const char* chosen, int drawMode) {
+    char name[kNameSize];
+    stripBlanks(chosen ? chosen : "", name, sizeof name);
+    if (!name[0]) {
+        showMessage(kCreateCancelled, kMsgPassing);
+        return nullptr;
+    }
+    const int top = windowAreaTop(), bottom = windowAreaBottom();
+    if (bottom < top + 2) {
+        showMessage("Size too small, no window created", kMsgPassing);
+        return nullptr;
+    }
+    saveCaret();
+    if (!fileExists(name)) {
+        if (!askToCreate(name)) {
+            showMessage(kCreateCancelled, kMsgPassing);
+            return nullptr;
+        }
+        const int16_t h = dosCreate(name, 0, 0);
+        if (h < 0) {
+            char text[kNameSize + 32];
+            formatCatalogue(text, sizeof text, "Cannot create \xAE%s\xAF: ", {name});
+            showMessage(text, kMsgError);
+            showMessage(kCreateCancelled, kMsgPassing);
+            return nullptr;
+        }
+        dosClose(h);
+    }
+    Window* w = createWindow(name, top, 0, bottom, kScreenCols - 1, 0, drawMode);
+    if (w && drawMode != 4) followCaret();
+    return w;
+}
+
+void loadFileCommand(Window* w) {
+    if (!w) return;
+    // The name is the selected text, at most its first 63 characters.
+    char selected[64] = {};
+    if (selWindow && selWindow->fileId >= 0 && selLast >= selFirst) {
+        int n = 0;
+        for (int32_t p = selFirst; p <= selLast && n < 63; ++p) selected[n++] = char(getChar(selWindow->fileId, p));
+        selected[n] = 0;
+    }
+    char name[64];
+    stripBlanks(selected, name, sizeof name);
+    if (!name[0]) {
+        showMessage(kLoadCancelled, kMsgPassing);
+        return;
+    }
+    bool created = false;
+    if (!fileExists(name)) {
+        if (!askToCreate(name)) {
+            showMessage(kLoadCancelled, kMsgPassing);
+            return;
+        }
+        const int16_t h = dosCreate(name, 0, 0);
+        if (h < 0) {
+            char text[kNameSize + 32];
+            formatCatalogue(text, sizeof text, "Cannot create \xAE%s\xAF: ", {name});
+            showMessage(text, kMsgError);
+            showMessage(kLoadCancelled, kMsgPassing);
+            return;
+        }
+        dosClose(h);
+        created = true;
+    }
+    // Open the new file before releasing the old one, so that a file that
+    // cannot be opened leaves the window as it was.
+    const int16_t fileId = openFile(name);
+    if (fileId < 0) {
+        if (created) dosDelete(name);
+        showMessage(kLoadCancelled, kMsgPassing);
+        return;
+    }
+    if (w->fileId >= 0 && closeFile(w->fileId, 1) == -1) {
+        closeFile(fileId, 2);
+        if (created) dosDelete(name);
+        showMessage(kLoadCancelled, kMsgPassing);
+        return;
+    }
+    w->fileId = fileId;
+    w->nameOffset = baseNameOffset(fileTable[fileId].name);
+    w->topPos = 0;
+    w->topLine = 1;
+    w->rowCacheTag = -1;
+    w->hScroll = 0;
+    w->lineEnds = uint16_t(lineEndsFor(fileId));
+    if (w == selWindow) caretAt(w, 0);
+    drawWindow(w);
+}
+
+void saveCaret() {
+    if (currentWindow && currentWindow == selWindow) currentWindow->savedCaret = selFirst;
+}
+
+void followCaret() {
+    Window* w = currentWindow;
+    if (!w || w == selWindow || !isLoneCaret() || w->fileId < 0) return;
+    int32_t pos = w->savedCaret;
+    if (pos < w->topPos || pos > w->endPos) {
+        int16_t n = int16_t((w->bottom - w->top - 2) / 2);
+        const int32_t lineStart = nextLine(w->fileId, w->topPos, n);
+        pos = firstColumnPos(w, lineStart);
+    }
+    clearHighlight();
+    caretAt(w, pos);
+    w->savedCaret = selFirst;
+    drawWindow(w);
+}
+
+}  // namespace mvqn

@@ -1,0 +1,63 @@
+#include "editor/menus/menuline.h"
+
+#include "editor/config/options.h"
+#include "editor/core/keytables.h"
+#include "editor/display/screen.h"
+#include "editor/menus/menu.h"
+
+namespace mvqn {
+
+uint8_t hotLetterAttr(uint8_t a) {
+    if (highlightMode == 1) return uint8_t((a & 0xF9) | 1);
+    return uint8_t((((a + 8) & 0x0F)) | (a & 0xF0));
+}
+
+int menuForCommand(int command) {
+    switch (command) {
+    case 50: return 1;
+    case 51: return 2;
+    case 52: return 3;
+    case 60: return 4;
+    case 65: return 5;
+    case 67: return 6;
+    case 79: return 7;
+    case 80: return 8;
+    default: return command >= 93 && command <= 100 ? command - 84 : 0;
+    }
+}
+
+int menuLineRow() { return menuLineCount > 0 ? 0 : screenRows - 1; }
+
+int drawMenuLine(int menuNumber) {
+    if (menuLineCount == 0) return 28;
+    const int row = menuLineRow();
+    menuLineMenu = int16_t(menuNumber);
+    const uint8_t attr = displayAttr[partTopLine];
+    const uint8_t hot = hotLetterAttr(attr);
+    int col = 0;
+    const Menu* m = menuNumber >= 0 && menuNumber < kMenuCount ? menuTable[menuNumber] : nullptr;
+    if (m) {
+        const int entries = m->entryCount < kMenuEntries - 1 ? m->entryCount : kMenuEntries - 1;
+        for (int i = 1; i < entries && col < kScreenCols; ++i) {
+            const char* text = m->entryText[i];
+            if (!text) continue;
+            for (int k = 0; text[k] && col < kScreenCols; ++k, ++col)
+                putCell(row, col, uint8_t(text[k]), k + 1 == m->entryHotkey[i] ? hot : attr);
+        }
+    }
+    for (; col < kScreenCols; ++col) putCell(row, col, ' ', attr);
+    return 0;
+}
+
+void chooseMenuLineMenu() {
+    int menu = 1;
+    for (uint8_t command : menuLineCommandTable)
+        if (command != 0) {
+            const int m = menuForCommand(command);
+            menu = m ? m : 1;
+            break;
+        }
+    drawMenuLine(menu);
+}
+
+}  // namespace mvqn
