@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <filesystem>
 #include <fstream>
@@ -63,12 +64,17 @@ protected:
         initIniFile();
         initSpill();
         initMessages();
+        fs::copy_file(fs::path(SOURCE_DIR) / "data" / "mvqn.err", tmp / "mvqn.err");
+        loadMessageCatalogue();
+        fs::remove(tmp / "mvqn.err");
         initScreen();
         initWindows();
         beforeFileio();
         initFileio();
         initChangeLog();
-        if (withSpill()) ASSERT_EQ(createSpillFile(), 0);
+        if (withSpill()) {
+            ASSERT_EQ(createSpillFile(), 0);
+        }
     }
 
     // Hooks for a test class: the profile, the options before initFileio,

@@ -10,7 +10,7 @@ TEST_F(FileTable, OpenSetsUpOneSourcePieceAndTheCaches) {
     int16_t id = openFile("c:\\dir\\note.txt");
     ASSERT_GE(id, 0);
     const FileDesc& f = fileTable[id];
-    EXPECT_STREQ(f.name, "C:\\dir\\note.txt");
+    EXPECT_STREQ(f.name, "c:\\dir\\note.txt");  // letters keep their case
     EXPECT_EQ(f.length, 14);
     EXPECT_EQ(f.origSize, 14);
     EXPECT_EQ(f.useCount, 1);
@@ -43,7 +43,12 @@ TEST_F(FileTable, SameNameInAnyCaseSharesOneEntry) {
     EXPECT_EQ(fileTable[u1].name[0], 0);
 }
 
-TEST_F(FileTable, AFullTableRefusesANewName) {
+class ManyHandles : public EdText {
+protected:
+    void configure(pc::Profile& p) override { p.files = 40; }
+};
+
+TEST_F(ManyHandles, AFullTableRefusesANewName) {
     for (int i = 0; i < kFileCount; ++i) {
         std::string name = "F" + std::to_string(i) + ".TXT";
         put(name, "x");
