@@ -17,7 +17,7 @@ extern int16_t mouseSpeed;        // mickeys per 8 pixels horizontally; 4
 extern int16_t noMousePointerX;   // remembered pointer without a mouse (pixels)
 extern int16_t noMousePointerY;
 
-// Start-up state: empty ring, speed 4, no pointer remembered.
+// Start-up state: speed 4, no pointer remembered.
 void initLowlevel();
 
 // With setMode, sets the video mode and screenRows; then finds and sets up
