@@ -1,7 +1,4 @@
+#include "installer/installer.h"
 #include "pc/run.h"
 
-namespace {
-int installerMain(int, char**) { return 0; }
-}
-
-int main(int argc, char** argv) { pc::run(argc, argv, installerMain); }
+int main(int argc, char** argv) { pc::run(argc, argv, trevanic::installerMain); }

@@ -19,6 +19,7 @@ enum Error : int {
     kMemoryBlocksDestroyed = 7,
     kInsufficientMemory = 8,
     kInvalidBlock = 9,
+    kInvalidAccess = 12,
     kInvalidData = 13,
     kInvalidDrive = 15,
     kRemoveCurrentDirectory = 16,
@@ -103,6 +104,8 @@ bool inputStatus();             // 0Bh: a character is waiting; checks Ctrl-C
 // DOS would check) when Ctrl-C or Ctrl-Break was pressed and the program has
 // installed a handler; without one the program is terminated.
 struct CtrlBreak {};
+// The return code of a program that DOS ends for Ctrl-C (its default handler).
+constexpr int kCtrlBreakExitStatus = 0;
 void setCtrlBreakHandler(bool installed);           // 25h for vector 23h
 bool ctrlBreakHandlerInstalled();
 

@@ -43,6 +43,8 @@ void mouseState(int row, int col, uint16_t buttons);
 void ctrlBreak();                              // Ctrl-Break / Ctrl-C from the keyboard
 // Returns and clears a pending Ctrl-Break (used by the DOS console checks).
 bool takeCtrlBreak();
+bool ctrlBreakPending();                       // looks without clearing
+void resetBreak();                             // no break pending (resetMachine)
 
 // ---- What hosts read to show the machine ------------------------------------------
 // Page cells as (char, attr) pairs, textRows() rows of 80; see pc/bios.h.

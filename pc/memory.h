@@ -21,6 +21,9 @@ uint16_t peekw(uint16_t seg, uint16_t off);
 void pokeb(uint16_t seg, uint16_t off, uint8_t v);
 void pokew(uint16_t seg, uint16_t off, uint16_t v);
 
+// Zeroes the whole megabyte (part of resetMachine).
+void clearMemory();
+
 // BIOS data area fields (segment 0040h).
 namespace bda {
 constexpr uint16_t kSeg = 0x0040;

@@ -32,6 +32,7 @@ struct Profile {
     // Test knobs.
     std::string faults;                 // PC_FAULTS (see pc/dos/faults.h)
     long memoryKiB = 0;                 // PC_MEMORY: free conventional memory in KiB, 0 = default
+    std::string printerFile;            // PC_PRINTER: host file that PRN/LPTn output is appended to
 };
 
 // The profile in force. loadProfile() reads the environment; tests may set

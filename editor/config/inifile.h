@@ -20,8 +20,9 @@ int readSettings();
 // The name itself when it exists, else the first PATH directory that holds
 // it (in a static buffer), else null.
 const char* findInPath(const char* name);
-// Appends a text and its zero to the string store, cut where the store ends;
+// Appends a text and its zero to the string store, cut where the store ends
+// (cut reports that);
 // null when not even the zero fits.
-const char* storeString(const char* text, int length);
+const char* storeString(const char* text, int length, bool* cut = nullptr);
 
 }  // namespace mvqn

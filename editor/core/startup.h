@@ -21,6 +21,10 @@ extern int16_t exitStatus;
 // Puts this module's state into its start-up condition.
 void initStartup();
 
+// Puts every module of the editor into its start-up state (a fresh editor,
+// as at the beginning of editorMain).
+void initEditor();
+
 // The editor's entry: runs start-up, the main loop and shutdown, and returns
 // the exit status (1 or 5; 1 for a failed start).
 int editorMain(int argc, char** argv);

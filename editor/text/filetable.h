@@ -49,7 +49,7 @@ int getSpan(int16_t fileId, int32_t pos, uint8_t*& first, uint8_t*& last, int ba
 uint8_t getChar(int16_t fileId, int32_t pos);   // 0 when there is no character
 
 // The fileId of an entry for the file (shared when already open), or -1.
-// Null or empty name: an unnamed text on the spill file. Files of 2 GiB or
+// A null name: an unnamed text on the spill file. Files of 2 GiB or
 // more are refused with a message.
 int16_t openFile(const char* name);
 int32_t fileLength(int16_t fileId);

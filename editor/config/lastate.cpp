@@ -1,0 +1,41 @@
+#include "editor/config/lastate.h"
+
+#include <cstring>
+
+#include "editor/core/dosio.h"
+#include "editor/core/startup.h"
+#include "editor/display/windows.h"
+#include "editor/text/filetable.h"
+
+namespace mvqn {
+
+void writeLastState(const Window* window) {
+    const char* name = nullptr;
+    if (window && window->fileId >= 0 && window->fileId < kFileCount &&
+        fileTable[window->fileId].handle != -1)
+        name = fileTable[window->fileId].name;
+    writeLastStateName(name);
+}
+
+void writeLastStateName(const char* name) {
+    char path[kPathField + 16];
+    size_t n = std::strlen(startDirectory);
+    if (n >= kPathField) return;
+    std::memcpy(path, startDirectory, n);
+    if (n > 0 && path[n - 1] == '\\') --n;
+    std::strcpy(path + n, "\\mvqn.las");
+
+    char line[kNameSize + 4];
+    size_t length = name ? std::strlen(name) : 0;
+    if (length > kNameSize - 1) length = kNameSize - 1;
+    line[0] = ' ';
+    if (length) std::memcpy(line + 1, name, length);
+    std::memcpy(line + 1 + length, " \r\n", 3);
+
+    int16_t handle = dosCreate(path, 0, 0);
+    if (handle < 0) return;
+    dosWrite(handle, line, uint16_t(length + 4));
+    dosClose(handle);
+}
+
+}  // namespace mvqn

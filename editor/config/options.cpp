@@ -1,0 +1,209 @@
+#include "editor/config/options.h"
+
+#include <cstring>
+
+#include "editor/core/startup.h"
+#include "editor/display/screen.h"
+#include "editor/text/filetable.h"
+
+namespace mvqn {
+
+int16_t autoIndent, overType, ignoreCase, pathNames, lines43, centerMenus, readOnly;
+int16_t rightMargin, tabWidth, helpMode, fileSort, searchMode, linesOverFind, scrollRate;
+int16_t autoFileMenu, buffers, initialWindows, overlayVector, makeBaks, noRecurse, rightBack;
+int16_t tiledSplit, topOnFind, undoSize, unixMode, videoMode, workDrive, highlightMode, makeLas;
+
+OptionEntry optionTable[kOptionCount + 1];
+
+namespace {
+
+int16_t dummy;  // behind the options that store elsewhere
+
+struct OptionDefault {
+    OptionEntry entry;
+    int16_t value;
+};
+
+// In table order: the options menu lists the shown ones in this order and
+// the ini reader takes the first whose name is a prefix of an item's name.
+const OptionDefault kDefaults[kOptionCount] = {
+    {{"autoIndent", kTypePlain, &autoIndent, kKindSwitch, 5}, 1},
+    {{"overType", kTypePlain, &overType, kKindSwitch, 1}, 0},
+    {{"ignoreCase", kTypePlain, &ignoreCase, kKindNumber, 7}, 1},
+    {{"pathNames", kTypePlain, &pathNames, kKindSwitch, -1}, 1},
+    {{"43lines", kType43Lines, &lines43, kKindSwitch, -1}, 0},
+    {{"centerMenus", kTypePlain, &centerMenus, kKindSwitch, -1}, 0},
+    {{"readOnly", kTypePlain, &readOnly, kKindSwitch, -1}, 0},
+    {{"rightMargin", kTypePlain, &rightMargin, kKindNumber, -1}, 999},
+    {{"tabWidth", kTypePlain, &tabWidth, kKindNumber, -1}, 8},
+    {{"helpMode", kTypePlain, &helpMode, kKindNumber, -1}, 1},
+    {{"fileSort", kTypePlain, &fileSort, kKindNumber, -1}, 1},
+    {{"searchMode", kTypePlain, &searchMode, kKindNumber, -1}, 0},
+    {{"linesOverFind", kTypePlain, &linesOverFind, kKindNumber, -1}, 4},
+    {{"scrollRate", kTypePlain, &scrollRate, kKindNumber, -1}, 1},
+    {{"textColors", kTypeTextColors, &dummy, kKindSpecial, -1}, 0},
+    {{"borderColors", kTypeBorderColors, &dummy, kKindSpecial, -1}, 0},
+    {{"msgColors", kTypeMsgColors, &dummy, kKindSpecial, -1}, 0},
+    {{"Redefine ...", kTypeRedefine, &dummy, kKindSpecial, -1}, 0},
+    {{"autoFileMenu", kTypePlain, &autoFileMenu, kKindHiddenSwitch, -1}, 0},
+    {{"buffers", kTypeBuffers, &buffers, kKindHiddenSpecial, -1}, 50},
+    {{"filePattern", kTypeFilePattern, &dummy, kKindHiddenSpecial, -1}, 0},
+    {{"initialWindows", kTypePlain, &initialWindows, kKindHiddenNumber, -1}, 0},
+    {{"overlayVector", kTypePlain, &overlayVector, kKindHiddenNumber, -1}, 97},
+    {{"makeBaks", kTypePlain, &makeBaks, kKindHiddenSwitch, -1}, 1},
+    {{"noRecurse", kTypePlain, &noRecurse, kKindHiddenSwitch, -1}, 0},
+    {{"rightBack", kTypePlain, &rightBack, kKindHiddenNumber, -1}, 0},
+    {{"tiledSplit", kTypePlain, &tiledSplit, kKindHiddenSwitch, -1}, 0},
+    {{"topOnFind", kTypePlain, &topOnFind, kKindHiddenSwitch, -1}, 0},
+    {{"undoSize", kTypeUndoSize, &undoSize, kKindHiddenSpecial, -1}, 50},
+    {{"unixMode", kTypePlain, &unixMode, kKindHiddenNumber, -1}, 0},
+    {{"videoMode", kTypePlain, &videoMode, kKindHiddenNumber, -1}, 0},
+    {{"workDrive", kTypeWorkDrive, &workDrive, kKindHiddenSpecial, -1}, 0},
+    {{"highlightMode", kTypePlain, &highlightMode, kKindHiddenNumber, -1}, 0},
+    {{"makeLas", kTypePlain, &makeLas, kKindHiddenNumber, -1}, 1},
+};
+
+int16_t toInt16(long v) { return int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
+
+long decimal(const char* s) {
+    long v = 0;
+    bool negative = false;
+    if (*s == '-' || *s == '+') negative = *s++ == '-';
+    while (*s >= '0' && *s <= '9' && v < 1000000) v = v * 10 + (*s++ - '0');
+    return negative ? -v : v;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return c & 0x0F;  // not validated, as the old readers did
+}
+
+// Reads count attribute bytes (two hex digits each); false when the text
+// ends first. Never reads past the end of the text.
+bool readHex(const char*& s, uint8_t* out, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (!s[0] || !s[1]) return false;
+        out[i] = uint8_t(hexDigit(s[0]) << 4 | hexDigit(s[1]));
+        s += 2;
+    }
+    return true;
+}
+
+int16_t switchValue(const char* text) {
+    if (*text >= '0' && *text <= '9') return int16_t(*text - '0');
+    return *text == 'y' || *text == 'Y' ? 1 : 0;
+}
+
+// textColors (width 2) or borderColors (width 3): the base group, then the
+// sets after ";" (or from the first group on) while each is followed by ",".
+void readColourList(const char* text, int width) {
+    uint8_t base[3];
+    const char* s = text;
+    if (!readHex(s, base, width)) return;
+    uint8_t* attrs = width == 2 ? &displayAttr[partText] : &displayAttr[partBanner];
+    std::memcpy(attrs, base, size_t(width));
+    const char* sets = *s == ';' ? s + 1 : text;
+    int count = 0;
+    for (;;) {
+        uint8_t group[3];
+        if (count >= kColourSets - 1 || !readHex(sets, group, width)) break;
+        ColourSet& c = colourSets[++count];
+        if (width == 2) {
+            c.text = group[0];
+            c.selection = group[1];
+        } else {
+            c.banner = group[0];
+            c.border = group[1];
+            c.elevator = group[2];
+        }
+        if (*sets != ',') break;
+        ++sets;
+    }
+    if (count == 0) return;
+    if (width == 2)
+        textSetCount = int16_t(count);
+    else
+        borderSetCount = int16_t(count);
+}
+
+}  // namespace
+
+void initOptions() {
+    for (int i = 0; i < kOptionCount; ++i) {
+        optionTable[i] = kDefaults[i].entry;
+        *kDefaults[i].entry.variable = kDefaults[i].value;
+    }
+    optionTable[kOptionCount] = OptionEntry{nullptr, kTypeEnd, &dummy, 0, -1};
+    dummy = 0;
+}
+
+void setOption(int index, const char* text, Window* window) {
+    if (index < 0 || index >= kOptionCount) return;
+    OptionEntry& o = optionTable[index];
+    int16_t& v = *o.variable;
+    switch (o.kind) {
+    case kKindSwitch:
+    case kKindHiddenSwitch:
+        if ((window && o.kind == kKindSwitch) || !text)
+            v = v == 0 ? 1 : 0;
+        else
+            v = switchValue(text);
+        if (o.type == kType43Lines) v = 0;
+        return;
+    case kKindNumber:
+    case kKindHiddenNumber:
+        v = toInt16(text ? decimal(text) : 0);
+        if (std::strcmp(o.name, "tabWidth") == 0 && v <= 0) v = 1;
+        return;
+    default:
+        break;
+    }
+    switch (o.type) {
+    case kTypeMsgColors:
+        if (!window && text) {
+            uint8_t a[4];
+            const char* s = text;
+            for (int i = 0; i < 4 && readHex(s, &a[i], 1); ++i) displayAttr[partInfoMsgs + i] = a[i];
+        }
+        return;
+    case kTypeTextColors:
+        if (!window && text) readColourList(text, 2);
+        return;
+    case kTypeBorderColors:
+        if (!window && text) readColourList(text, 3);
+        return;
+    case kTypeBuffers: {
+        long n = text ? decimal(text) : 0;
+        v = int16_t(n < 5 ? 5 : n > 300 ? 300 : n);
+        return;
+    }
+    case kTypeUndoSize: {
+        long n = text ? decimal(text) : 0;
+        v = int16_t(n < 4 ? 4 : n > 100 ? 100 : n);
+        return;
+    }
+    case kTypeFilePattern:
+        if (text) {
+            std::strncpy(defaultPattern, text, 79);
+            defaultPattern[79] = 0;
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+int16_t lineEndsFor(int16_t fileId) {
+    if (unixMode == 0) return 1;
+    if (unixMode == 1) return 3;
+    int32_t length = fileLength(fileId);
+    if (length <= 1) return 1;
+    int32_t n = length - 1 < 300 ? length - 1 : 300;
+    for (int32_t i = 0; i < n; ++i)
+        if (getChar(fileId, i) == '\r') return 1;
+    return 3;
+}
+
+}  // namespace mvqn

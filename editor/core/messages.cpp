@@ -1,0 +1,137 @@
+#include "editor/core/messages.h"
+
+#include <cstring>
+
+#include "editor/core/dosio.h"
+#include "editor/core/keytables.h"
+#include "editor/core/mainloop.h"
+#include "editor/core/startup.h"
+#include "editor/display/screen.h"
+#include "editor/display/windows.h"
+#include "editor/text/lines.h"
+
+namespace mvqn {
+
+char messageCatalogue[kCatalogueEntries][kCatalogueEntrySize];
+char standingMessage[kCatalogueEntrySize];
+int16_t lastMessageKind;
+
+namespace {
+
+char helpText[kHelpTextMax + 1];
+
+void copyCut(char* dst, const char* src, size_t max) {
+    size_t n = 0;
+    while (n < max && src[n]) dst[n] = src[n], ++n;
+    dst[n] = 0;
+}
+
+uint8_t kindAttr(int kind) {
+    switch (kind) {
+    case kMsgInput: return displayAttr[partUserInput];
+    case kMsgError: return displayAttr[partErrorMsgs];
+    default: return displayAttr[partInfoMsgs];
+    }
+}
+
+}  // namespace
+
+void initMessages() {
+    std::memset(messageCatalogue, 0, sizeof messageCatalogue);
+    standingMessage[0] = 0;
+    lastMessageKind = 0;
+    helpText[0] = 0;
+}
+
+void loadMessageCatalogue() {
+    int16_t handle = dosOpen("mvqn.err", 0);
+    if (handle < 0) return;
+    uint8_t buffer[512];
+    int entry = 0;
+    size_t length = 0;
+    while (entry < kCatalogueEntries) {
+        int32_t got = dosRead(handle, buffer, sizeof buffer);
+        if (got <= 0) break;
+        for (int32_t i = 0; i < got && entry < kCatalogueEntries; ++i) {
+            if (buffer[i] == '\n') {
+                messageCatalogue[entry][length] = 0;
+                ++entry;
+                length = 0;
+            } else if (length < kCatalogueEntrySize - 1) {
+                messageCatalogue[entry][length++] = static_cast<char>(buffer[i]);
+            }
+        }
+    }
+    // A last line without its line feed still counts.
+    if (entry < kCatalogueEntries) messageCatalogue[entry][length] = 0;
+    dosClose(handle);
+}
+
+const char* catalogueMessage(int n) {
+    if (n < 0 || n >= kCatalogueEntries) return "";
+    return messageCatalogue[n];
+}
+
+int messageLineRow() { return menuLineCount < 0 ? screenRows - 2 : screenRows - 1; }
+
+void showMessage(const char* text, int kind) {
+    hoverHelpShown = 0;
+    int row = messageLineRow();
+    // The text may be the standing message itself: take a copy first.
+    char shown[kCatalogueEntrySize];
+    copyCut(shown, text ? text : "", kCatalogueEntrySize - 1);
+    if (kind == kMsgStanding) std::strcpy(standingMessage, shown);
+    if (kind == kMsgInfo) standingMessage[0] = 0;
+    if (shown[0] == 0) {
+        std::strcpy(shown, standingMessage);
+        kind = kMsgStanding;
+    }
+    uint8_t attr = kindAttr(kind);
+    uint8_t info = displayAttr[partInfoMsgs];
+
+    redrawFrames(1);
+    // Above a bottom menu line the row was not opened by the frame repair,
+    // and stale mask bytes would keep an older, longer message visible.
+    if (row != screenRows - 1) openRegion(row, 0, row, screenCols - 1, regionClip, info);
+    int width = screenCols - 2;
+    int n = static_cast<int>(std::strlen(shown));
+    if (n > width) n = width;
+    if (n > 0) openRegion(row, 1, row, n, regionAdd, info);
+    for (int i = 0; i < n; ++i) putCell(row, 1 + i, static_cast<uint8_t>(shown[i]), attr);
+    for (int col = 1 + n; col <= width; ++col) putCell(row, col, ' ', attr);
+    refreshRows(row, row);
+    lastMessageKind = static_cast<int16_t>(kind);
+
+    if (kind == kMsgError) {
+        uint8_t scan;
+        readKey(scan);
+        showMessage("", kMsgPassing);
+    }
+}
+
+int formatCatalogueMessage(char* out, size_t capacity, int n, FmtArgs args) {
+    return formatCatalogue(out, capacity, catalogueMessage(n), args);
+}
+
+void showCatalogueMessage(int n, int kind, FmtArgs args) {
+    char text[kCatalogueEntrySize * 4];
+    formatCatalogueMessage(text, sizeof text, n, args);
+    showMessage(text, kind);
+}
+
+const char* commandHelpText(int command) {
+    helpText[0] = 0;
+    if (command < 0 || command > 255) return helpText;
+    uint8_t line[kLineBufferSize];
+    line[0] = 0;
+    int32_t end = readLine(commandHelpFile, command * kHelpRecordSize, line, 0);
+    int32_t n = end - command * kHelpRecordSize;
+    if (n < 0 || n >= kLineBufferSize) n = 0;
+    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) --n;
+    if (n > kHelpTextMax) n = kHelpTextMax;
+    std::memcpy(helpText, line, static_cast<size_t>(n));
+    helpText[n] = 0;
+    return helpText;
+}
+
+}  // namespace mvqn

@@ -1,0 +1,274 @@
+#include "editor/core/startup.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "editor/config/inifile.h"
+#include "editor/config/lastate.h"
+#include "editor/config/options.h"
+#include "editor/core/dosio.h"
+#include "editor/core/keytables.h"
+#include "editor/core/lowlevel.h"
+#include "editor/core/mainloop.h"
+#include "editor/core/messages.h"
+#include "editor/display/layout.h"
+#include "editor/display/screen.h"
+#include "editor/display/selection.h"
+#include "editor/display/windows.h"
+#include "editor/menus/menu.h"
+#include "editor/text/changelog.h"
+#include "editor/text/filetable.h"
+#include "editor/text/pieces.h"
+#include "editor/text/spill.h"
+#include "pc/bios.h"
+#include "pc/dos.h"
+#include "pc/memory.h"
+
+namespace mvqn {
+
+int16_t initialVideoMode;
+int16_t videoType;
+char startDirectory[kPathField];
+int16_t startDrive;
+int16_t startupState;
+int16_t displayUpdates;
+int16_t commandHelpFile;
+char defaultPattern[kPathField];
+int16_t exitStatus;
+
+namespace {
+
+constexpr uint8_t kPlainAttr = 7;
+
+void clearWholeScreen() {
+    biosScrollUp(0, 0, 0, pc::bios::textRows() - 1, screenCols - 1, kPlainAttr);
+}
+
+void redrawWholeScreen() {
+    redrawRegion(0, 0, screenRows - 1, screenCols - 1);
+    refreshRows(0, screenRows - 1);
+}
+
+// A one-key question on the message line, standing in for the prompt line
+// until it arrives: the prompt, the offered answer, then one key. Escape
+// cancels (0); Enter takes the offered answer; any other key is the answer.
+char askOneKey(const char* prompt, char offered) {
+    char text[kCatalogueEntrySize];
+    size_t n = 0;
+    for (; prompt[n] && n < sizeof text - 3; ++n) text[n] = prompt[n];
+    text[n++] = offered;
+    text[n] = 0;
+    showMessage(text, kMsgInput);
+    uint8_t scan;
+    uint8_t ascii = readKey(scan);
+    if (ascii == 27) return 0;
+    if (ascii == '\r') return offered;
+    return static_cast<char>(ascii);
+}
+
+// The name of a window's file as the open-file table holds it, or null.
+const char* fileNameOf(const Window* w) {
+    if (!w || w->fileId < 0 || w->fileId >= kFileCount) return nullptr;
+    return fileTable[w->fileId].name;
+}
+
+}  // namespace
+
+void initEditor() {
+    initStartup();
+    initMessages();
+    initMainLoop();
+    initOptions();
+    initIniFile();
+    initKeyTables();
+    initMenuTable();
+    initScreen();
+    initLayout();
+    initSelection();
+    initWindows();
+    initLowlevel();
+    initSpill();
+    initPieces();
+}
+
+void initStartup() {
+    initialVideoMode = 3;
+    videoType = 1;
+    startDirectory[0] = 0;
+    startDrive = 2;
+    startupState = 0;
+    displayUpdates = 1;
+    commandHelpFile = -1;
+    std::strcpy(defaultPattern, "*.*");
+    exitStatus = 0;
+}
+
+bool isTextTmp(const char* name) {
+    static const char kName[] = "TEXT.TMP";
+    for (size_t i = 0; i < sizeof kName; ++i) {
+        char c = name[i];
+        if (std::toupper(static_cast<unsigned char>(c)) != kName[i]) return false;
+        if (c == 0) return true;
+    }
+    return false;
+}
+
+bool isFileChoice(const char* options) { return std::strchr(options, 'Z') != nullptr; }
+
+void probeVideo() {
+    int mode = pc::bios::getVideoMode();
+    if (mode == 4) mode = 3;
+    else if (mode == 5 || mode == 6) mode = 2;
+    if (mode != pc::bios::getVideoMode()) pc::bios::setVideoMode(mode);
+    initialVideoMode = static_cast<int16_t>(mode);
+    screenSeg = mode == 7 ? 0xB000 : 0xB800;
+
+    switch (pc::peekb(pc::bda::kSeg, pc::bda::kEgaSwitches) & 0x0F) {
+    case 9: videoType = 2; break;
+    case 10: case 11: videoType = 0; break;
+    default: videoType = 1; break;
+    }
+    int active = 0;
+    if (pc::bios::displayCombination(active) == 0x1A) {
+        videoType = 3;
+        screenSeg = 0xB800;
+    }
+}
+
+int quitCommand(int command, int askFirst) {
+    // The file named at the end is the head's as the quit began, even when
+    // closing it leaves no window to name.
+    char headName[kNameSize] = {};
+    const char* head = fileNameOf(windowList);
+    if (head) std::strncpy(headName, head, kNameSize - 1);
+
+    if (askFirst) {
+        for (Window* w = windowList; w; w = w->next) {
+            if (w->fileId < 0 || !isModified(w->fileId)) continue;
+            char question[kCatalogueEntrySize * 2];
+            formatCatalogueMessage(question, sizeof question, 43, {fileNameOf(w)});
+            char yes = catalogueMessage(66)[0];
+            char answer = askOneKey(question, yes);
+            if (answer == 0 || std::tolower(static_cast<unsigned char>(answer)) != yes) {
+                showCatalogueMessage(44, kMsgPassing);
+                writeLastState(w);
+                return 0;
+            }
+            break;
+        }
+    }
+
+    if (command == 49) {
+        if (windowList && closeWindow(windowList, 2, 0) == -1) {
+            redrawWholeScreen();
+            showCatalogueMessage(44, kMsgPassing);
+            writeLastStateName(headName);
+            return 0;
+        }
+    } else {
+        // Saving before the quit arrives with the save commands.
+        showCatalogueMessage(15, kMsgPassing);
+        writeLastStateName(headName);
+        return 0;
+    }
+
+    resetMouse();
+    writeLastStateName(headName);
+    return 1;
+}
+
+void shutdownEditor() {
+    if (videoType == 3) pc::bios::selectScanLines(400);
+    pc::bios::setVideoMode(initialVideoMode);
+    if (screenSeg == 0xB000 || initialVideoMode == 7) setCursorShape(12, 13);
+    else setCursorShape(6, 7);
+    clearWholeScreen();
+    setCursorPos(0, 0);
+    if (startDirectory[0]) dosSetCurrentDir(startDirectory);
+    selectDrive(startDrive);
+    deleteSpillFile();
+}
+
+int editorMain(int argc, char** argv) {
+    const char* options = argc > 1 ? argv[1] : "";
+    const char* fileName = argc > 2 ? argv[2] : "";
+    initEditor();
+
+    probeVideo();
+    if (dosGetCurrentDir(0, startDirectory, sizeof startDirectory) < 0) {
+        // A cut name would send the last-state file and the return to
+        // another directory.
+        consoleWrite("The current directory's name is too long.\r\nExiting.\r\n");
+        return 1;
+    }
+    startDrive = static_cast<int16_t>(getCurrentDrive());
+
+    if (readSettings() == 1) {
+        consoleWrite("Cannot find \"mvqn.ini\" in this directory or the PATH.\r\nExiting.\r\n");
+        return 1;
+    }
+
+    initWindows();
+    initFileio();
+    consoleWrite("\nback from initFileio");
+    initChangeLog();
+
+    setupScreenAndMouse(5, 10, true);
+    clearWholeScreen();
+    openRegion(0, 0, screenRows - 1, screenCols - 1, regionClear, kPlainAttr);
+    int menuRow = menuLineCount >= 0 ? 0 : screenRows - 1;
+    redrawRegion(menuRow, 0, menuRow, screenCols - 1);
+    refreshRows(menuRow, menuRow);
+
+    loadMessageCatalogue();
+    const char* help = findInPath("mvqn.msg");
+    commandHelpFile = help ? openFile(help) : -1;
+
+    if (createSpillFile() < 0) return 1;
+
+    startupState = 1;
+    bool editing = false;
+    if (isFileChoice(options)) {
+        if (newWindowCommand(4)) writeLastState(windowList);
+    } else if (!isTextTmp(fileName)) {
+        if (newWindowCommand(1)) {
+            int16_t h = dosCreate(fileName, 0, 0);
+            if (h >= 0) dosClose(h);
+            editing = true;
+        }
+    } else {
+        int top = menuLineCount > 0 ? 1 : 0;
+        int bottom = screenRows - 1 - (menuLineCount < 0 ? 1 : 0);
+        editing = createWindow(fileName, top, 0, bottom, screenCols - 1, 1, 1) != nullptr;
+    }
+
+    if (editing) {
+        startupState = 0;
+        currentWindow = windowList;
+        if (currentWindow) {
+            redrawFrames(0);
+            refreshRows(0, screenRows - 1);
+        }
+        showMessage("", kMsgInfo);
+        for (;;) {
+            pc::dos::setCtrlBreakHandler(true);
+            try {
+                exitStatus = static_cast<int16_t>(runMainLoop());
+                break;
+            } catch (const pc::dos::CtrlBreak&) {
+                // Whatever was running is abandoned as it stands.
+                redrawWholeScreen();
+                showCatalogueMessage(64, kMsgInput);
+                displayUpdates = 1;
+            }
+        }
+    } else {
+        // No editing session: the suite learns the result from mvqn.las.
+        exitStatus = 1;
+    }
+    startupState = 0;
+    shutdownEditor();
+    return exitStatus;
+}
+
+}  // namespace mvqn

@@ -1,0 +1,115 @@
+#include "editor/text/blockcache.h"
+
+#include <cstring>
+
+#include "editor/config/options.h"
+#include "editor/core/dosio.h"
+#include "editor/core/messages.h"
+#include "editor/text/filetable.h"
+#include "editor/text/spill.h"
+
+namespace mvqn {
+
+BlockBuf blockHeaders[kMaxBuffers];
+BlockBuf* hashChains[kHashChains];
+int16_t nextVictim;
+uint8_t* blockMemory;
+int32_t blockReads;
+
+namespace {
+
+int16_t cacheBuffers;   // `buffers` as it was when the memory was taken
+
+int chainOf(int16_t handle, int32_t blockNo) {
+    return int(((uint32_t(blockNo) & 0x7FFF) + 13u * uint32_t(uint16_t(handle))) % kHashChains);
+}
+
+void unlink(BlockBuf* b) {
+    if (b->prev)
+        b->prev->next = b->next;
+    else
+        hashChains[chainOf(b->handle, b->blockNo)] = b->next;
+    if (b->next) b->next->prev = b->prev;
+    b->next = b->prev = nullptr;
+}
+
+void linkAtHead(BlockBuf* b) {
+    BlockBuf*& head = hashChains[chainOf(b->handle, b->blockNo)];
+    b->prev = nullptr;
+    b->next = head;
+    if (head) head->prev = b;
+    head = b;
+}
+
+// Spans that point into a buffer about to change are no longer valid.
+void forgetSpansIn(const BlockBuf* b) {
+    for (auto& f : fileTable) {
+        if (f.spanEnd >= 0 && f.spanAddr >= b->data && f.spanAddr < b->data + kBlockSize)
+            f.spanEnd = -1;
+    }
+}
+
+void writeBack(BlockBuf* b) {
+    int32_t written = -1;
+    if (dosSeek(b->handle, b->blockNo * kBlockSize, 0) >= 0)
+        written = dosWriteFar(b->handle, b->data, kBlockSize);
+    if (written < kBlockSize) showCatalogueMessage(2, kMsgError);
+    b->dirty = 0;
+}
+
+}  // namespace
+
+void initBlockCache(uint8_t* memory) {
+    blockMemory = memory;
+    cacheBuffers = buffers;
+    for (auto& c : hashChains) c = nullptr;
+    for (int i = 0; i < kMaxBuffers; ++i) {
+        BlockBuf& b = blockHeaders[i];
+        b = BlockBuf{-1, nullptr, nullptr, 0, nullptr, 0};
+        if (i < cacheBuffers && memory) b.data = memory + i * kBlockSize;
+    }
+    nextVictim = -1;
+    blockReads = 0;
+}
+
+BlockBuf* getBlock(int16_t handle, int32_t blockNo) {
+    for (BlockBuf* b = hashChains[chainOf(handle, blockNo)]; b; b = b->next)
+        if (b->handle == handle && b->blockNo == blockNo) return b;
+
+    nextVictim = int16_t(nextVictim + 1 >= cacheBuffers ? 0 : nextVictim + 1);
+    BlockBuf* b = &blockHeaders[nextVictim];
+    if (b->handle != -1) {
+        unlink(b);
+        forgetSpansIn(b);
+        if (b->dirty) writeBack(b);
+    }
+    b->handle = handle;
+    b->blockNo = blockNo;
+    b->dirty = 0;
+    int32_t got = -1;
+    if (dosSeek(handle, blockNo * kBlockSize, 0) >= 0) got = dosReadFar(handle, b->data, kBlockSize);
+    ++blockReads;
+    if (got < 0) showMessage("Error reading file (drive door may be open)", kMsgError);
+    if (got <= 0) std::memset(b->data, 0, kBlockSize);
+    linkAtHead(b);
+    return b;
+}
+
+void dropFileBlocks(int16_t handle) {
+    for (int i = 0; i < cacheBuffers; ++i) {
+        BlockBuf* b = &blockHeaders[i];
+        if (b->handle != handle) continue;
+        unlink(b);
+        forgetSpansIn(b);
+        b->handle = -1;
+        b->dirty = 0;
+    }
+}
+
+void putSpillChar(int32_t pos, uint8_t c) {
+    BlockBuf* b = getBlock(spillHandle, pos / kBlockSize);
+    b->dirty = 1;
+    b->data[pos % kBlockSize] = c;
+}
+
+}  // namespace mvqn

@@ -1,0 +1,73 @@
+#include "editor/text/changelog.h"
+
+#include "editor/config/options.h"
+#include "editor/text/blockcache.h"
+#include "editor/text/filetable.h"
+#include "editor/text/pieces.h"
+#include "editor/text/spill.h"
+
+namespace mvqn {
+
+ChangeEntry changeLog[kMaxUndo];
+int16_t logIndex;
+CutBuffer cutBuffer;
+
+namespace {
+int ringSize() { return undoSize < 1 ? 1 : undoSize > kMaxUndo ? kMaxUndo : undoSize; }
+
+Piece* emptySpillPiece(int32_t at, int32_t length) {
+    Piece* p = newPiece();
+    p->source = 1;
+    p->srcPos = at;
+    p->length = length;
+    return p;
+}
+}  // namespace
+
+void initChangeLog() {
+    // Earlier lists went with the piece allocator's restart in initFileio.
+    for (auto& e : changeLog) e = ChangeEntry{0, -1, 0, 0, nullptr};
+    logIndex = 1;
+    cutBuffer = CutBuffer{emptySpillPiece(0, 0), 0, -1, 0, 0};
+}
+
+void logChange(int16_t kind, int16_t fileId, int32_t pos, int32_t count, Piece* pieces) {
+    logIndex = int16_t((logIndex + 1) % ringSize());
+    ChangeEntry& e = changeLog[logIndex];
+    freePieceList(e.pieces);
+    e = ChangeEntry{kind, fileId, pos, count, pieces};
+}
+
+void detachCutBuffer() {
+    if (cutBuffer.detached) return;
+    Piece* old = cutBuffer.pieces;
+    cutBuffer.pieces = emptySpillPiece(spillLength, cutBuffer.count);
+    cutBuffer.detached = 1;
+    // The old list belongs to no file: read it through the scratch entry.
+    FileDesc& s = fileTable[kScratchFile];
+    s.handle = cutBuffer.handle;
+    s.length = cutBuffer.count;
+    s.firstPiece = old;
+    s.cachedPiece = old;
+    s.pieceStart = 0;
+    s.pieceEnd = old ? old->length - 1 : -1;
+    s.spanStart = 0;
+    s.spanEnd = -1;
+    s.spanAddr = nullptr;
+    for (int32_t i = 0; i < cutBuffer.count; ++i) putSpillChar(spillLength++, getChar(kScratchFile, i));
+    s.handle = -1;
+    s.firstPiece = s.cachedPiece = nullptr;
+    s.spanEnd = -1;
+    freePieceList(old);
+}
+
+void forgetFileChanges(int16_t fileId) {
+    for (auto& e : changeLog) {
+        if (e.kind != 0 && e.fileId == fileId) {
+            freePieceList(e.pieces);
+            e = ChangeEntry{0, -1, 0, 0, nullptr};
+        }
+    }
+}
+
+}  // namespace mvqn

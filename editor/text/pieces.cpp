@@ -1,0 +1,159 @@
+#include "editor/text/pieces.h"
+
+#include "editor/core/messages.h"
+#include "editor/text/filetable.h"
+#include "pc/dos.h"
+
+namespace mvqn {
+
+int32_t freePieceCount;
+int32_t memAvail;
+int16_t lowMemCountdown;
+
+namespace {
+
+// Records come from chunks that are never given back. A fresh start reuses
+// the chunks already taken, since no record of an earlier run survives it.
+constexpr int kChunkPieces = 4096;
+constexpr int kMaxChunks = 4096;
+// The piece heap the memory warning measures: this many records of the
+// record's size on the original machine.
+constexpr int32_t kHeapRecords = 65536;
+constexpr int32_t kRecordBytes = 16;
+
+Piece* chunks[kMaxChunks];
+int chunkCount;         // chunks allocated so far (kept across restarts)
+int chunkInUse;         // chunk being carved
+int chunkFill;          // records taken from it
+int32_t recordsTaken;   // records taken from the heap since the start
+Piece* freeList;
+
+Piece* takeFromHeap() {
+    if (chunkFill == kChunkPieces || chunkInUse >= chunkCount) {
+        if (chunkFill == kChunkPieces) {
+            ++chunkInUse;
+            chunkFill = 0;
+        }
+        if (chunkInUse >= chunkCount) {
+            Piece* chunk = chunkCount < kMaxChunks ? new (std::nothrow) Piece[kChunkPieces] : nullptr;
+            if (!chunk) {
+                showCatalogueMessage(5, kMsgError);
+                pc::dos::terminate(1);
+            }
+            chunks[chunkCount++] = chunk;
+        }
+    }
+    ++recordsTaken;
+    return &chunks[chunkInUse][chunkFill++];
+}
+
+}  // namespace
+
+void initPieces() {
+    freeList = nullptr;
+    freePieceCount = 0;
+    chunkInUse = 0;
+    chunkFill = 0;
+    recordsTaken = 0;
+    memAvail = kHeapRecords * kRecordBytes;
+    lowMemCountdown = 6;
+}
+
+Piece* newPiece() {
+    Piece* p;
+    if (freeList) {
+        p = freeList;
+        freeList = p->next;
+        --freePieceCount;
+    } else {
+        p = takeFromHeap();
+        memAvail = recordsTaken < kHeapRecords ? (kHeapRecords - recordsTaken) * kRecordBytes : 0;
+        if (memAvail < 1024 && --lowMemCountdown == 0) {
+            showCatalogueMessage(5, kMsgError);
+            lowMemCountdown = 9;
+        }
+    }
+    p->source = 0;
+    p->srcPos = 0;
+    p->length = 0;
+    p->next = nullptr;
+    p->prev = nullptr;
+    return p;
+}
+
+void freePieceList(Piece* list) {
+    if (!list) return;
+    int32_t count = 1;
+    Piece* last = list;
+    while (last->next) {
+        last = last->next;
+        ++count;
+    }
+    last->next = freeList;
+    freeList = list;
+    freePieceCount += count;
+}
+
+Piece* copyPieceList(const Piece* list) {
+    Piece* head = nullptr;
+    Piece* tail = nullptr;
+    for (const Piece* p = list; p; p = p->next) {
+        Piece* n = newPiece();
+        n->source = p->source;
+        n->srcPos = p->srcPos;
+        n->length = p->length;
+        n->prev = tail;
+        if (tail)
+            tail->next = n;
+        else
+            head = n;
+        tail = n;
+    }
+    return head;
+}
+
+Piece* findPiece(int32_t pos, FileDesc& file, int32_t& beginPiece) {
+    if (file.pieceStart <= pos && pos <= file.pieceEnd) {
+        beginPiece = file.pieceStart;
+        return file.cachedPiece;
+    }
+    Piece* piece = file.cachedPiece;
+    int32_t start = file.pieceStart;
+    if (!piece) {
+        piece = file.firstPiece;
+        start = 0;
+    }
+    if (pos < start) {
+        if (pos < 0) {
+            showMessage("findPiece: byte number < 0", kMsgError);
+            return piece;
+        }
+        while (start > pos && piece->prev) {
+            piece = piece->prev;
+            start -= piece->length;
+        }
+        if (start > pos) start = 0;  // a list that does not add up; keep the head's start
+    } else if (pos >= file.length) {
+        while (piece->next) {
+            start += piece->length;
+            piece = piece->next;
+        }
+    } else {
+        while (pos >= start + piece->length && piece->next) {
+            start += piece->length;
+            piece = piece->next;
+        }
+    }
+    beginPiece = start;
+    return piece;
+}
+
+int isModified(int16_t fileId) {
+    if (fileId < 0 || fileId >= kFileCount || fileTable[fileId].handle == -1) return 0;
+    const FileDesc& f = fileTable[fileId];
+    const Piece* p = f.firstPiece;
+    if (p && !p->next && p->source == 0 && p->length == f.origSize) return 0;
+    return 1;
+}
+
+}  // namespace mvqn

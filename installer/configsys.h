@@ -1,0 +1,42 @@
+// The boot drive's config.sys: its lines, the driver's DEVICE= line and the
+// safe replacement of the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace trevanic {
+
+constexpr char kLineEnd = 0x1E;       // ends every stored line
+constexpr int kLineTextCap = 130;     // characters kept in ConfigLine::text
+
+// One line of config.sys, in file order. A line longer than kLineTextCap
+// keeps its first characters in text and the others in rest, so it is
+// written back whole.
+struct ConfigLine {
+    uint16_t number;                  // from 1
+    char text[kLineTextCap + 2];      // characters, kLineEnd, NUL
+    uint16_t length;                  // characters in text, kLineEnd included
+    std::string rest;                 // characters past the first kLineTextCap
+    ConfigLine* next;
+};
+
+// Releases configLines and zeroes lineCount and driverLineNo.
+void FreeConfigLines();
+// Appends a line of these characters (without its line end) to configLines.
+ConfigLine* AppendConfigLine(const char* chars, size_t count);
+
+// Whether the line (ending in kLineEnd or NUL) loads the scanner's driver;
+// stores the switch values it parses into the settings.
+bool IsDriverLine(const char* text);
+// Copies the hexadecimal digits at pos (after one optional "=") into dest of
+// capacity cap; digits past the capacity are consumed and dropped, and no
+// digit at all leaves dest as it was. Returns the number of digits read.
+int ReadHexValue(const char* text, size_t& pos, size_t cap, char* dest);
+void ReadResList(const char* text, size_t& pos);
+void BuildDeviceLine();
+
+bool ReadConfigSys();
+bool WriteConfigSys();
+
+}  // namespace trevanic

@@ -1,0 +1,121 @@
+#include "installer/drivercopy.h"
+
+#include "installer/dialog.h"
+#include "installer/display.h"
+#include "installer/fixedstr.h"
+#include "installer/installer.h"
+#include "installer/state.h"
+#include "pc/dos.h"
+#include "pc/memory.h"
+
+namespace trevanic {
+
+bool FileDate(const char* path, uint16_t& date) {
+    date = 0;
+    int h = pc::dos::open(path, pc::dos::kOpenRead);
+    if (h < 0) return false;
+    uint16_t time = 0;
+    if (pc::dos::getFileTime(h, time, date) < 0) date = 0;
+    pc::dos::close(h);
+    return true;
+}
+
+bool CopyFile(const char* source, const char* destination) {
+    int in = pc::dos::open(source, pc::dos::kOpenRead);
+    if (in < 0) return false;
+    int out = pc::dos::create(destination, 0);
+    if (out < 0) {
+        pc::dos::close(in);
+        return false;
+    }
+    bool ok = true;
+    uint16_t segment = 0, largest = 0;
+    if (pc::dos::allocate(kCopyBufferSize / 16, segment, largest) < 0) {
+        ok = false;
+    } else {
+        uint8_t* buffer = pc::farPtr(segment, 0);
+        while (true) {
+            long got = pc::dos::read(in, buffer, kCopyBufferSize);
+            // A read error is a failed copy, not a short file.
+            if (got < 0) {
+                ok = false;
+                break;
+            }
+            long put = pc::dos::write(out, buffer, uint16_t(got));
+            if (put != got) {
+                ok = false;
+                break;
+            }
+            if (got < long(kCopyBufferSize)) break;
+        }
+        pc::dos::freeMemory(segment);
+    }
+    uint16_t time = 0, date = 0;
+    if (pc::dos::getFileTime(in, time, date) >= 0) pc::dos::setFileTime(out, time, date);
+    if (pc::dos::close(out) < 0) ok = false;
+    pc::dos::close(in);
+    return ok;
+}
+
+void CopyShown(const char* source, const char* destination, bool& ok) {
+    ok = false;
+    WriteLn();
+    WriteString("  COPY   ");
+    WriteString(source);
+    WriteString("    ");
+    WriteString(destination);
+    WriteString("  ");
+    ShowCursor(1);
+    if (!CopyFile(source, destination)) {
+        ShowScreen(16);
+        WriteAt(19, 5, source);
+        WriteAt(19, 9, destination);
+        if (RunDialog(16, 1) == 2) Terminate(0);
+        return;
+    }
+    WriteLn();
+    ShowCursor(1);
+    ok = true;
+}
+
+void Delay(unsigned milliseconds) {
+    if (milliseconds > 60000) milliseconds = 60000;
+    auto now = [] {
+        int h, m, s, hs;
+        pc::dos::getTime(h, m, s, hs);
+        return long(s) * 100 + hs;
+    };
+    long wait = long(milliseconds / 10), start = now();
+    while (true) {
+        long t = now();
+        if (t < start) t += 6000;
+        if (t - start >= wait) return;
+    }
+}
+
+void InstallDriver() {
+    InstallerState& st = installerState;
+    EnsureInstallDir();
+    strAssign(st.driverDir, st.bootRoot);
+    GotoXY(displayState.cursorCol, 10);
+    uint16_t newDate = 0, oldDate = 0;
+    FileDate(st.driverName, newDate);
+    Path installed, backup, source;
+    strAssign(installed, st.driverDir);
+    strAppend(installed, st.driverName);
+    bool exists = FileDate(installed, oldDate);
+    if (oldDate >= newDate) return;
+    bool ok = false;
+    if (exists) {
+        strAssign(backup, st.driverDir);
+        strAppend(backup, st.backupName);
+        CopyShown(installed, backup, ok);
+        Delay(3000);
+    }
+    strAssign(source, st.installDir);
+    strAppend(source, st.driverName);
+    CopyShown(source, installed, ok);
+    Delay(3000);
+}
+
+}  // namespace trevanic

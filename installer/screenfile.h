@@ -1,0 +1,46 @@
+// The screen table, filled from the installer's screen file.
+//
+// File layout (all single bytes): FFh FFh N, then N times: FFh FFh k (screen
+// 1 to 199), the encoded text (no 00h, at most 1920 bytes), 00h 00h, field
+// records of five bytes (column, row, width, attribute, hot key) each followed
+// by 00h (another follows) or FFh (the last) and one ignored byte.
+// Encoded text: FEh n repeats the byte before it n more times; 1Eh is skipped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace trevanic {
+
+constexpr int kMaxScreens = 199;
+constexpr int kMaxFields = 80;
+constexpr int kMaxTextLength = 1920;
+
+struct ScreenField {
+    uint16_t column, row, width, attribute, hotKey;
+};
+
+struct ScreenEntry {
+    ScreenField* fields;   // kMaxFields records; null when the screen is not loaded
+    uint16_t textLength;
+    uint16_t fieldCount;   // 1 to kMaxFields once loaded
+    const uint8_t* text;   // textLength bytes; null when the screen is not loaded
+};
+
+extern uint16_t screenCount;
+
+// Reads a screen file from an open DOS handle positioned at its start. True
+// when all its screens were read and are well-formed; a false result leaves
+// the screens read before the fault in the table.
+bool LoadScreens(int handle);
+// The same from bytes in memory (the file's whole contents).
+bool LoadScreensFromBytes(const uint8_t* data, size_t size);
+
+// Screen k, or an entry with null text and no fields when k is not loaded.
+const ScreenEntry& GetScreen(int k);
+// Field j (1 to fieldCount) of screen k; false (outputs 0) when there is none.
+bool GetField(int k, int j, uint16_t& column, uint16_t& row, uint16_t& width, uint16_t& attribute,
+              uint16_t& hotKey);
+void FreeScreens();
+
+}  // namespace trevanic

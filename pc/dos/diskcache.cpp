@@ -1,0 +1,133 @@
+#include "pc/dos/diskcache.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace pc::dos::diskcache {
+
+namespace {
+
+// A slot holds bytes [index * kBlockSize, + valid) of one file; valid is
+// below kBlockSize only for the block that holds the end of the file.
+struct Block {
+    int file = -1;
+    uint64_t index = 0;
+    uint32_t valid = 0;
+    uint64_t used = 0;  // LRU stamp
+};
+
+Block blocks[kBlocks];
+alignas(64) uint8_t data[kBlocks][kBlockSize];
+int hint[kMaxFiles];  // the slot a file used last, checked before any search
+uint64_t tick = 0;
+
+int find(int file, uint64_t index) {
+    int h = hint[file];
+    if (h >= 0 && blocks[h].file == file && blocks[h].index == index) return h;
+    for (int i = 0; i < kBlocks; ++i)
+        if (blocks[i].file == file && blocks[i].index == index) return hint[file] = i;
+    return -1;
+}
+
+int fill(int file, int fd, uint64_t index) {
+    int victim = 0;
+    for (int i = 0; i < kBlocks; ++i) {
+        if (blocks[i].file < 0) {
+            victim = i;
+            break;
+        }
+        if (blocks[i].used < blocks[victim].used) victim = i;
+    }
+    Block& b = blocks[victim];
+    b.file = -1;
+    size_t got = 0;
+    while (got < kBlockSize) {
+        ssize_t n = pread(fd, data[victim] + got, kBlockSize - got, off_t(index * kBlockSize + got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    b.file = file;
+    b.index = index;
+    b.valid = uint32_t(got);
+    return hint[file] = victim;
+}
+
+void drop(int slot) {
+    blocks[slot].file = -1;
+    blocks[slot].used = 0;
+}
+
+}  // namespace
+
+long read(int file, int fd, uint64_t pos, void* buffer, size_t count) {
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        uint64_t p = pos + done;
+        uint64_t index = p / kBlockSize;
+        uint32_t off = uint32_t(p % kBlockSize);
+        int s = find(file, index);
+        if (s < 0 && (s = fill(file, fd, index)) < 0) return done ? long(done) : -1;
+        Block& b = blocks[s];
+        b.used = ++tick;
+        if (off >= b.valid) break;
+        size_t n = std::min<size_t>(count - done, b.valid - off);
+        std::memcpy(out + done, data[s] + off, n);
+        done += n;
+        if (b.valid < kBlockSize && off + n >= b.valid) break;
+    }
+    return long(done);
+}
+
+void written(int file, uint64_t pos, const void* buffer, size_t count) {
+    const uint8_t* in = static_cast<const uint8_t*>(buffer);
+    uint64_t end = pos + count;
+    for (int i = 0; i < kBlocks; ++i) {
+        Block& b = blocks[i];
+        if (b.file != file) continue;
+        uint64_t start = b.index * kBlockSize;
+        if (b.valid < kBlockSize && start + kBlockSize <= pos) {
+            drop(i);  // the file now goes on past this, the old last block
+            continue;
+        }
+        if (end <= start || pos >= start + kBlockSize) continue;
+        uint64_t a = std::max(pos, start) - start;
+        uint64_t z = std::min(end, start + kBlockSize) - start;
+        if (a > b.valid) {
+            drop(i);  // the write leaves a gap after the cached bytes
+            continue;
+        }
+        std::memcpy(data[i] + a, in + (start + a - pos), size_t(z - a));
+        b.valid = uint32_t(std::max<uint64_t>(b.valid, z));
+    }
+}
+
+void truncated(int file, uint64_t size) {
+    // Full blocks wholly before the new end stay; the old last block may
+    // have grown with zeros.
+    uint64_t keep = size / kBlockSize;
+    for (int i = 0; i < kBlocks; ++i)
+        if (blocks[i].file == file && (blocks[i].index >= keep || blocks[i].valid < kBlockSize))
+            drop(i);
+}
+
+void forget(int file) {
+    for (int i = 0; i < kBlocks; ++i)
+        if (blocks[i].file == file) drop(i);
+    hint[file] = -1;
+}
+
+void reset() {
+    for (int i = 0; i < kBlocks; ++i) drop(i);
+    for (int& h : hint) h = -1;
+    tick = 0;
+}
+
+}  // namespace pc::dos::diskcache

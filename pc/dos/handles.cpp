@@ -1,0 +1,365 @@
+// File handles: 0-4 the standard devices, 5 up to PC_FILES - 1 files and
+// devices opened by name. Each open host file has one record (shared by all
+// handles on it) holding its size, so that no read needs a host call beyond
+// the disk cache's block reads.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "pc/dos.h"
+#include "pc/dos/diskcache.h"
+#include "pc/dos/faults.h"
+#include "pc/dos/internal.h"
+#include "pc/profile.h"
+
+namespace pc::dos {
+
+using namespace detail;
+
+namespace {
+
+constexpr int kMaxHandles = 255;
+constexpr int kFirstFile = 5;
+
+// One per open host file (device and inode), shared by its handles.
+struct OpenFile {
+    int refs = 0;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    uint64_t size = 0;
+};
+
+struct Handle {
+    bool open = false;
+    Device device = Device::none;  // none: a host file
+    int file = -1;                 // OpenFile index
+    int fd = -1;
+    uint8_t access = kOpenReadWrite;
+    uint64_t pos = 0;
+    bool written = false;
+    int drive = 0;
+};
+
+OpenFile files[diskcache::kMaxFiles];
+Handle handles[kMaxHandles];
+bool conRaw = false;
+
+int limit() {
+    int n = profile().files;
+    return n < kFirstFile ? kFirstFile : (n > kMaxHandles ? kMaxHandles : n);
+}
+
+Handle* get(int h) {
+    if (h < 0 || h >= limit() || !handles[h].open) return nullptr;
+    return &handles[h];
+}
+
+int freeHandle() {
+    for (int h = kFirstFile; h < limit(); ++h)
+        if (!handles[h].open) return h;
+    return -1;
+}
+
+// Counted by the fault rules: everything but the standard handles.
+int fault(faults::Op op, int h) { return h >= kFirstFile ? faults::hit(op) : 0; }
+
+int attachFile(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return -1;
+    int freeSlot = -1;
+    for (int i = 0; i < diskcache::kMaxFiles; ++i) {
+        if (files[i].refs > 0 && files[i].dev == st.st_dev && files[i].ino == st.st_ino) {
+            ++files[i].refs;
+            return i;
+        }
+        if (files[i].refs == 0 && freeSlot < 0) freeSlot = i;
+    }
+    if (freeSlot < 0) return -1;
+    files[freeSlot] = OpenFile{1, st.st_dev, st.st_ino, uint64_t(st.st_size)};
+    diskcache::forget(freeSlot);
+    return freeSlot;
+}
+
+void release(Handle& h) {
+    if (h.fd >= 0) ::close(h.fd);
+    if (h.file >= 0 && --files[h.file].refs == 0) diskcache::forget(h.file);
+    h = Handle{};
+}
+
+int openDevice(Device d, uint8_t access) {
+    int h = freeHandle();
+    if (h < 0) return -kTooManyOpenFiles;
+    handles[h] = Handle{};
+    handles[h].open = true;
+    handles[h].device = d;
+    handles[h].access = access;
+    return h;
+}
+
+int openHost(const Resolved& r, int flags, uint8_t access) {
+    int h = freeHandle();
+    if (h < 0) return -kTooManyOpenFiles;
+    int fd = ::open(r.host.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) return -dosError(errno);
+    int file = attachFile(fd);
+    if (file < 0) {
+        ::close(fd);
+        return -kTooManyOpenFiles;
+    }
+    Handle& hd = handles[h];
+    hd = Handle{};
+    hd.open = true;
+    hd.file = file;
+    hd.fd = fd;
+    hd.access = access;
+    hd.drive = r.drive;
+    if (flags & O_TRUNC) {
+        files[file].size = 0;
+        diskcache::truncated(file, 0);
+    }
+    return h;
+}
+
+bool readOnlyOnHost(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+
+}  // namespace
+
+namespace detail {
+
+void resetHandles() {
+    for (Handle& h : handles)
+        if (h.open) release(h);
+    for (OpenFile& f : files) f = OpenFile{};
+    diskcache::reset();
+    conRaw = false;
+    const Device standard[kFirstFile] = {Device::con, Device::con, Device::con, Device::aux, Device::prn};
+    for (int i = 0; i < kFirstFile; ++i) {
+        handles[i].open = true;
+        handles[i].device = standard[i];
+        handles[i].access = kOpenReadWrite;
+    }
+}
+
+}  // namespace detail
+
+int create(const char* path, uint16_t attributes) {
+    if (int f = faults::hit(faults::Op::create)) return -f;
+    if (attributes & (kVolume | kDirectory)) return -kAccessDenied;
+    Resolved r;
+    if (int e = resolve(path, r)) return e;
+    if (r.device != Device::none) return openDevice(r.device, kOpenReadWrite);
+    if (r.isRoot) return -kAccessDenied;
+    if (r.exists && (S_ISDIR(r.st.st_mode) || readOnlyOnHost(r.st))) return -kAccessDenied;
+    int h = openHost(r, O_RDWR | O_CREAT | O_TRUNC, kOpenReadWrite);
+    if (h < 0) return h;
+    if (attributes & kReadOnly) {
+        struct stat st;
+        if (fstat(handles[h].fd, &st) == 0) fchmod(handles[h].fd, st.st_mode & ~0222);
+    }
+    return h;
+}
+
+int open(const char* path, uint8_t mode) {
+    if (int f = faults::hit(faults::Op::open)) return -f;
+    uint8_t access = mode & 7;
+    if (access > kOpenReadWrite) return -kInvalidAccess;
+    Resolved r;
+    if (int e = resolve(path, r)) return e;
+    if (r.device != Device::none) return openDevice(r.device, access);
+    if (!r.exists) return -kFileNotFound;
+    if (S_ISDIR(r.st.st_mode)) return -kAccessDenied;
+    if (access != kOpenRead && readOnlyOnHost(r.st)) return -kAccessDenied;
+    int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
+    return openHost(r, flags, access);
+}
+
+int close(int handle) {
+    Handle* h = get(handle);
+    if (!h) return -kInvalidHandle;
+    if (int f = fault(faults::Op::close, handle)) return -f;
+    release(*h);
+    return 0;
+}
+
+long read(int handle, void* buffer, uint16_t count) {
+    Handle* h = get(handle);
+    if (!h) return -kInvalidHandle;
+    if (int f = fault(faults::Op::read, handle)) return -f;
+    if (h->access == kOpenWrite) return -kAccessDenied;
+    switch (h->device) {
+    case Device::con: return consoleRead(buffer, count, conRaw);
+    case Device::nul: case Device::prn: case Device::aux: return 0;
+    case Device::none: break;
+    }
+    uint64_t size = files[h->file].size;
+    if (h->pos >= size || count == 0) return 0;
+    size_t n = size - h->pos < count ? size_t(size - h->pos) : count;
+    long got = diskcache::read(h->file, h->fd, h->pos, buffer, n);
+    if (got < 0) return -dosError(errno);
+    h->pos += uint64_t(got);
+    return got;
+}
+
+long write(int handle, const void* buffer, uint16_t count) {
+    Handle* h = get(handle);
+    if (!h) return -kInvalidHandle;
+    if (int f = fault(faults::Op::write, handle)) return -f;
+    if (h->access == kOpenRead) return -kAccessDenied;
+    switch (h->device) {
+    case Device::con: consoleWrite(buffer, count, conRaw); return count;
+    case Device::prn: printerWrite(buffer, count); return count;
+    case Device::nul: case Device::aux: return count;
+    case Device::none: break;
+    }
+    OpenFile& f = files[h->file];
+    h->written = true;
+    if (count == 0) {
+        if (ftruncate(h->fd, off_t(h->pos)) != 0) return -dosError(errno);
+        f.size = h->pos;
+        diskcache::truncated(h->file, h->pos);
+        return 0;
+    }
+    uint32_t room = faults::takeRoom(count);
+    const uint8_t* in = static_cast<const uint8_t*>(buffer);
+    uint32_t done = 0;
+    while (done < room) {
+        ssize_t n = pwrite(h->fd, in + done, room - done, off_t(h->pos + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (done == 0) return errno == ENOSPC ? 0 : -dosError(errno);
+            break;
+        }
+        if (n == 0) break;
+        done += uint32_t(n);
+    }
+    diskcache::written(h->file, h->pos, in, done);
+    h->pos += done;
+    if (h->pos > f.size) f.size = h->pos;
+    return done;
+}
+
+int64_t seek(int handle, int32_t offset, int method) {
+    Handle* h = get(handle);
+    if (!h) return -kInvalidHandle;
+    if (int f = fault(faults::Op::seek, handle)) return -f;
+    if (method < 0 || method > 2) return -kInvalidFunction;
+    if (h->device != Device::none) return 0;
+    int64_t base = method == 0 ? 0 : method == 1 ? int64_t(h->pos) : int64_t(files[h->file].size);
+    // From the start the offset is DOS's unsigned 32-bit position.
+    int64_t pos = method == 0 ? int64_t(uint32_t(offset)) : base + offset;
+    if (pos < 0 || pos > int64_t(0xFFFFFFFFu)) return -kInvalidFunction;
+    h->pos = uint64_t(pos);
+    return pos;
+}
+
+int getFileTime(int handle, uint16_t& time, uint16_t& date) {
+    Handle* h = get(handle);
+    if (!h) return -kInvalidHandle;
+    if (int f = fault(faults::Op::getFileTime, handle)) return -f;
+    int64_t t = ::time(nullptr);
+    if (h->device == Device::none) {
+        struct stat st;
+        if (fstat(h->fd, &st) != 0) return -dosError(errno);
+        t = st.st_mtime;
+    }
+    packTime(t, time, date);
+    return 0;
+}
+
+int setFileTime(int handle, uint16_t time, uint16_t date) {
+    Handle* h = get(handle);
+    if (!h) return -kInvalidHandle;
+    if (int f = fault(faults::Op::setFileTime, handle)) return -f;
+    if (h->device != Device::none) return 0;
+    struct timespec ts[2];
+    ts[0].tv_sec = 0;
+    ts[0].tv_nsec = UTIME_OMIT;
+    ts[1].tv_sec = time_t(unpackTime(time, date));
+    ts[1].tv_nsec = 0;
+    if (futimens(h->fd, ts) != 0) return -dosError(errno);
+    return 0;
+}
+
+int getDeviceInfo(int handle) {
+    Handle* h = get(handle);
+    if (!h) return -kInvalidHandle;
+    if (int f = fault(faults::Op::getDeviceInfo, handle)) return -f;
+    switch (h->device) {
+    case Device::con: return 0x80D3 | (conRaw ? 0x20 : 0);  // device, stdin, stdout, special
+    case Device::nul: return 0x8084;
+    case Device::prn: return 0xA0C0;
+    case Device::aux: return 0x80C0;
+    case Device::none: break;
+    }
+    return (h->drive & 0x3F) | (h->written ? 0 : 0x40);
+}
+
+int setDeviceInfo(int handle, uint16_t info) {
+    Handle* h = get(handle);
+    if (!h) return -kInvalidHandle;
+    if (int f = fault(faults::Op::setDeviceInfo, handle)) return -f;
+    if (h->device == Device::none || (info & 0xFF00)) return -kInvalidFunction;
+    if (h->device == Device::con) conRaw = (info & 0x20) != 0;
+    return 0;
+}
+
+// ---- Path services that touch files -----------------------------------------------------
+
+int remove(const char* path) {
+    if (int f = faults::hit(faults::Op::remove)) return -f;
+    Resolved r;
+    if (int e = resolve(path, r)) return e;
+    if (r.device != Device::none || r.isRoot) return -kAccessDenied;
+    if (!r.exists) return -kFileNotFound;
+    if (S_ISDIR(r.st.st_mode) || readOnlyOnHost(r.st)) return -kAccessDenied;
+    if (unlink(r.host.c_str()) != 0) return -dosError(errno);
+    return 0;
+}
+
+int rename(const char* from, const char* to) {
+    if (int f = faults::hit(faults::Op::rename)) return -f;
+    Resolved a, b;
+    if (int e = resolve(from, a)) return e;
+    if (a.device != Device::none || a.isRoot) return -kAccessDenied;
+    if (!a.exists) return -kFileNotFound;
+    if (int e = resolve(to, b)) return e == -kFileNotFound ? -kAccessDenied : e;
+    if (b.drive != a.drive) return -kNotSameDevice;
+    if (b.device != Device::none || b.isRoot) return -kAccessDenied;
+    std::string target = b.host;
+    if (b.exists) {
+        // Only a change of case of the same entry may land on an existing name.
+        if (b.st.st_dev != a.st.st_dev || b.st.st_ino != a.st.st_ino || b.parent != a.parent)
+            return -kAccessDenied;
+        target = b.parent + "/" + b.given;
+    }
+    if (::rename(a.host.c_str(), target.c_str()) != 0) return -dosError(errno);
+    return 0;
+}
+
+int getAttributes(const char* path) {
+    if (int f = faults::hit(faults::Op::getAttributes)) return -f;
+    Resolved r;
+    if (int e = resolve(path, r)) return e;
+    if (r.device != Device::none || !r.exists) return -kFileNotFound;
+    if (r.isRoot) return kDirectory;
+    return attributesOf(r.name, r.st);
+}
+
+int setAttributes(const char* path, uint16_t attributes) {
+    if (int f = faults::hit(faults::Op::setAttributes)) return -f;
+    Resolved r;
+    if (int e = resolve(path, r)) return e;
+    if (r.device != Device::none || !r.exists) return -kFileNotFound;
+    if (attributes & (kVolume | kDirectory)) return -kAccessDenied;
+    if (r.isRoot || S_ISDIR(r.st.st_mode)) return -kAccessDenied;
+    mode_t mode = r.st.st_mode & 07777;
+    if (attributes & kReadOnly) mode &= ~mode_t(0222);
+    else if ((mode & 0222) == 0) mode |= S_IWUSR;
+    if (mode != (r.st.st_mode & 07777) && chmod(r.host.c_str(), mode) != 0) return -dosError(errno);
+    return 0;
+}
+
+}  // namespace pc::dos

@@ -1,0 +1,83 @@
+// The host in force and the machine interface that hosts drive.
+#include "pc/host.h"
+
+#include "pc/bios.h"
+#include "pc/bios/internal.h"
+#include "pc/input.h"
+#include "pc/memory.h"
+#include "pc/mouse/internal.h"
+#include "pc/run.h"
+
+namespace pc {
+
+namespace {
+
+// Stands in while no host is set (unit tests of one module): nothing ever
+// arrives, so a blocking read ends the program as a used-up script would.
+class NoHost : public Host {
+public:
+    void pollInput(InputWait wait) override {
+        if (wait == InputWait::block) throw ProgramExit{124};
+    }
+    uint64_t clockMs() override { return ++ms_; }
+    void consoleText(const char*, size_t) override {}
+    void shutdown(int) override {}
+
+private:
+    uint64_t ms_ = 0;
+};
+
+NoHost gNoHost;
+Host* gHost = nullptr;
+bool gBreakPending = false;
+
+}  // namespace
+
+Host* host() { return gHost ? gHost : &gNoHost; }
+void setHost(Host* h) { gHost = h; }
+
+namespace machine {
+
+void pushKey(uint8_t ascii, uint8_t scan) {
+    bios::queueKey(ascii, scan);
+    input::activity();
+}
+
+void setShiftState(uint8_t bits) {
+    uint8_t old = peekb(bda::kSeg, bda::kShiftFlags);
+    pokeb(bda::kSeg, bda::kShiftFlags, uint8_t((old & 0xF0) | (bits & 0x0F)));
+}
+
+void mouseState(int row, int col, uint16_t buttons) { mouse::hostEvent(row, col, buttons); }
+
+void ctrlBreak() {
+    gBreakPending = true;
+    pokeb(bda::kSeg, 0x71, uint8_t(peekb(bda::kSeg, 0x71) | 0x80));  // BIOS break flag
+    input::activity();
+}
+
+bool takeCtrlBreak() {
+    bool was = gBreakPending;
+    gBreakPending = false;
+    return was;
+}
+
+bool ctrlBreakPending() { return gBreakPending; }
+
+void resetBreak() { gBreakPending = false; }
+
+CursorState cursor() {
+    int row, col;
+    bios::getCursorPos(row, col);
+    uint8_t start, end;
+    bios::getCursorShape(start, end);
+    // Bit 5 of the start line hides the cursor; a start below the end shows none.
+    bool visible = !(start & 0x20) && (start & 0x1F) <= (end & 0x1F);
+    return CursorState{row, col, start, end, visible};
+}
+
+bool videoModeSet() { return bios::videoModeSet(); }
+uint64_t pageVersion() { return bios::pageVersion(); }
+
+}  // namespace machine
+}  // namespace pc

@@ -1,0 +1,58 @@
+// Draws the PC's text page on an xterm-compatible terminal. The renderer keeps
+// what the terminal shows and sends only the cells that changed since, the
+// colours and the hardware cursor, as one string of bytes for one write().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace pc {
+
+// UTF-8 for a code page 437 character (0 is shown as a space).
+const char* glyphUtf8(uint8_t ch);
+// The code page 437 character for a Unicode code point, -1 when it has none.
+int glyphFromUnicode(uint32_t codePoint);
+
+struct Frame {
+    const uint8_t* cells;    // (char, attr) pairs
+    int rows, columns;       // of the page
+    int stride;              // bytes a page row
+    int cursorRow, cursorCol;
+    uint8_t cursorStart, cursorEnd;  // scan lines (start bit 5 hides it)
+    bool cursorVisible;
+    int charHeight;          // scan lines a character cell
+    bool blink;              // attribute bit 7 blinks (else intense background)
+    bool mono;               // mode 7: attributes are the monochrome adapter's
+};
+
+// SGR parameters for a PC attribute: "0;37;40" style, without ESC [ and m.
+std::string sgrFor(uint8_t attr, bool blink, bool mono = false);
+// DECSCUSR shape (1 block, 3 underline, 5 bar; blinking like the PC's) or 0
+// when the cursor is hidden.
+int cursorStyle(uint8_t start, uint8_t end, int charHeight);
+
+class Renderer {
+public:
+    Renderer() { invalidate(); }
+    // The terminal's contents are unknown: the next frame is drawn in full.
+    void invalidate();
+    // Bytes that bring a terminal of termRows x termCols from what it shows
+    // to the frame; empty when nothing changed. A terminal that is too small
+    // gets a notice instead, and a full redraw once it is large enough.
+    std::string render(const Frame& frame, int termRows, int termCols);
+
+private:
+    static constexpr int kMaxRows = 50, kMaxCols = 80;
+    uint8_t shownChar_[kMaxRows][kMaxCols];
+    uint8_t shownAttr_[kMaxRows][kMaxCols];
+    bool full_ = true;         // next frame redraws everything
+    bool notice_ = false;      // the too-small notice is showing
+    int shownRows_ = 0;
+    int cursorRow_ = -1, cursorCol_ = -1;  // where the terminal's cursor is
+    int style_ = -1;           // cursor style sent, 0 hidden, -1 unknown
+    int attr_ = -1;            // attribute in force, -1 unknown
+    bool blink_ = false, mono_ = false;
+};
+
+}  // namespace pc

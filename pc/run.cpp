@@ -1,0 +1,89 @@
+// Starting a program: profile, a fresh machine, a host, the exit status.
+#include "pc/run.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "pc/bios/internal.h"
+#include "pc/dos.h"
+#include "pc/host.h"
+#include "pc/host/headless.h"
+#include "pc/input.h"
+#include "pc/memory.h"
+#include "pc/mouse/internal.h"
+#include "pc/profile.h"
+
+namespace pc {
+
+namespace {
+
+// A program that let an interrupt escape its handler ends as one stopped by it.
+constexpr int kBreakStatus = 130;
+
+bool wantHeadless() {
+    const char* h = std::getenv("PC_HOST");
+    if (h && std::strcmp(h, "headless") == 0) return true;
+    if (h && std::strcmp(h, "terminal") == 0) return false;
+    if (profile().headless) return true;
+    return !(isatty(0) && isatty(1));
+}
+
+int runProgram(int argc, char** argv, ProgramMain program) {
+    try {
+        return program(argc, argv);
+    } catch (const ProgramExit& e) {
+        return e.status;
+    } catch (const dos::CtrlBreak&) {
+        return kBreakStatus;
+    }
+}
+
+}  // namespace
+
+void resetMachine() {
+    clearMemory();
+    bios::resetVideo();
+    bios::resetKeyboard();
+    bios::resetPorts();
+    machine::resetBreak();
+    mouse::resetDriver();
+    input::reset();
+    dos::resetState();
+}
+
+int runHosted(int argc, char** argv, ProgramMain program, Host& h) {
+    Host* previous = host() ;
+    setHost(&h);
+    resetMachine();
+    int status = runProgram(argc, argv, program);
+    h.shutdown(status);
+    setHost(previous);
+    return status;
+}
+
+void run(int argc, char** argv, ProgramMain program) {
+    loadProfile();
+    std::unique_ptr<Host> h;
+    if (!wantHeadless()) h.reset(makeTerminalHost());
+    if (!h) {
+        auto* headless = static_cast<HeadlessHost*>(makeHeadlessHost());
+        h.reset(headless);
+        if (!headless->error().empty()) {
+            std::fprintf(stderr, "%s\n", headless->error().c_str());
+            std::exit(2);
+        }
+    }
+    setHost(h.get());
+    resetMachine();
+    int status = runProgram(argc, argv, program);
+    h->shutdown(status);
+    setHost(nullptr);
+    h.reset();
+    std::exit(status);
+}
+
+}  // namespace pc
