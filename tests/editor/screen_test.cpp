@@ -71,10 +71,6 @@ TEST_F(ScreenTest, BottomOnlyBoxLeavesTheSidesAlone) {
 }
 
 TEST_F(ScreenTest, RowRunsCutARowIntoEqualCells) {
-    struct Case {
-        const char* name;
-        int runs;
-    };
     std::vector<uint8_t> row(160);
     auto set = [&](int c, uint8_t ch, uint8_t attr) { row[2 * c] = ch, row[2 * c + 1] = attr; };
     ScreenRun runs[80];
@@ -162,6 +158,37 @@ INSTANTIATE_TEST_SUITE_P(Methods, RefreshTest,
                                            RefreshCase{pc::Adapter::cga, 2}, RefreshCase{pc::Adapter::cga, 3},
                                            RefreshCase{pc::Adapter::mda, 0}, RefreshCase{pc::Adapter::mda, 1},
                                            RefreshCase{pc::Adapter::mda, 2}, RefreshCase{pc::Adapter::mda, 3}));
+
+}  // namespace
+}  // namespace mvqn::test
+
+namespace mvqn::test {
+namespace {
+
+class BiosRefreshWithMouseTest : public DisplayTest {
+    bool mouse() const override { return true; }
+};
+
+TEST_F(BiosRefreshWithMouseTest, PutsTheCursorUnderThePointer) {
+    videoType = 3;
+    initialVideoMode = 3;
+    setupScreenAndMouse(5, 10, true);
+    ASSERT_EQ(mousePresent, 1);
+    videoMode = 1;
+    openRegion(0, 0, 24, 79, regionClear, 0x07);
+    putCell(0, 0, 'z', 0x70);
+    refreshRows(0, 0);
+    int row, col;
+    pc::bios::getCursorPos(row, col);
+    EXPECT_EQ(row, 5);
+    EXPECT_EQ(col, 10);
+    pc::machine::mouseState(12, 33, 0);
+    refreshRows(0, 0);
+    pc::bios::getCursorPos(row, col);
+    EXPECT_EQ(row, 12);
+    EXPECT_EQ(col, 33);
+    EXPECT_EQ(pageText(0, 0, 0), "z");
+}
 
 }  // namespace
 }  // namespace mvqn::test
