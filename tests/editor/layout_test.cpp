@@ -148,3 +148,44 @@ TEST_F(LayoutTest, WindowWithoutFileTextShowsOnlyTheEndMark) {
 
 }  // namespace
 }  // namespace mvqn::test
+
+#include "editor/text/blockcache.h"
+
+namespace mvqn::test {
+namespace {
+
+// A gigabyte file (sparse on the host) whose first lines are text.
+class BigFileLayoutTest : public DisplayTest {
+protected:
+    void SetUp() override {
+        DisplayTest::SetUp();
+        std::string head;
+        for (int i = 1; i <= 100; ++i) head += "line " + std::to_string(i) + "\r\n";
+        writeFile("BIG.TXT", head);
+        std::filesystem::resize_file(dir / "BIG.TXT", uintmax_t(1) << 30);
+    }
+};
+
+TEST_F(BigFileLayoutTest, FirstScreenReadsOnlyTheBlocksItShows) {
+    const int32_t before = blockReads;
+    Window* w = createWindow("BIG.TXT", 1, 0, 24, 79, 0, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(shadowText(2, 1, 6), "line 1");
+    EXPECT_EQ(shadowText(23, 1, 7), "line 22");
+    EXPECT_LE(blockReads - before, 1) << "the first 22 lines lie in the first block";
+}
+
+TEST_F(BigFileLayoutTest, VerticalElevatorArithmeticDoesNotOverflow) {
+    Window* w = createWindow("BIG.TXT", 1, 0, 24, 79, 0, 1);
+    ASSERT_NE(w, nullptr);
+    // A quarter into the text: 22 rows x a quarter gigabyte overflows 32 bits.
+    w->topPos = 1 << 28;
+    w->endPos = (1 << 28) + 4096;
+    openRegion(0, 0, 24, 79, regionClear, 0x07);
+    drawBanner(w);
+    // Rows 2 + 22 * pos / (L + 1) = 2 + 5 = 7, for both ends.
+    for (int r = 2; r <= 23; ++r) EXPECT_EQ(shadowCell(r, 0)[0], r == 7 ? 0xB3 : ' ') << "row " << r;
+}
+
+}  // namespace
+}  // namespace mvqn::test

@@ -194,3 +194,46 @@ TEST_F(WindowsTest, NewWindowWithoutAChosenNameIsCancelled) {
 
 }  // namespace
 }  // namespace mvqn::test
+
+namespace mvqn::test {
+namespace {
+
+TEST_F(WindowsTest, NamesThatDoNotFitAreRefusedNotCut) {
+    // An 80-character name would be cut to 79 characters, another file.
+    const std::string longName(80, 'N');
+    EXPECT_EQ(newWindowNamed(longName.c_str(), 1), nullptr);
+    EXPECT_NE(shadowText(messageLineRow()).find("Window create cancelled"), std::string::npos);
+    EXPECT_EQ(windowList, nullptr);
+}
+
+TEST_F(WindowsTest, LoadFileNamedByTheSelection) {
+    struct Case {
+        std::string text;   // the file of the window; its first line is selected
+        bool loads;
+    };
+    const std::string tooLong = std::string(64, 'X') + ".TXT";
+    writeFile(tooLong.substr(0, 63), "cut name\n");
+    for (const Case& k : {Case{"  B.TXT \n", true}, Case{"MISSING.TXT\n", false}, Case{"   \n", false},
+                          Case{tooLong + "\n", false}}) {
+        Window* w = freshWindow(k.text, 1, 0, 24, 79);
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(selWindow, w);
+        selFirst = 0;
+        selLast = int32_t(k.text.size()) - 2;
+        const int16_t before = w->fileId;
+        loadFileCommand(w);
+        if (k.loads) {
+            EXPECT_NE(w->fileId, before) << k.text;
+            EXPECT_EQ(pageText(2, 1, 5), "bravo");
+            EXPECT_EQ(selFirst, 0);
+            EXPECT_EQ(fileTable[before].handle, -1) << "the old file is released";
+        } else {
+            EXPECT_EQ(w->fileId, before) << k.text;
+            EXPECT_NE(shadowText(messageLineRow()).find("File load cancelled"), std::string::npos) << k.text;
+        }
+        showMessage("", kMsgInfo);
+    }
+}
+
+}  // namespace
+}  // namespace mvqn::test
