@@ -189,3 +189,25 @@ TEST_F(BigFileLayoutTest, VerticalElevatorArithmeticDoesNotOverflow) {
 
 }  // namespace
 }  // namespace mvqn::test
+
+#include "editor/text/pieces.h"
+
+namespace mvqn::test {
+namespace {
+
+TEST_F(LayoutTest, BannerMarksReadOnlyFilesAndLowMemory) {
+    writeFile("R.TXT", "x\n");
+    pathNames = 0;
+    Window* w = createWindow("R.TXT", 0, 0, 6, 79, 0, 1);
+    ASSERT_NE(w, nullptr);
+    fileTable[w->fileId].readOnly = 1;
+    memAvail = 100;
+    freePieceCount = 0;
+    drawWindow(w);
+    EXPECT_EQ(shadowText(0, 1, 30), "\xCDSAVE R.TXT  ReadOnly 1-1 1-78");
+    for (int c = 1; c <= 8; ++c)
+        EXPECT_EQ(shadowAttr(0, c), c >= 2 && c <= 5 ? 0xF8 : w->attrBanner) << "column " << c;
+}
+
+}  // namespace
+}  // namespace mvqn::test
