@@ -282,3 +282,47 @@ TEST(Shutdown, RestoresModeCursorDirectoryAndDrive) {
 
 }  // namespace
 }  // namespace mvqn
+
+namespace mvqn {
+namespace {
+
+TEST_F(QuitCommand, TheNamedFileIsEmptiedUnlessItIsTheEditedOne) {
+    ASSERT_TRUE(createWindow("A.TXT", 0, 0, 24, 79, 1, 1));
+    emptyNamedFile("a.txt");
+    EXPECT_EQ(fs::file_size(dir_ / "A.TXT"), 15u);
+    emptyNamedFile("B.TXT");
+    EXPECT_EQ(fs::file_size(dir_ / "B.TXT"), 0u);
+    emptyNamedFile("");  // no valid name: nothing is created
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 4);
+}
+
+TEST(StartupDirectory, AStartDirectoryLongerThanItsFieldIsRefused) {
+    fs::path dir = fs::temp_directory_path() / ("edcore-deep-" + std::to_string(::getpid()));
+    fs::path deep = dir;
+    std::string dosPath = "\\";
+    for (int i = 0; i < 9; ++i) {
+        deep /= "ABCDEFGH";
+        dosPath += i ? "\\ABCDEFGH" : "ABCDEFGH";
+    }
+    fs::create_directories(deep);
+    std::ofstream(deep / "mvqn.ini") << "k17=49\r\n";
+    pc::Profile p;
+    p.drives = {{'C', dir.string()}};
+    p.headless = true;
+    pc::setProfile(p);
+    pc::resetMachine();
+    pc::HeadlessHost host("");
+    pc::setHost(&host);
+    ASSERT_EQ(pc::dos::setCurrentDirectory(dosPath.c_str()), 0);
+    std::string a0 = "mvqn", a1 = "", a2 = "TEXT.TMP";
+    char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+    EXPECT_EQ(editorMain(3, argv), 1);
+    EXPECT_NE(host.console().find("too long"), std::string::npos);
+    EXPECT_FALSE(pc::machine::videoModeSet());
+    EXPECT_FALSE(fs::exists(deep / "qntemp.add"));
+    pc::setHost(nullptr);
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace mvqn
