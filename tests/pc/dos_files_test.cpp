@@ -106,9 +106,15 @@ TEST_F(DosTest, PathsNeverLeaveTheDrives) {
     fs::create_symlink(tmp / "outside" / "SECRET.TXT", c / "LEAK.TXT");
     fs::create_directory_symlink(c / "IN", c / "ALIAS");
     fs::create_directory_symlink(d, c / "TOD");  // another mapped drive is inside
+    fs::create_symlink(c / "LOOP", c / "LOOP");
     put(d / "ON_D.TXT", "d");
     EXPECT_EQ(dos::open("ESCAPE\\SECRET.TXT", kOpenRead), -kPathNotFound);
     EXPECT_EQ(dos::open("LEAK.TXT", kOpenRead), -kFileNotFound);
+    EXPECT_EQ(dos::open("LOOP", kOpenRead), -kFileNotFound);
+    EXPECT_EQ(dos::create("LEAK.TXT", 0), -kAccessDenied);  // not through the link either
+    put(c / "MINE.TXT", "mine");
+    EXPECT_EQ(dos::rename("MINE.TXT", "LEAK.TXT"), -kAccessDenied);
+    EXPECT_EQ(slurp(tmp / "outside" / "SECRET.TXT"), "secret");
     EXPECT_EQ(dos::setCurrentDirectory("ESCAPE"), -kPathNotFound);
     EXPECT_EQ(dos::open(("C:" + (tmp / "outside" / "SECRET.TXT").string()).c_str(), kOpenRead), -kPathNotFound);
     EXPECT_EQ(dos::open((tmp / "outside" / "SECRET.TXT").string().c_str(), kOpenRead), -kPathNotFound);
@@ -119,7 +125,7 @@ TEST_F(DosTest, PathsNeverLeaveTheDrives) {
     dos::setDta(&dta);
     std::string names;
     for (int r = dos::findFirst("*.*", kDirectory); r == 0; r = dos::findNext()) names += std::string(dta.name) + " ";
-    EXPECT_EQ(names, "ALIAS IN TOD ");
+    EXPECT_EQ(names, "ALIAS IN MINE.TXT TOD ");
 }
 
 TEST_F(DosTest, DeviceNamesInEveryDirectory) {
