@@ -355,9 +355,6 @@ std::string consoleUtf8(const char* text, size_t length) {
     return out;
 }
 
-Host* makeTerminalHost() {
-    static TerminalHost host;
-    return &host;
-}
+Host* makeTerminalHost() { return new TerminalHost; }
 
 }  // namespace pc
