@@ -31,8 +31,9 @@ protected:
     scenario::Setup setup;
 
     void SetUp() override {
-        root = fs::path(::testing::TempDir()) /
-               ("runner-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::string name = "runner-";
+        name += ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        root = fs::path(::testing::TempDir()) / name;
         fs::remove_all(root);
         fs::create_directories(root);
         setup.program = (root / "fake.sh").string();
