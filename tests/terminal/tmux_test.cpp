@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,6 +27,8 @@ std::string run(const std::vector<std::string>& args, int* status = nullptr) {
     pid_t pid = fork();
     if (pid == 0) {
         dup2(fds[1], 1);
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, 2);
         close(fds[0]);
         close(fds[1]);
         std::vector<char*> argv;
@@ -190,7 +193,10 @@ TEST(TmuxKeytest, EveryKeyOfTheTableReadBackFromTheScreen) {
             }
         }
         seen = target;
-        if (::testing::Test::HasFailure()) break;  // the rest would be out of step
+        if (::testing::Test::HasFailure()) {
+            ADD_FAILURE() << t.screen();
+            break;  // the rest would be out of step
+        }
     }
     // Keypad keys by name: tmux encodes them as the pane's keypad mode asks.
     t.tmux({"send-keys", "-t", "t", "KP0", "KP+", "KPEnter", "KP-"});
@@ -216,7 +222,7 @@ TEST(TmuxKeytest, MouseReportsReachTheDriver) {
     ASSERT_GE(got.size(), 3u);
     auto it = got.begin();
     EXPECT_EQ(it->second.substr(it->second.find("buttons")), "buttons 1 x 80 y 40 shift 00");
-    EXPECT_NE(it->second.find("mask 02"), std::string::npos) << it->second;  // left down (maybe moved too)
+    EXPECT_TRUE(std::strtoul(it->second.c_str() + 11, nullptr, 16) & 0x02) << it->second;  // left down
     ++it;
     EXPECT_EQ(it->second.substr(it->second.find("buttons")), "buttons 1 x 160 y 80 shift 00");
     ++it;
@@ -283,38 +289,39 @@ INSTANTIATE_TEST_SUITE_P(Endings, TmuxRestore,
                                            Ending{"abort", "abort", 0, 128 + SIGABRT}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Suspended from outside, keytest leaves the alternate screen; resumed by the
+// shell's fg, it is back in raw mode with everything drawn again. (Under a
+// shell without job control the stop would be discarded: nobody could resume.)
 TEST(TmuxKeytest, SuspendAndResume) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
     char tmpl[] = "/tmp/keytest-suspend-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     std::string dir = tmpl;
-    {
-        std::ofstream script(dir + "/run.sh");
-        script << "cd '" << dir << "'\n"
-               << "stty -a > before\n"
-               << "sh -c 'echo $$ > pid; exec \"$0\"' '" << KEYTEST << "'\n"
-               << "echo after keytest\n"
-               << "exec sleep 600\n";
-    }
-    Tmux t("sh " + dir + "/run.sh");
+    Tmux t("env PS1='$ ' bash --norc --noprofile -i");
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("$") != std::string::npos; })) << t.screen();
+    t.tmux({"send-keys", "-t", "t", "-l",
+            "cd '" + dir + "'; stty -a > before; sh -c 'echo $$ > pid; exec \"$0\"' '" + KEYTEST +
+                "'; stty -a > after; echo after keytest"});
+    t.tmux({"send-keys", "-t", "t", "Enter"});
     ASSERT_TRUE(t.waitFor([&] { return t.screen().find("keytest:") != std::string::npos; })) << t.screen();
     pid_t pid = std::atoi(slurp(dir + "/pid").c_str());
     ASSERT_GT(pid, 0);
     t.sendHex({"61"});
     ASSERT_TRUE(t.waitFor([&] { return t.screen().find("key 61 1E") != std::string::npos; }));
-    std::string tty = t.format("#{pane_tty}");
     kill(pid, SIGTSTP);
     ASSERT_TRUE(t.waitFor([&] { return t.format("#{alternate_on}") == "0"; }));
-    EXPECT_EQ(run({"sh", "-c", "stty -a < " + tty}), slurp(dir + "/before"));
-    kill(pid, SIGCONT);
-    // Back in raw mode on the alternate screen, everything drawn again.
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("Stopped") != std::string::npos; })) << t.screen();
+    t.tmux({"send-keys", "-t", "t", "-l", "fg"});
+    t.tmux({"send-keys", "-t", "t", "Enter"});
     ASSERT_TRUE(t.waitFor([&] { return t.format("#{alternate_on}") == "1"; }));
     ASSERT_TRUE(t.waitFor([&] { return t.screen().find("key 61 1E") != std::string::npos; })) << t.screen();
     EXPECT_NE(t.screen().find("keytest:"), std::string::npos);
-    t.sendHex({"62"});
+    t.sendHex({"62"});  // arrives alone, without Enter: raw mode again
     EXPECT_TRUE(t.waitFor([&] { return t.screen().find("key 62 30") != std::string::npos; })) << t.screen();
     t.sendHex({"11", "11"});
     ASSERT_TRUE(t.waitFor([&] { return t.screen().find("after keytest") != std::string::npos; })) << t.screen();
+    EXPECT_EQ(t.format("#{alternate_on}"), "0");
+    EXPECT_EQ(slurp(dir + "/after"), slurp(dir + "/before"));
     run({"rm", "-rf", dir});
 }
 
