@@ -238,6 +238,8 @@ struct Ending {
     int status;         // as the shell reports it
 };
 
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
+
 class TmuxRestore : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(TmuxRestore, TerminalIsPutBack) {
