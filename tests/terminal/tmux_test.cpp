@@ -68,6 +68,7 @@ void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 class Tmux {
 public:
     explicit Tmux(const std::string& command) {
+        unsetenv("TMUX");  // run from inside tmux too: our server is a separate one
         static int serial = 0;
         socket_ = "keytest-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
         run({"tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-s", "t", "-x", "80", "-y", "25",
@@ -228,6 +229,26 @@ TEST(TmuxKeytest, MouseReportsReachTheDriver) {
     ++it;
     EXPECT_EQ(it->second.substr(it->second.find("buttons")), "buttons 0 x 160 y 80 shift 04");
     EXPECT_EQ(it->second.substr(0, 13), "mouse mask 04");
+}
+
+TEST(TmuxKeytest, NoticeWhileThePaneIsTooSmall) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    Tmux t(std::string("exec ") + KEYTEST);
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("keytest:") != std::string::npos; }));
+    t.sendHex({"61"});
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("key 61 1E") != std::string::npos; }));
+    t.tmux({"resize-window", "-t", "t", "-x", "79", "-y", "30"});
+    EXPECT_TRUE(t.waitFor([&] { return t.screen().rfind("Make the terminal at least 80 x 25", 0) == 0; }))
+        << t.screen();
+    t.tmux({"resize-window", "-t", "t", "-x", "80", "-y", "24"});
+    EXPECT_TRUE(t.waitFor([&] { return t.screen().rfind("Make the terminal at least 80 x 25", 0) == 0; }))
+        << t.screen();
+    t.tmux({"resize-window", "-t", "t", "-x", "100", "-y", "30"});
+    // Large enough: the whole page again, the log included.
+    EXPECT_TRUE(t.waitFor([&] {
+        std::string s = t.screen();
+        return s.find("keytest:") != std::string::npos && s.find("key 61 1E") != std::string::npos;
+    })) << t.screen();
 }
 
 // How keytest ends, and what its exit status is then.
