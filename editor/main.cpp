@@ -1,7 +1,4 @@
+#include "editor/core/startup.h"
 #include "pc/run.h"
 
-namespace {
-int editorMain(int, char**) { return 0; }
-}
-
-int main(int argc, char** argv) { pc::run(argc, argv, editorMain); }
+int main(int argc, char** argv) { pc::run(argc, argv, mvqn::editorMain); }

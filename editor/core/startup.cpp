@@ -72,6 +72,13 @@ const char* fileNameOf(const Window* w) {
     return fileTable[w->fileId].name;
 }
 
+bool equalNames(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
 }  // namespace
 
 void initEditor() {
@@ -114,6 +121,14 @@ bool isTextTmp(const char* name) {
 }
 
 bool isFileChoice(const char* options) { return std::strchr(options, 'Z') != nullptr; }
+
+void emptyNamedFile(const char* name) {
+    const char* edited = fileNameOf(windowList);
+    const char* canonical = canonicalName(name);
+    if (edited && canonical && equalNames(edited, canonical)) return;
+    int16_t h = dosCreate(name, 0, 0);
+    if (h >= 0) dosClose(h);
+}
 
 void probeVideo() {
     int mode = pc::bios::getVideoMode();
@@ -232,8 +247,7 @@ int editorMain(int argc, char** argv) {
         if (newWindowCommand(4)) writeLastState(windowList);
     } else if (!isTextTmp(fileName)) {
         if (newWindowCommand(1)) {
-            int16_t h = dosCreate(fileName, 0, 0);
-            if (h >= 0) dosClose(h);
+            emptyNamedFile(fileName);
             editing = true;
         }
     } else {

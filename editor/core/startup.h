@@ -40,6 +40,11 @@ int quitCommand(int command, int askFirst);
 // spill file. Does not end the process.
 void shutdownEditor();
 
+// Start-up with a file name other than TEXT.TMP: empties the named file
+// (creating it), failures ignored. The file of the window at the head of the
+// list is never emptied: that is the text about to be edited.
+void emptyNamedFile(const char* name);
+
 // True when argument 2 asks for the direct editing of TEXT.TMP.
 bool isTextTmp(const char* name);
 // True when argument 1 asks for file-choice mode (a capital Z anywhere).

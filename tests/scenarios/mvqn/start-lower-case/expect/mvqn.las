@@ -1,1 +1,1 @@
- C:\TEXT.TMP 
+ C:\text.tmp 

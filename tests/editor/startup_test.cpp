@@ -1,0 +1,328 @@
+#include "editor/core/startup.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/core/messages.h"
+#include "editor/display/screen.h"
+#include "editor/display/windows.h"
+#include "editor/text/changelog.h"
+#include "editor/text/filetable.h"
+#include "editor/text/pieces.h"
+#include "editor/text/spill.h"
+#include "pc/bios.h"
+#include "pc/dos.h"
+#include "pc/host.h"
+#include "pc/host/headless.h"
+#include "pc/profile.h"
+#include "pc/run.h"
+
+namespace mvqn {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(StartupArgs, TextTmpAndFileChoiceAreRecognised) {
+    const struct { const char* name; bool textTmp; } names[] = {
+        {"TEXT.TMP", true}, {"text.tmp", true}, {"Text.Tmp", true},
+        {"TEXT.TMPX", false}, {"TEXT.TM", false}, {"", false}, {"XTEXT.TMP", false},
+    };
+    for (const auto& c : names) EXPECT_EQ(isTextTmp(c.name), c.textTmp) << c.name;
+    const struct { const char* options; bool choice; } options[] = {
+        {"Z", true}, {"abZc", true}, {"z", false}, {"", false}, {"xyz", false},
+    };
+    for (const auto& c : options) EXPECT_EQ(isFileChoice(c.options), c.choice) << c.options;
+}
+
+TEST(StartupVideo, ProbeCorrectsTheModeAndClassifiesTheAdapter) {
+    const struct {
+        pc::Adapter adapter;
+        int mode;
+        int initialMode, type;
+        uint16_t seg;
+    } cases[] = {
+        {pc::Adapter::vga, 3, 3, 3, 0xB800},
+        {pc::Adapter::vga, 7, 7, 3, 0xB800},
+        {pc::Adapter::cga, 4, 3, 1, 0xB800},
+        {pc::Adapter::cga, 5, 2, 1, 0xB800},
+        {pc::Adapter::cga, 6, 2, 1, 0xB800},
+        {pc::Adapter::ega, 3, 3, 2, 0xB800},
+        {pc::Adapter::egaMono, 7, 7, 0, 0xB000},
+        {pc::Adapter::mda, 7, 7, 1, 0xB000},
+    };
+    for (const auto& c : cases) {
+        pc::Profile p;
+        p.adapter = c.adapter;
+        p.initialMode = c.mode;
+        p.headless = true;
+        pc::setProfile(p);
+        pc::resetMachine();
+        initStartup();
+        probeVideo();
+        EXPECT_EQ(initialVideoMode, c.initialMode) << c.mode;
+        EXPECT_EQ(videoType, c.type) << c.mode;
+        EXPECT_EQ(screenSeg, c.seg) << c.mode;
+    }
+}
+
+// Runs the editor in a fresh C: holding the suite's message files, a small
+// settings file and the case's files; returns the status.
+class StartupRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("edcore-start-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        for (const char* f : {"mvqn.err", "mvqn.msg"})
+            fs::copy_file(fs::path(SOURCE_DIR) / "data" / f, dir_ / f);
+        put("mvqn.ini", "k17=49 -Ctrl+Q quits\r\nk12=10\r\n");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void put(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    }
+    std::optional<std::string> get(const std::string& name) {
+        std::ifstream in(dir_ / name, std::ios::binary);
+        if (!in) return std::nullopt;
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    int run(std::vector<std::string> args, const std::string& script) {
+        pc::Profile p;
+        p.drives = {{'C', dir_.string()}};
+        p.headless = true;
+        pc::setProfile(p);
+        pc::resetMachine();
+        pc::HeadlessHost host(script);
+        std::vector<char*> argv;
+        args.insert(args.begin(), "mvqn");
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int status = pc::runHosted(int(args.size()), argv.data(), editorMain, host);
+        console_ = host.console();
+        screen_ = host.screenText();
+        return status;
+    }
+    fs::path dir_;
+    std::string console_, screen_;
+};
+
+TEST_F(StartupRun, MissingSettingsFileEndsWithStatus1AndTheConsoleMessage) {
+    fs::remove(dir_ / "mvqn.ini");
+    EXPECT_EQ(run({"", "TEXT.TMP"}, ""), 1);
+    EXPECT_NE(console_.find("Cannot find \"mvqn.ini\" in this directory or the PATH.\r\nExiting.\r\n"),
+              std::string::npos);
+    EXPECT_FALSE(pc::machine::videoModeSet());
+    EXPECT_FALSE(get("qntemp.add"));
+}
+
+TEST_F(StartupRun, QuitByCommand49EndsWith5NamesTheFileAndRemovesTheSpillFile) {
+    put("TEXT.TMP", "hello\r\nworld\r\n");
+    EXPECT_EQ(run({"", "text.tmp"}, "key Ctrl+Q\n"), 5);
+    // The name as the open-file table holds it: the case as given.
+    EXPECT_EQ(get("mvqn.las"), std::string(" C:\\text.tmp \r\n"));
+    EXPECT_FALSE(get("qntemp.add"));
+    EXPECT_EQ(get("TEXT.TMP"), std::string("hello\r\nworld\r\n"));
+}
+
+TEST_F(StartupRun, AnExistingWorkFileBumpsTheSpillNameAndIsLeftAlone) {
+    put("TEXT.TMP", "x");
+    put("qntemp.add", "old");
+    EXPECT_EQ(run({"", "TEXT.TMP"}, "key Ctrl+Q\n"), 5);
+    EXPECT_EQ(get("qntemp.add"), std::string("old"));
+    EXPECT_FALSE(get("qntemp.ade"));
+}
+
+TEST_F(StartupRun, CtrlBreakReturnsToTheLoopWithMessage64) {
+    put("TEXT.TMP", "text\r\n");
+    std::string shot = (dir_ / "after-break.txt").string();
+    EXPECT_EQ(run({"", "TEXT.TMP"}, "break\nscreen " + shot + "\nkey Ctrl+Q\n"), 5);
+    std::ifstream in(shot);
+    std::string screen((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(screen.find("Interrupted"), std::string::npos) << screen;
+}
+
+TEST_F(StartupRun, WithoutAStartWindowTheLoopIsNotEntered) {
+    // The file browser is not there yet: its paths behave as a cancelled browser.
+    const struct { const char* options; const char* name; } cases[] = {
+        {"Z", "TEXT.TMP"}, {"", "OTHER.TXT"}, {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run({c.options, c.name}, ""), 1) << c.options << " " << c.name;
+        EXPECT_FALSE(get("OTHER.TXT"));
+        EXPECT_FALSE(get("mvqn.las"));
+        EXPECT_FALSE(get("qntemp.add"));
+    }
+    // A lower-case z edits TEXT.TMP directly.
+    put("TEXT.TMP", "");
+    EXPECT_EQ(run({"z", "TEXT.TMP"}, "key Ctrl+Q\n"), 5);
+}
+
+}  // namespace
+}  // namespace mvqn
+
+namespace mvqn {
+namespace {
+
+// The quit command on a hand-made editor: windows on files of C:, the suite's
+// catalogue loaded, start directory the root.
+class QuitCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("edcore-quit-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::copy_file(fs::path(SOURCE_DIR) / "data" / "mvqn.err", dir_ / "mvqn.err");
+        for (const char* f : {"A.TXT", "B.TXT"}) std::ofstream(dir_ / f) << "text of " << f << "\r\n";
+        pc::Profile p;
+        p.drives = {{'C', dir_.string()}};
+        p.headless = true;
+        pc::setProfile(p);
+        pc::resetMachine();
+        pc::setHost(&host_);
+        initEditor();
+        std::strcpy(startDirectory, "C:\\");
+        initFileio();
+        initChangeLog();
+        loadMessageCatalogue();
+        ASSERT_EQ(createSpillFile(), 0);
+    }
+    void TearDown() override {
+        deleteSpillFile();
+        pc::setHost(nullptr);
+        fs::remove_all(dir_);
+    }
+    std::string las() {
+        std::ifstream in(dir_ / "mvqn.las", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Makes the window's text differ from its file, as an edit would.
+    static void touch(Window* w) { fileTable[w->fileId].firstPiece->length -= 1; fileTable[w->fileId].length -= 1; }
+
+    fs::path dir_;
+    pc::HeadlessHost host_{""};
+};
+
+TEST_F(QuitCommand, RefusedAnswerKeepsTheEditorAndNamesTheChangedFile) {
+    Window* a = createWindow("A.TXT", 0, 0, 24, 79, 1, 1);
+    Window* b = createWindow("B.TXT", 0, 0, 24, 79, 0, 1);  // at the head
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(windowList, b);
+    touch(a);
+    pc::machine::pushKey('n', 0x31);
+    EXPECT_EQ(quitCommand(49, 1), 0);
+    EXPECT_EQ(las(), " C:\\A.TXT \r\n");
+    EXPECT_EQ(windowCount(), 2);
+
+    // Escape refuses too; a yes closes the front window and names it.
+    pc::machine::pushKey(27, 0x01);
+    EXPECT_EQ(quitCommand(49, 1), 0);
+    pc::machine::pushKey('y', 0x15);
+    EXPECT_EQ(quitCommand(49, 1), 1);
+    EXPECT_EQ(las(), " C:\\B.TXT \r\n");
+    EXPECT_EQ(windowList, a);
+}
+
+TEST_F(QuitCommand, ClosingTheLastWindowStillNamesItsFile) {
+    ASSERT_TRUE(createWindow("A.TXT", 0, 0, 24, 79, 1, 1));
+    EXPECT_EQ(quitCommand(49, 1), 1);
+    EXPECT_EQ(windowList, nullptr);
+    EXPECT_EQ(las(), " C:\\A.TXT \r\n");
+}
+
+TEST(Shutdown, RestoresModeCursorDirectoryAndDrive) {
+    const struct { pc::Adapter adapter; int mode; uint8_t start, end; } cases[] = {
+        {pc::Adapter::vga, 3, 6, 7},
+        {pc::Adapter::vga, 7, 12, 13},
+        {pc::Adapter::mda, 7, 12, 13},
+        {pc::Adapter::cga, 5, 6, 7},
+    };
+    fs::path dir = fs::temp_directory_path() / ("edcore-shut-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "SUB");
+    for (const auto& c : cases) {
+        pc::Profile p;
+        p.drives = {{'C', dir.string()}, {'D', dir.string()}};
+        p.adapter = c.adapter;
+        p.initialMode = c.mode;
+        p.headless = true;
+        pc::setProfile(p);
+        pc::resetMachine();
+        initEditor();
+        probeVideo();
+        std::strcpy(startDirectory, "C:\\SUB");
+        startDrive = 2;
+        pc::bios::setVideoMode(3);
+        pc::dos::selectDrive(3);
+        shutdownEditor();
+        uint8_t start = 0, end = 0;
+        pc::bios::getCursorShape(start, end);
+        EXPECT_EQ(pc::bios::getVideoMode(), initialVideoMode) << c.mode;
+        EXPECT_EQ(start, c.start) << c.mode;
+        EXPECT_EQ(end, c.end) << c.mode;
+        EXPECT_EQ(pc::dos::getCurrentDrive(), 2);
+        char cwd[80];
+        pc::dos::getCurrentDirectory(3, cwd, sizeof cwd);
+        EXPECT_STREQ(cwd, "SUB");
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace mvqn
+
+namespace mvqn {
+namespace {
+
+TEST_F(QuitCommand, TheNamedFileIsEmptiedUnlessItIsTheEditedOne) {
+    ASSERT_TRUE(createWindow("A.TXT", 0, 0, 24, 79, 1, 1));
+    emptyNamedFile("a.txt");
+    EXPECT_EQ(fs::file_size(dir_ / "A.TXT"), 15u);
+    emptyNamedFile("B.TXT");
+    EXPECT_EQ(fs::file_size(dir_ / "B.TXT"), 0u);
+    emptyNamedFile("");  // no valid name: nothing is created
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 4);
+}
+
+TEST(StartupDirectory, AStartDirectoryLongerThanItsFieldIsRefused) {
+    fs::path dir = fs::temp_directory_path() / ("edcore-deep-" + std::to_string(::getpid()));
+    fs::path deep = dir;
+    std::string dosPath = "\\";
+    for (int i = 0; i < 9; ++i) {
+        deep /= "ABCDEFGH";
+        dosPath += i ? "\\ABCDEFGH" : "ABCDEFGH";
+    }
+    fs::create_directories(deep);
+    std::ofstream(deep / "mvqn.ini") << "k17=49\r\n";
+    pc::Profile p;
+    p.drives = {{'C', dir.string()}};
+    p.headless = true;
+    pc::setProfile(p);
+    pc::resetMachine();
+    pc::HeadlessHost host("");
+    pc::setHost(&host);
+    ASSERT_EQ(pc::dos::setCurrentDirectory(dosPath.c_str()), 0);
+    std::string a0 = "mvqn", a1 = "", a2 = "TEXT.TMP";
+    char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+    EXPECT_EQ(editorMain(3, argv), 1);
+    EXPECT_NE(host.console().find("too long"), std::string::npos);
+    EXPECT_FALSE(pc::machine::videoModeSet());
+    EXPECT_FALSE(fs::exists(deep / "qntemp.add"));
+    pc::setHost(nullptr);
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace mvqn
