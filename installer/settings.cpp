@@ -23,20 +23,6 @@ int irqNumber(const char* irq) {
     return n;
 }
 
-void applyDefaults() {
-    ScannerSettings& s = installerState.settings;
-    if (!s.foundA) strAssign(s.address, "280");
-    if (!s.foundI) strAssign(s.irq, "03");
-    if (!s.foundD) strAssign(s.dma, "1");
-    if (s.foundW && strEqual(s.wValue, "103")) s.hStyle = 2;
-    if (!s.foundW) strAssign(s.wValue, "105");
-    strAssign(s.tValue, "30");
-    if (!s.foundH) {
-        s.hStyle = 2;
-        s.resolution = 2;
-    }
-}
-
 }  // namespace
 
 uint8_t ReadIrqMask() { return pc::bios::inPort(0x21); }
@@ -96,7 +82,7 @@ void ChangeSettings() {
 
 void SettingsDialog() {
     ScannerSettings& s = installerState.settings;
-    applyDefaults();
+    ApplySettingDefaults();
     while (true) {
         switch (ShowSummary()) {
         case 1:

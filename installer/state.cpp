@@ -19,4 +19,18 @@ void resetInstallerState() {
     strAssign(installerState.backupName, "TORVELD.OLD");
 }
 
+void ApplySettingDefaults() {
+    ScannerSettings& s = installerState.settings;
+    if (!s.foundA) strAssign(s.address, "280");
+    if (!s.foundI) strAssign(s.irq, "03");
+    if (!s.foundD) strAssign(s.dma, "1");
+    if (s.foundW && strEqual(s.wValue, "103")) s.hStyle = 2;
+    if (!s.foundW) strAssign(s.wValue, "105");
+    strAssign(s.tValue, "30");
+    if (!s.foundH) {
+        s.hStyle = 2;
+        s.resolution = 2;
+    }
+}
+
 }  // namespace trevanic

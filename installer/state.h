@@ -48,5 +48,7 @@ extern InstallerState installerState;
 
 // The start-up state: initial settings, empty paths, no lines.
 void resetInstallerState();
+// Fills in what neither the old driver line nor SCANNER.CFG supplied.
+void ApplySettingDefaults();
 
 }  // namespace trevanic

@@ -68,6 +68,8 @@ void resetBreak() { gBreakPending = false; }
 
 CursorState cursor() {
     int row, col;
+    uint8_t ps, pe;
+    if (mouse::hardwarePointer(row, col, ps, pe)) return CursorState{row, col, ps, pe, (ps & 0x1F) <= (pe & 0x1F)};
     bios::getCursorPos(row, col);
     uint8_t start, end;
     bios::getCursorShape(start, end);

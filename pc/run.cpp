@@ -56,7 +56,7 @@ void resetMachine() {
 }
 
 int runHosted(int argc, char** argv, ProgramMain program, Host& h) {
-    Host* previous = host() ;
+    Host* previous = host();
     setHost(&h);
     resetMachine();
     int status = runProgram(argc, argv, program);
@@ -73,7 +73,9 @@ void run(int argc, char** argv, ProgramMain program) {
         auto* headless = static_cast<HeadlessHost*>(makeHeadlessHost());
         h.reset(headless);
         if (!headless->error().empty()) {
+            // A broken script runs nothing.
             std::fprintf(stderr, "%s\n", headless->error().c_str());
+            headless->shutdown(2);
             std::exit(2);
         }
     }

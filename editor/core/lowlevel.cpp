@@ -15,10 +15,13 @@ namespace mvqn {
 int16_t mouseSpeed = 4;
 int16_t noMousePointerX = 0;
 int16_t noMousePointerY = 0;
+int16_t pointerX = 0;
+int16_t pointerY = 0;
 
 void initLowlevel() {
     mouseSpeed = 4;
     noMousePointerX = noMousePointerY = 0;
+    pointerX = pointerY = 0;
 }
 
 namespace {
@@ -74,6 +77,8 @@ void setupScreenAndMouse(int row, int col, bool setMode) {
     pc::mouse::setTextCursor(1, start, end);
     pc::mouse::setVerticalRange(0, uint16_t(screenRows * 8 - 8));
     pc::mouse::setPosition(uint16_t(col * 8), uint16_t(row * 8));
+    pointerX = int16_t(col * 8);
+    pointerY = int16_t(row * 8);
     pc::mouse::setMickeyRatio(uint16_t(mouseSpeed), uint16_t(mouseSpeed * 2));
     pc::mouse::show();
     mouseRingHead = mouseRingTail = 0;
@@ -93,6 +98,8 @@ void mouseCallback(uint16_t mask, uint16_t buttons, uint16_t x, uint16_t y) {
     e.buttons = buttons;
     e.x = x;
     e.y = y;
+    pointerX = int16_t(x);
+    pointerY = int16_t(y);
 }
 
 void fillWords(uint16_t value, void* address, size_t count) {

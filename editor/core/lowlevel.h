@@ -16,8 +16,12 @@ namespace mvqn {
 extern int16_t mouseSpeed;        // mickeys per 8 pixels horizontally; 4
 extern int16_t noMousePointerX;   // remembered pointer without a mouse (pixels)
 extern int16_t noMousePointerY;
+// Where the pointer is (pixels), as the driver last reported it: placed by
+// the set-up, then followed by every event through mouseCallback.
+extern int16_t pointerX;
+extern int16_t pointerY;
 
-// Start-up state: empty ring, speed 4, no pointer remembered.
+// Start-up state: speed 4, no pointer remembered.
 void initLowlevel();
 
 // With setMode, sets the video mode and screenRows; then finds and sets up

@@ -17,10 +17,10 @@ int16_t longestLine = 1;
 
 void initLayout() {
     std::memset(charClass, classOrdinary, sizeof charClass);
-    charClass['\n'] = classLineFeed;
+    charClass[10] = classLineFeed;
     charClass[0] = classNul;
-    charClass['\t'] = classTab;
-    charClass['\r'] = classReturn;
+    charClass[9] = classTab;
+    charClass[13] = classReturn;
     longestLine = 1;
 }
 
@@ -52,6 +52,11 @@ struct SpanReader {
         ++pos;
         if (p) ++p;
     }
+    // Steps over n characters of the current span.
+    void skip(int32_t n) {
+        pos += n;
+        p += n;
+    }
     // Whether the character after pos is a line feed. May refill the span.
     bool lineFeedFollows() {
         if (p && p < last) return p[1] == '\n';
@@ -59,6 +64,9 @@ struct SpanReader {
         return fileId >= 0 && pos + 1 < fileLength(fileId) && getChar(fileId, pos + 1) == '\n';
     }
 };
+
+// Display columns are counted up to here; longer lines are all "widest".
+constexpr int kColumnLimit = 1 << 30;
 
 int tabStopAfter(int col) {
     const int width = tabWidth > 0 ? tabWidth : 1;
@@ -97,9 +105,19 @@ int32_t layoutLine(Window* w, int32_t lineStart, int row, int firstCol, int last
         }
         if (cut) {
             // Past the right edge: only find the line's end, counting on.
+            // Whole runs without tabs are swept at once (a long line of a
+            // big file must not be walked one character at a time).
+            const int32_t run = int32_t(text.last - text.p) + 1;
+            const auto* lf = static_cast<const uint8_t*>(std::memchr(text.p, '\n', size_t(run)));
+            const int32_t plain = lf ? int32_t(lf - text.p) : run;
+            if (plain > 0 && !std::memchr(text.p, '\t', size_t(plain))) {
+                col = col > kColumnLimit - plain ? kColumnLimit : col + plain;
+                text.skip(plain);
+                continue;
+            }
             if (c == '\t')
                 col = tabStopAfter(col) + 1;
-            else
+            else if (col < kColumnLimit)
                 ++col;
             text.advance();
             if (c == '\n') {

@@ -7,7 +7,6 @@
 #include "editor/core/lowlevel.h"
 #include "editor/display/windows.h"
 #include "pc/bios.h"
-#include "pc/mouse.h"
 
 namespace mvqn {
 
@@ -141,9 +140,9 @@ void refreshByBios(int first, int last) {
             pc::bios::setCursorShape(4, 9);
         else
             pc::bios::setCursorShape(2, 5);
-        uint16_t buttons = 0, x = 0, y = 0;
-        pc::mouse::getStatus(buttons, x, y);
-        pc::bios::setCursorPos(y / 8, x / 8);
+        // The pointer position from the driver's latest event: asking the
+        // driver here would be an input poll in the middle of drawing.
+        pc::bios::setCursorPos(pointerY / 8, pointerX / 8);
     } else {
         pc::bios::setCursorPos(cursorRow, cursorCol);
     }

@@ -73,13 +73,16 @@ uint16_t baseNameOffset(const char* name) {
 void caretAt(Window* w, int32_t pos) { setLoneCaret(w, pos); }
 
 // Copies name without leading and trailing blanks into out (capacity bytes).
-void stripBlanks(const char* name, char* out, size_t capacity) {
+// False when it does not fit: a cut name would name a different file.
+bool stripBlanks(const char* name, char* out, size_t capacity) {
     while (*name == ' ' || *name == '\t') ++name;
     size_t n = std::strlen(name);
     while (n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\t')) --n;
-    if (n >= capacity) n = capacity - 1;
+    out[0] = 0;
+    if (n >= capacity) return false;
     std::memcpy(out, name, n);
     out[n] = 0;
+    return true;
 }
 
 bool fileExists(const char* name) { return dosGetAttributes(name) >= 0 && !isDirectory(name); }
@@ -344,8 +347,7 @@ Window* newWindowCommand(int drawMode) {
 
 Window* newWindowNamed(const char* chosen, int drawMode) {
     char name[kNameSize];
-    stripBlanks(chosen ? chosen : "", name, sizeof name);
-    if (!name[0]) {
+    if (!stripBlanks(chosen ? chosen : "", name, sizeof name) || !name[0]) {
         showMessage(kCreateCancelled, kMsgPassing);
         return nullptr;
     }
@@ -377,16 +379,19 @@ Window* newWindowNamed(const char* chosen, int drawMode) {
 
 void loadFileCommand(Window* w) {
     if (!w) return;
-    // The name is the selected text, at most its first 63 characters.
-    char selected[64] = {};
+    // The name is the selected text, at most 63 characters; a longer
+    // selection is refused rather than cut into another name.
+    constexpr int kMaxSelectedName = 63;
+    char selected[256] = {};
     if (selWindow && selWindow->fileId >= 0 && selLast >= selFirst) {
         int n = 0;
-        for (int32_t p = selFirst; p <= selLast && n < 63; ++p) selected[n++] = char(getChar(selWindow->fileId, p));
+        for (int32_t p = selFirst; p <= selLast && n < int(sizeof selected) - 1; ++p)
+            selected[n++] = char(getChar(selWindow->fileId, p));
         selected[n] = 0;
+        if (selLast - selFirst + 1 > n) selected[0] = 0;  // far too long for a name
     }
-    char name[64];
-    stripBlanks(selected, name, sizeof name);
-    if (!name[0]) {
+    char name[kMaxSelectedName + 1];
+    if (!stripBlanks(selected, name, sizeof name) || !name[0]) {
         showMessage(kLoadCancelled, kMsgPassing);
         return;
     }

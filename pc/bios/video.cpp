@@ -21,7 +21,6 @@ struct VideoState {
     int scanLines = 400;     // selected with 12h/30h, applied at the next mode set
     bool modeSet = false;    // the program has called setVideoMode
     bool blink = true;
-    bool fontLoaded = false; // 8x8 font in force
     uint64_t version = 1;
 };
 VideoState gVideo;
@@ -73,7 +72,6 @@ void applyMode(int mode) {
     uint8_t select = kModeSelect[mode];
     if (!gVideo.blink) select &= uint8_t(~0x20);
     pokeb(bda::kSeg, bda::kModeSelect, select);
-    gVideo.fontLoaded = false;
     if (egaClass()) {
         pokeb(bda::kSeg, bda::kRows, 24);
         int height = gVideo.scanLines >= 400 ? 16 : gVideo.scanLines >= 350 ? 14 : 8;
@@ -214,7 +212,6 @@ void loadFont8x8() {
     if (!egaClass()) return;
     int lines = profile().adapter == Adapter::vga ? gVideo.scanLines : 350;
     int rows = std::min(lines / 8, kMaxRows);
-    gVideo.fontLoaded = true;
     pokeb(bda::kSeg, bda::kRows, uint8_t(rows - 1));
     pokew(bda::kSeg, bda::kCharHeight, 8);
     touchPage();

@@ -39,11 +39,16 @@ int nextChar(bool check) {
         pendingScan = -1;
         return s;
     }
-    if (check) checkBreak();
-    uint16_t key = bios::readKey();
+    uint16_t key;
     if (check) {
-        checkBreak();
+        // Wait by polling, so that a Ctrl-Break that arrives meanwhile is seen
+        // without a key after it.
+        do checkBreak();
+        while (!bios::peekKey(key));
+        key = bios::readKey();
         if (breakKey(key) || (key & 0xFF) == kCtrlC) ctrlBreakHit();
+    } else {
+        key = bios::readKey();
     }
     if (extended(key)) {
         pendingScan = key >> 8;

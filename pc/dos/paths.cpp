@@ -262,7 +262,11 @@ int resolve(const char* path, Resolved& r, unsigned flags) {
 
 void resetDrives() {
     for (DriveState& d : drives) d = DriveState{};
-    for (const DriveMap& m : profile().drives) {
+    std::vector<DriveMap> maps = profile().drives;
+    char hostCwd[PATH_MAX];
+    // A profile that maps nothing gets the default: C: is the host's directory.
+    if (maps.empty() && getcwd(hostCwd, sizeof hostCwd)) maps.push_back(DriveMap{'C', hostCwd});
+    for (const DriveMap& m : maps) {
         char l = upper(m.letter);
         if (l < 'A' || l > 'Z') continue;
         DriveState& d = drives[l - 'A'];

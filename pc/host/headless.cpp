@@ -437,6 +437,21 @@ void HeadlessHost::shutdown(int status) {
 
 std::string HeadlessHost::screenText() const { return dumpRows(false); }
 std::string HeadlessHost::attrText() const { return dumpRows(true); }
+std::string HeadlessHost::rowText(int row) const {
+    std::string all = screenText();
+    size_t start = 0;
+    for (int r = 0; r < row; ++r) {
+        start = all.find('\n', start);
+        if (start == std::string::npos) return "";
+        ++start;
+    }
+    size_t end = all.find('\n', start);
+    return end == std::string::npos ? "" : all.substr(start, end - start);
+}
+
+uint8_t HeadlessHost::charAt(int row, int col) const { return bios::page()[row * 160 + col * 2]; }
+uint8_t HeadlessHost::attrAt(int row, int col) const { return bios::page()[row * 160 + col * 2 + 1]; }
+machine::CursorState HeadlessHost::cursor() const { return machine::cursor(); }
 const std::string& HeadlessHost::console() const { return s_->console; }
 int HeadlessHost::status() const { return s_->status; }
 

@@ -31,6 +31,10 @@ public:
     // ending in "\n"; the attribute form: the same rows as 160 hex digits.
     std::string screenText() const;
     std::string attrText() const;
+    std::string rowText(int row) const;  // one line of screenText() without "\n"
+    uint8_t charAt(int row, int col) const;
+    uint8_t attrAt(int row, int col) const;
+    machine::CursorState cursor() const;
     const std::string& console() const;
     int status() const;  // the status shutdown() received, -1 before
 

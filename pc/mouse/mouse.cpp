@@ -50,6 +50,7 @@ uint16_t reset(int* buttons) {
         return 0;
     }
     defaults();
+    bios::touchPage();
     if (buttons) *buttons = 3;
     return 0xFFFF;
 }
@@ -84,6 +85,7 @@ void getStatus(uint16_t& buttons, uint16_t& x, uint16_t& y) {
 void setPosition(uint16_t x, uint16_t y) {
     gDriver.x = clampTo(x, gDriver.minX, gDriver.maxX);
     gDriver.y = clampTo(y, gDriver.minY, gDriver.maxY);
+    if (pointerShown()) bios::touchPage();
 }
 
 void setHorizontalRange(uint16_t min, uint16_t max) {
@@ -104,6 +106,16 @@ void setTextCursor(uint16_t type, uint16_t a, uint16_t b) {
     gDriver.cursorType = type;
     gDriver.cursorA = a;
     gDriver.cursorB = b;
+    bios::touchPage();
+}
+
+bool hardwarePointer(int& row, int& col, uint8_t& start, uint8_t& end) {
+    if (!pointerShown() || gDriver.cursorType != 1) return false;
+    row = gDriver.y / 8;
+    col = gDriver.x / 8;
+    start = uint8_t(gDriver.cursorA);
+    end = uint8_t(gDriver.cursorB);
+    return true;
 }
 
 void setEventHandler(uint16_t mask, Handler handler) {
@@ -135,6 +147,7 @@ void hostEvent(int row, int col, uint16_t buttons) {
     gDriver.buttons = buttons;
     gDriver.pressedSince |= down;
     if (mask) input::activity();
+    if ((mask & kMoved) && pointerShown()) bios::touchPage();
     uint16_t wanted = mask & gDriver.handlerMask;
     if (wanted && gDriver.handler) gDriver.handler(wanted, buttons, x, y);
 }

@@ -260,3 +260,43 @@ TEST_F(BiosTest, CursorStateForHosts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records each wait; on a blocking wait it types 'k'.
+class RecordingHost : public pc::Host {
+public:
+    std::string waits;
+    void pollInput(pc::InputWait w) override {
+        waits += w == pc::InputWait::check ? "c" : w == pc::InputWait::idle ? "i" : "b";
+        if (w == pc::InputWait::block) pc::machine::pushKey('k', 0x25);
+    }
+    uint64_t clockMs() override { return 0; }
+    void consoleText(const char*, size_t) override {}
+    void shutdown(int) override {}
+};
+
+TEST_F(BiosTest, EmptyQueriesCheckFirstThenIdleAndActivityStartsANewRun) {
+    RecordingHost h;
+    pc::setHost(&h);
+    uint16_t k;
+    std::string steps;
+    auto peek = [&] { steps += pc::bios::peekKey(k) ? "K" : "-"; };
+    peek();
+    peek();
+    peek();
+    pc::machine::pushKey('a', 0x1E);
+    peek();  // pending: no poll
+    pc::bios::readKey();
+    peek();
+    peek();
+    EXPECT_EQ(pc::bios::readKey(), 0x256B);  // nothing queued: waits, the host types
+    peek();
+    pc::machine::mouseState(3, 3, 0);  // delivered input starts a new run too
+    peek();
+    pc::setHost(nullptr);
+    EXPECT_EQ(h.waits, "ciicibcc");
+    EXPECT_EQ(steps, "---K----");
+}
+
+}  // namespace

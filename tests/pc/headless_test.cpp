@@ -154,6 +154,21 @@ TEST_F(HeadlessTest, ChecksTakeNoLineAndAnExhaustedScriptEnds124) {
     EXPECT_THROW(pc::bios::readKey(), pc::ProgramExit);
 }
 
+TEST_F(HeadlessTest, BreakAndHoldReachTheMachine) {
+    pc::HeadlessHost host("break\nhold alt+shift\nmouse move 1 1\nhold none");
+    pc::setHost(&host);
+    EXPECT_FALSE(pc::machine::takeCtrlBreak());
+    host.pollInput(pc::InputWait::idle);
+    EXPECT_TRUE(pc::machine::takeCtrlBreak());
+    EXPECT_FALSE(pc::machine::takeCtrlBreak()) << "taking clears it";
+    host.pollInput(pc::InputWait::idle);
+    EXPECT_EQ(pc::bios::shiftFlags(), 0x0A);
+    host.pollInput(pc::InputWait::idle);
+    EXPECT_EQ(pc::bios::shiftFlags(), 0x0A) << "held for what follows";
+    host.pollInput(pc::InputWait::idle);
+    EXPECT_EQ(pc::bios::shiftFlags(), 0x00);
+}
+
 TEST_F(HeadlessTest, ScreenAndAttrsFiles) {
     std::string dir = ::testing::TempDir();
     setenv("PC_OUTDIR", dir.c_str(), 1);
@@ -181,6 +196,9 @@ TEST_F(HeadlessTest, ScreenAndAttrsFiles) {
     EXPECT_EQ(screen.substr(0, 81), blank + "\n");
     EXPECT_EQ(screen.substr(81, row1.size() + 1), row1 + "\n");
     EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), 25);
+    EXPECT_EQ(host.rowText(1), row1);
+    EXPECT_EQ(host.charAt(1, 2), 0xC9);
+    EXPECT_EQ(host.attrAt(1, 1), 0x1F);
     std::string arow1 = "07" "1F" "70" "07";
     EXPECT_EQ(attrs.substr(161, 8), arow1);
     EXPECT_EQ(attrs.size(), 25u * 161);

@@ -109,6 +109,27 @@ TEST_F(MouseTest, StatusPollingSeesAClickAndTakesLinesAsAQuery) {
     EXPECT_EQ(k & 0xFF, 'a');
 }
 
+TEST_F(MouseTest, AShownHardwarePointerIsTheDisplaysCursor) {
+    mouse::reset();
+    bios::setCursorPos(2, 3);
+    mouse::setTextCursor(1, 1, 6);
+    mouse::setPosition(80, 40);
+    machine::CursorState c = machine::cursor();
+    EXPECT_EQ(c.row * 100 + c.col, 203) << "hidden pointer: the BIOS cursor";
+    mouse::show();
+    c = machine::cursor();
+    EXPECT_EQ(c.row * 100 + c.col, 510);
+    EXPECT_EQ(c.start, 1);
+    EXPECT_EQ(c.end, 6);
+    EXPECT_TRUE(c.visible);
+    machine::mouseState(7, 8, 0);
+    c = machine::cursor();
+    EXPECT_EQ(c.row * 100 + c.col, 708);
+    mouse::setTextCursor(0, 0xFFFF, 0x7700);  // software pointer: the BIOS cursor again
+    c = machine::cursor();
+    EXPECT_EQ(c.row * 100 + c.col, 203);
+}
+
 TEST_F(MouseTest, ResetShowHideAndNoDriver) {
     int buttons = 0;
     EXPECT_EQ(mouse::reset(&buttons), 0xFFFF);

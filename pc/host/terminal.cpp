@@ -1,0 +1,363 @@
+// The terminal host: the PC in an xterm-compatible terminal. Raw mode from
+// the start, the alternate screen with SGR mouse reports and the application
+// keypad from the program's first output, and the terminal put back on every
+// way out (exit, signals, crashes, suspend).
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "pc/bios.h"
+#include "pc/host.h"
+#include "pc/host/keydecode.h"
+#include "pc/host/render.h"
+#include "pc/host/termio.h"
+#include "pc/memory.h"
+
+namespace pc {
+namespace {
+
+constexpr int kIn = 0, kOut = 1;
+constexpr int kEscapeWaitMs = 30;   // a lone ESC is Escape after this long
+constexpr int kIdleWaitMs = 15;     // a polling program sleeps this long a query
+constexpr int kLongWorkFrameMs = 50;
+
+const char kEnterScreen[] =
+    "\x1b[?1049h"   // alternate screen
+    "\x1b="         // application keypad: keypad keys as ESC O x
+    "\x1b[?1003h"   // mouse: every motion
+    "\x1b[?1006h"   // mouse: SGR reports
+    "\x1b[?2004l"   // no bracketed paste
+    "\x1b[?7l";     // no autowrap: the last cell of the page must not scroll
+const char kLeaveScreen[] =
+    "\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b>\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+
+// Shared with the signal handlers, hence plain and volatile.
+struct termios g_saved;
+volatile sig_atomic_t g_haveSaved = 0;
+volatile sig_atomic_t g_rawOn = 0;
+volatile sig_atomic_t g_screenOn = 0;
+volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_redraw = 0;
+
+void writeRaw(const char* s, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(kOut, s, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        s += w;
+        n -= size_t(w);
+    }
+}
+
+void enterRaw() {
+    if (!g_haveSaved) return;
+    struct termios t = g_saved;
+    t.c_iflag &= tcflag_t(~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON));
+    t.c_oflag &= tcflag_t(~OPOST);
+    t.c_lflag &= tcflag_t(~(ECHO | ECHONL | ICANON | ISIG | IEXTEN));
+    t.c_cflag &= tcflag_t(~(CSIZE | PARENB));
+    t.c_cflag |= CS8;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    ::tcsetattr(kIn, TCSADRAIN, &t);
+    g_rawOn = 1;
+}
+
+void enterScreen() {
+    writeRaw(kEnterScreen, sizeof kEnterScreen - 1);
+    g_screenOn = 1;
+}
+
+// Async-signal-safe: write() and tcsetattr() only.
+void restoreTerminal() {
+    if (g_screenOn) {
+        writeRaw(kLeaveScreen, sizeof kLeaveScreen - 1);
+        g_screenOn = 0;
+    }
+    if (g_rawOn) {
+        ::tcsetattr(kIn, TCSADRAIN, &g_saved);
+        g_rawOn = 0;
+    }
+}
+
+void installHandler(int sig, void (*handler)(int)) {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: a wait for input wakes up
+    ::sigaction(sig, &sa, nullptr);
+}
+
+// Termination and crashes: put the terminal back, then die of the signal.
+void onFatal(int sig) {
+    restoreTerminal();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+void onContinue(int) {
+    if (g_rawOn) enterRaw();  // stopped from outside: the shell may have changed the modes
+    g_redraw = 1;
+}
+
+void onStop(int) {
+    int saved = errno;
+    bool screen = g_screenOn, raw = g_rawOn;
+    restoreTerminal();
+    ::signal(SIGTSTP, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(SIGTSTP);
+    // Continued.
+    installHandler(SIGTSTP, onStop);
+    if (raw) enterRaw();
+    if (screen) enterScreen();
+    g_redraw = 1;
+    errno = saved;
+}
+
+void onResize(int) { g_resized = 1; }
+
+uint64_t monotonicMs() {
+    struct timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
+}
+
+class TerminalHost : public Host {
+public:
+    TerminalHost() {
+        start_ = monotonicMs();
+        if (::tcgetattr(kIn, &g_saved) == 0) g_haveSaved = 1;
+        std::atexit(restoreTerminal);
+        for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
+            installHandler(sig, onFatal);
+        installHandler(SIGTSTP, onStop);
+        installHandler(SIGCONT, onContinue);
+        installHandler(SIGWINCH, onResize);
+        enterRaw();
+        querySize();
+        initialVersion_ = machine::pageVersion();
+    }
+
+    void pollInput(InputWait wait) override {
+        serviceSignals();
+        if (wait == InputWait::check) presentIfDue();
+        else present();
+        if (queue_.empty()) readInput(wait);
+        if (!queue_.empty()) {
+            deliverNext();
+        } else if (wait != InputWait::check && shiftHeld_) {
+            // The terminal reports no key releases: modifiers last until the next wait.
+            machine::setShiftState(0);
+            shiftHeld_ = false;
+        }
+    }
+
+    uint64_t clockMs() override {
+        uint64_t now = monotonicMs();
+        if (now - lastPresent_ >= kLongWorkFrameMs) presentIfDue();
+        return now - start_;
+    }
+
+    void consoleText(const char* text, size_t length) override {
+        console_.append(text, length);
+        if (console_.size() > kConsoleKeep) console_.erase(0, console_.size() - kConsoleKeep);
+        consoleSeen_ = true;
+    }
+
+    void shutdown(int) override {
+        present();
+        restoreTerminal();
+        if (!machine::videoModeSet() && !console_.empty()) {
+            std::string text = consoleUtf8(console_.data(), console_.size());
+            writeRaw(text.data(), text.size());
+        }
+    }
+
+private:
+    static constexpr size_t kConsoleKeep = 64 * 1024;
+
+    void querySize() {
+        struct winsize ws;
+        if (::ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+            termRows_ = ws.ws_row;
+            termCols_ = ws.ws_col;
+        }
+    }
+
+    void serviceSignals() {
+        if (g_resized) {
+            g_resized = 0;
+            querySize();
+            renderer_.invalidate();
+            dirty_ = true;
+        }
+        if (g_redraw) {
+            g_redraw = 0;
+            renderer_.invalidate();
+            dirty_ = true;
+        }
+    }
+
+    void presentIfDue() {
+        if (monotonicMs() - lastPresent_ >= kLongWorkFrameMs) present();
+    }
+
+    void present() {
+        uint64_t version = machine::pageVersion();
+        if (!g_screenOn) {
+            if (started_ || (version == initialVersion_ && !consoleSeen_)) return;
+            started_ = true;
+            enterScreen();
+            renderer_.invalidate();
+            dirty_ = true;
+        }
+        if (!dirty_ && version == shownVersion_) return;
+        Frame f;
+        f.cells = bios::page();
+        f.rows = bios::textRows();
+        f.columns = bios::getVideoColumns() < 80 ? 40 : 80;
+        f.stride = f.columns * 2;
+        machine::CursorState c = machine::cursor();
+        f.cursorRow = c.row;
+        f.cursorCol = c.col;
+        f.cursorStart = c.start;
+        f.cursorEnd = c.end;
+        f.cursorVisible = c.visible;
+        f.charHeight = peekw(bda::kSeg, bda::kCharHeight);
+        f.blink = bios::blinkEnabled();
+        f.mono = bios::getVideoMode() == 7;
+        std::string bytes = renderer_.render(f, termRows_, termCols_);
+        if (!bytes.empty()) writeRaw(bytes.data(), bytes.size());
+        shownVersion_ = version;
+        dirty_ = false;
+        lastPresent_ = monotonicMs();
+    }
+
+    void hangUp() {
+        // The terminal is gone: end as a program does when its terminal hangs up.
+        restoreTerminal();
+        ::signal(SIGHUP, SIG_DFL);
+        ::raise(SIGHUP);
+        std::_Exit(129);
+    }
+
+    void readInput(InputWait wait) {
+        uint64_t now = monotonicMs();
+        uint64_t until = wait == InputWait::check ? now : now + kIdleWaitMs;
+        for (;;) {
+            int timeout;
+            if (wait == InputWait::block) timeout = -1;
+            else timeout = until > now ? int(until - now) : 0;
+            if (decoder_.pending()) {
+                int esc = escDeadline_ > now ? int(escDeadline_ - now) : 0;
+                if (timeout < 0 || esc < timeout) timeout = esc;
+            }
+            struct pollfd pfd{kIn, POLLIN, 0};
+            int r = ::poll(&pfd, 1, timeout);
+            now = monotonicMs();
+            if (r < 0) {
+                if (errno != EINTR) hangUp();
+                serviceSignals();
+                if (dirty_) present();
+                if (wait != InputWait::block) return;
+                continue;
+            }
+            if (r > 0) {
+                uint8_t buf[4096];
+                ssize_t n = ::read(kIn, buf, sizeof buf);
+                if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) hangUp();
+                if (n > 0) {
+                    std::vector<InputEvent> events;
+                    decoder_.feed(buf, size_t(n), events);
+                    queue(events);
+                    escDeadline_ = now + kEscapeWaitMs;
+                }
+            } else if (decoder_.pending() && now >= escDeadline_) {
+                std::vector<InputEvent> events;
+                decoder_.flush(events);
+                queue(events);
+            }
+            if (!queue_.empty()) return;
+            if (wait == InputWait::check && !decoder_.pending()) return;
+            if (wait == InputWait::idle && now >= until && !decoder_.pending()) return;
+            if (wait == InputWait::check && r == 0) return;
+        }
+    }
+
+    void queue(const std::vector<InputEvent>& events) {
+        for (const InputEvent& e : events) {
+            // A run of pointer motions with the same buttons: only the last counts.
+            size_t n = queue_.size();
+            auto sameMouse = [&e](const InputEvent& q) {
+                return q.kind == InputEvent::Kind::mouse && q.buttons == e.buttons && q.shift == e.shift;
+            };
+            // (The one before must match too, or the last is a button change.)
+            if (e.kind == InputEvent::Kind::mouse && n >= 2 && sameMouse(queue_[n - 1]) && sameMouse(queue_[n - 2])) {
+                queue_.back() = e;
+                continue;
+            }
+            queue_.push_back(e);
+        }
+    }
+
+    void deliverNext() {
+        InputEvent e = queue_.front();
+        queue_.pop_front();
+        deliverInput(e, bios::textRows());
+        shiftHeld_ = e.shift != 0;
+    }
+
+    KeyDecoder decoder_;
+    Renderer renderer_;
+    std::deque<InputEvent> queue_;
+    std::string console_;
+    uint64_t start_ = 0, lastPresent_ = 0, escDeadline_ = 0;
+    uint64_t initialVersion_ = 0, shownVersion_ = 0;
+    int termRows_ = 25, termCols_ = 80;
+    bool started_ = false, consoleSeen_ = false, dirty_ = true, shiftHeld_ = false;
+};
+
+}  // namespace
+
+void deliverInput(const InputEvent& e, int pageRows) {
+    machine::setShiftState(e.shift);
+    if (e.kind == InputEvent::Kind::key) {
+        machine::pushKey(e.ascii, e.scan);
+    } else if (e.kind == InputEvent::Kind::mouse) {
+        int row = e.row < 0 ? 0 : e.row >= pageRows ? pageRows - 1 : e.row;
+        int col = e.col < 0 ? 0 : e.col >= 80 ? 79 : e.col;
+        machine::mouseState(row, col, e.buttons);
+    }
+}
+
+std::string consoleUtf8(const char* text, size_t length) {
+    std::string out;
+    for (size_t i = 0; i < length; ++i) {
+        uint8_t c = uint8_t(text[i]);
+        if (c == '\r' || c == '\n' || c == '\t' || c == '\b') out += char(c);
+        else if (c >= 0x20) out += glyphUtf8(c);
+    }
+    return out;
+}
+
+Host* makeTerminalHost() {
+    static TerminalHost host;
+    return &host;
+}
+
+}  // namespace pc

@@ -1,0 +1,20 @@
+// The terminal host's parts that tests reach: handing decoded input to the
+// machine, and the console text as the normal screen gets it afterwards.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "pc/host/keydecode.h"
+
+namespace pc {
+
+// Hands one decoded event to the machine: the shift state it came with, then
+// the keystroke or the pointer report (clamped to the page of pageRows x 80).
+void deliverInput(const InputEvent& event, int pageRows);
+
+// Console text (code page 437) as UTF-8 for the normal screen; control codes
+// other than CR, LF, tab and backspace are left out.
+std::string consoleUtf8(const char* text, size_t length);
+
+}  // namespace pc

@@ -1,0 +1,129 @@
+#include "edtext_fixture.h"
+
+namespace mvqn {
+namespace {
+
+std::string pattern(size_t n) {
+    std::string s(n, ' ');
+    for (size_t i = 0; i < n; ++i) s[i] = char('a' + (i * 7 + i / 26) % 26);
+    return s;
+}
+
+using BlockCache = EdText;
+
+TEST_F(BlockCache, SpansStopAtPieceAndBlockBoundaries) {
+    put("F.TXT", pattern(3000));
+    int16_t id = openFile("F.TXT");
+    ASSERT_GE(id, 0);
+    // Text: 100 bytes from source 1000 (crossing the block boundary at 1024),
+    // then 50 from source 2040 (crossing 2048), then 10 from 0.
+    setPieces(id, {{0, 1000, 100}, {0, 2040, 50}, {0, 0, 10}});
+    struct Case {
+        int32_t pos;
+        int32_t spanFirst, spanLast;  // the span around pos, as text positions
+    } cases[] = {
+        {0, 0, 23},      // source 1000..1023
+        {23, 0, 23},
+        {24, 24, 99},    // source 1024..1099, cut by the piece's end
+        {99, 24, 99},
+        {100, 100, 107}, // source 2040..2047
+        {108, 108, 149}, // source 2048..2089
+        {150, 150, 159}, // the last piece, ending with the text
+        {159, 150, 159},
+    };
+    const std::string expect = pattern(3000).substr(1000, 100) + pattern(3000).substr(2040, 50) +
+                               pattern(3000).substr(0, 10);
+    for (const auto& c : cases) {
+        uint8_t *first, *last, *bfirst, *blast;
+        ASSERT_EQ(getSpan(id, c.pos, first, last, 0), 0) << c.pos;
+        EXPECT_EQ(last - first, c.spanLast - c.pos) << c.pos;
+        EXPECT_EQ(char(*first), expect[size_t(c.pos)]) << c.pos;
+        fileTable[id].spanEnd = -1;  // the backward answer computed afresh
+        ASSERT_EQ(getSpan(id, c.pos, bfirst, blast, 1), 0) << c.pos;
+        EXPECT_EQ(blast, first) << "same address both ways at " << c.pos;
+        EXPECT_EQ(blast - bfirst, c.pos - c.spanFirst) << c.pos;
+    }
+    uint8_t *first, *last;
+    EXPECT_EQ(getSpan(id, 160, first, last, 0), 1);
+    EXPECT_EQ(getSpan(id, -1, first, last, 0), 1);
+    EXPECT_EQ(textOf(id), expect);
+    EXPECT_EQ(forwardSpans(id), expect);
+    EXPECT_EQ(backwardSpans(id), expect);
+}
+
+TEST_F(BlockCache, EmptyTextHasNoCharacters) {
+    put("E.TXT", "");
+    int16_t id = openFile("E.TXT");
+    ASSERT_GE(id, 0);
+    uint8_t *first, *last;
+    EXPECT_EQ(getSpan(id, 0, first, last, 0), 1);
+    EXPECT_EQ(getChar(id, 0), 0);
+    EXPECT_EQ(fileLength(id), 0);
+}
+
+class SmallCache : public EdText {
+protected:
+    void beforeFileio() override { buffers = 5; }
+};
+
+TEST_F(SmallCache, RoundRobinReusesEveryBufferInTurn) {
+    const std::string text = pattern(8 * 1024 + 100);
+    put("BIG.TXT", text);
+    int16_t id = openFile("BIG.TXT");
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(forwardSpans(id), text);
+    EXPECT_EQ(blockReads, 9);
+    // Nine blocks through five buffers: the ninth went into buffer 3.
+    EXPECT_EQ(nextVictim, 3);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(blockHeaders[i].handle, fileTable[id].handle);
+    EXPECT_EQ(blockHeaders[3].blockNo, 8);
+    EXPECT_EQ(blockHeaders[4].blockNo, 4);
+    EXPECT_EQ(backwardSpans(id), text);
+    EXPECT_EQ(textOf(id), text);
+}
+
+TEST_F(SmallCache, DirtySpillBlocksAreWrittenBackAndReadAgain) {
+    const std::string added = pattern(7000);
+    int32_t at = spill(added);
+    EXPECT_EQ(at, 0);
+    // Seven blocks through five buffers: the first two were written back.
+    EXPECT_EQ(slurp(spillName).substr(0, 2048), added.substr(0, 2048));
+    int16_t id = openFile(nullptr);
+    ASSERT_GE(id, 0);
+    setPieces(id, {{1, 0, 7000}});
+    EXPECT_EQ(forwardSpans(id), added);
+    EXPECT_EQ(backwardSpans(id), added);
+}
+
+TEST_F(SmallCache, ShortWriteBackIsReportedAndReuseGoesOn) {
+    spill(pattern(5 * 1024));
+    ASSERT_TRUE(pc::dos::faults::configure("diskfull=100"));
+    keys("key Enter");  // the error message waits for a key
+    spill("x");         // reuses buffer 0: its dirty block can only be written in part
+    EXPECT_EQ(blockHeaders[0].blockNo, 5);
+    EXPECT_EQ(blockHeaders[0].dirty, 1);
+}
+
+TEST_F(BlockCache, ReadFailureShowsAMessageAndGivesZeros) {
+    put("F.TXT", pattern(2000));
+    int16_t id = openFile("F.TXT");
+    ASSERT_GE(id, 0);
+    ASSERT_TRUE(pc::dos::faults::configure("read=5"));
+    keys("key Enter");
+    EXPECT_EQ(getChar(id, 10), 0);
+    EXPECT_EQ(blockHeaders[0].handle, fileTable[id].handle);
+}
+
+TEST_F(BlockCache, DroppedBlocksAreReadAgain) {
+    put("F.TXT", pattern(2000));
+    int16_t id = openFile("F.TXT");
+    EXPECT_EQ(getChar(id, 1500), uint8_t(pattern(2000)[1500]));
+    EXPECT_EQ(blockReads, 1);
+    dropFileBlocks(fileTable[id].handle);
+    EXPECT_EQ(fileTable[id].spanEnd, -1);
+    EXPECT_EQ(getChar(id, 1500), uint8_t(pattern(2000)[1500]));
+    EXPECT_EQ(blockReads, 2);
+}
+
+}  // namespace
+}  // namespace mvqn

@@ -1,0 +1,168 @@
+// A fresh editor text layer on a temporary C: drive: the machine reset
+// onto a headless host, options at their defaults, the file table, cache,
+// change log and spill file set up as start-up leaves them.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "editor/config/inifile.h"
+#include "editor/config/options.h"
+#include "editor/core/keytables.h"
+#include "editor/core/messages.h"
+#include "editor/core/startup.h"
+#include "editor/display/screen.h"
+#include "editor/display/windows.h"
+#include "editor/menus/menu.h"
+#include "editor/text/blockcache.h"
+#include "editor/text/changelog.h"
+#include "editor/text/filetable.h"
+#include "editor/text/pieces.h"
+#include "editor/text/spill.h"
+#include "pc/dos.h"
+#include "pc/bios.h"
+#include "pc/dos/faults.h"
+#include "pc/host.h"
+#include "pc/host/headless.h"
+#include "pc/profile.h"
+#include "pc/run.h"
+
+namespace fs = std::filesystem;
+
+class EdText : public ::testing::Test {
+protected:
+    fs::path tmp;
+    std::unique_ptr<pc::HeadlessHost> host;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/edtext_test_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        tmp = tmpl;
+        pc::Profile p;
+        p.drives = {{'C', tmp.string()}};
+        p.headless = true;
+        configure(p);
+        pc::setProfile(p);
+        host = std::make_unique<pc::HeadlessHost>("");
+        pc::setHost(host.get());
+        pc::resetMachine();
+        using namespace mvqn;
+        initStartup();
+        initOptions();
+        initKeyTables();
+        initMenuTable();
+        initIniFile();
+        initSpill();
+        initMessages();
+        fs::copy_file(fs::path(SOURCE_DIR) / "data" / "mvqn.err", tmp / "mvqn.err");
+        loadMessageCatalogue();
+        fs::remove(tmp / "mvqn.err");
+        initScreen();
+        initWindows();
+        beforeFileio();
+        initFileio();
+        initChangeLog();
+        if (withSpill()) {
+            ASSERT_EQ(createSpillFile(), 0);
+        }
+    }
+
+    // Hooks for a test class: the profile, the options before initFileio,
+    // whether the spill file is created.
+    virtual void configure(pc::Profile&) {}
+    virtual void beforeFileio() {}
+    virtual bool withSpill() { return true; }
+
+    void TearDown() override {
+        pc::resetMachine();  // closes host files before they go
+        pc::setHost(nullptr);
+        std::error_code ec;
+        for (auto& e : fs::recursive_directory_iterator(tmp, ec))
+            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(tmp, ec);
+    }
+
+    void put(const std::string& name, const std::string& text) {
+        fs::path p = tmp / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+
+    std::string slurp(const std::string& name) {
+        std::ifstream in(tmp / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // Keys for the waits a test expects ("key Enter" ...).
+    void keys(const std::string& script) { ASSERT_TRUE(host->queue(script)); }
+
+    // The text through getChar, then through forward and backward spans.
+    static std::string textOf(int16_t id) {
+        std::string s;
+        int32_t n = mvqn::fileLength(id);
+        for (int32_t i = 0; i < n; ++i) s += char(mvqn::getChar(id, i));
+        return s;
+    }
+    static std::string forwardSpans(int16_t id) {
+        std::string s;
+        uint8_t *first, *last;
+        for (int32_t pos = 0; mvqn::getSpan(id, pos, first, last, 0) == 0; pos += int32_t(last - first) + 1)
+            s.append(reinterpret_cast<char*>(first), size_t(last - first) + 1);
+        return s;
+    }
+    static std::string backwardSpans(int16_t id) {
+        std::string s;
+        uint8_t *first, *last;
+        for (int32_t pos = mvqn::fileLength(id) - 1; pos >= 0 && mvqn::getSpan(id, pos, first, last, 1) == 0;
+             pos -= int32_t(last - first) + 1)
+            s.insert(0, reinterpret_cast<char*>(first), size_t(last - first) + 1);
+        return s;
+    }
+
+    // Replaces a file's piece list by pieces cut from its own bytes, given as
+    // (source, srcPos, length) triples; for texts assembled out of order.
+    static void setPieces(int16_t id, std::initializer_list<std::array<int32_t, 3>> pieces) {
+        mvqn::FileDesc& f = mvqn::fileTable[id];
+        mvqn::freePieceList(f.firstPiece);
+        mvqn::Piece* prev = nullptr;
+        int32_t length = 0;
+        f.firstPiece = nullptr;
+        for (auto& t : pieces) {
+            mvqn::Piece* p = mvqn::newPiece();
+            p->source = int16_t(t[0]);
+            p->srcPos = t[1];
+            p->length = t[2];
+            p->prev = prev;
+            if (prev)
+                prev->next = p;
+            else
+                f.firstPiece = p;
+            prev = p;
+            length += t[2];
+        }
+        f.length = length;
+        f.cachedPiece = f.firstPiece;
+        f.pieceStart = 0;
+        f.pieceEnd = f.firstPiece->length - 1;
+        f.spanEnd = -1;
+    }
+
+    // Appends text to the spill file through the cache; returns where it starts.
+    static int32_t spill(const std::string& text) {
+        int32_t at = mvqn::spillLength;
+        for (char c : text) mvqn::putSpillChar(mvqn::spillLength++, uint8_t(c));
+        return at;
+    }
+};

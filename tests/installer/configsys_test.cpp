@@ -1,0 +1,132 @@
+// Reading config.sys and writing it back with the new driver line.
+#include <string>
+
+#include "installer/configsys.h"
+#include "installer_fixture.h"
+
+namespace {
+
+using trevanic::installerState;
+
+const std::string kDefault = "DEVICE=C:\\TORVELD.SYS /A=280/I=3/D=1/H=4:8&:12:16/W=103/T=30";
+const std::string kCrLf = "\r\n";
+
+class ConfigSysTest : public InstallerTest {
+protected:
+    bool readAndWrite() {
+        if (!trevanic::ReadConfigSys()) return false;
+        trevanic::ApplySettingDefaults();
+        trevanic::BuildDeviceLine();
+        return trevanic::WriteConfigSys();
+    }
+};
+
+struct WriteCase {
+    const char* name;
+    bool exists;
+    std::string before, after;
+};
+
+TEST_F(ConfigSysTest, WritesTheNewFileByteForByte) {
+    const WriteCase cases[] = {
+        {"missing", false, "", kDefault + "\r\n\x1a"},
+        {"lf_ends_and_no_last_end", true, "FILES=30\nBUFFERS=20", "FILES=30\r\nBUFFERS=20\r\n" + kDefault + "\r\n\x1a"},
+        {"lone_cr_and_ctrl_z", true, "A\rB\r\n\x1aJUNK\r\n", "A\r\nB\r\n" + kDefault + "\r\n\x1a"},
+        {"in_place", true, "FILES=30\r\ndevice = c:\\scan\\torvel.sys /a=2a0 /i=5 /d=3\r\nBREAK=ON\r\n",
+         "FILES=30\r\nDEVICE=C:\\TORVELD.SYS /A=2a0/I=5/D=3/H=4:8&:12:16/W=103/T=30\r\nBREAK=ON\r\n\x1a"},
+        {"later_of_two", true, "DEVICE=C:\\TORVELD.SYS /A=330\r\nDEVICE=C:\\OLD\\TORVELD.SYS /D=3\r\n",
+         "DEVICE=C:\\TORVELD.SYS /A=330\r\nDEVICE=C:\\TORVELD.SYS /A=330/I=3/D=3/H=4:8&:12:16/W=103/T=30\r\n\x1a"},
+        {"blank_before_device_stays", true, " DEVICE=C:\\TORVELD.SYS\n",
+         " DEVICE=C:\\TORVELD.SYS\r\n" + kDefault + "\r\n\x1a"},
+        {"long_line_kept_whole", true, "REM " + std::string(400, 'x') + "\r\nFILES=9\r\n",
+         "REM " + std::string(400, 'x') + "\r\nFILES=9\r\n" + kDefault + "\r\n\x1a"},
+        {"nul_and_1e_bytes_kept", true, std::string("REM a\0b\x1e" "c\r\n", 11),
+         std::string("REM a\0b\x1e" "c\r\n", 11) + kDefault + "\r\n\x1a"},
+        {"empty_lines", true, "\r\n\n\r", "\r\n\r\n\r\n" + kDefault + "\r\n\x1a"},
+    };
+    for (const WriteCase& k : cases) {
+        std::error_code ec;
+        for (const char* f : {"config.sys", "config.old", "TRCONFIG.TMP"}) fs::remove(c / f, ec);
+        if (k.exists) put(c / "config.sys", k.before);
+        start("", "");
+        ASSERT_TRUE(readAndWrite()) << k.name;
+        EXPECT_EQ(slurp(c / "config.sys"), k.after) << k.name;
+        EXPECT_TRUE(fs::exists(c / "config.old")) << k.name;
+        EXPECT_EQ(slurp(c / "config.old"), k.before) << k.name;
+        EXPECT_FALSE(fs::exists(c / "TRCONFIG.TMP")) << k.name;
+    }
+}
+
+struct FaultCase {
+    const char* faults;
+    bool sysKept;       // config.sys still holds the old text
+    bool oldKept;       // the earlier config.old is still there
+    bool tmpLeft;       // TRCONFIG.TMP remains
+    bool sysIsOld;      // config.old now holds the old config.sys
+};
+
+TEST_F(ConfigSysTest, FailuresLeaveTheFilesAsTheyMayBe) {
+    const std::string sys = "FILES=30\r\n", earlier = "an older backup\r\n";
+    const FaultCase cases[] = {
+        {"create=5", true, true, false, false},
+        {"write=5", true, true, false, false},
+        {"diskfull=20", true, true, false, false},
+        {"close=5", true, true, false, false},
+        {"remove#1=5", true, true, false, false},
+        {"rename#1=5", true, false, false, false},
+        {"rename#2=5", false, false, true, true},
+    };
+    for (const FaultCase& k : cases) {
+        std::error_code ec;
+        fs::remove(c / "TRCONFIG.TMP", ec);
+        put(c / "config.sys", sys);
+        put(c / "config.old", earlier);
+        start("", "");
+        ASSERT_TRUE(trevanic::ReadConfigSys()) << k.faults;
+        trevanic::ApplySettingDefaults();
+        trevanic::BuildDeviceLine();
+        ASSERT_TRUE(pc::dos::faults::configure(k.faults)) << k.faults;
+        EXPECT_FALSE(trevanic::WriteConfigSys()) << k.faults;
+        pc::dos::faults::configure("");
+        EXPECT_EQ(fs::exists(c / "config.sys") && slurp(c / "config.sys") == sys, k.sysKept) << k.faults;
+        EXPECT_EQ(fs::exists(c / "config.old") && slurp(c / "config.old") == earlier, k.oldKept) << k.faults;
+        EXPECT_EQ(fs::exists(c / "TRCONFIG.TMP"), k.tmpLeft) << k.faults;
+        EXPECT_EQ(fs::exists(c / "config.old") && slurp(c / "config.old") == sys, k.sysIsOld) << k.faults;
+        if (k.tmpLeft) {
+            EXPECT_EQ(slurp(c / "TRCONFIG.TMP"), sys + kDefault + "\r\n\x1a") << k.faults;
+        }
+    }
+}
+
+TEST_F(ConfigSysTest, ReadFailsWhenTheFileCannotBeOpenedOrCreated) {
+    struct Case {
+        bool exists;
+        const char* faults;
+    } cases[] = {{true, "open=5"}, {false, "create=5"}, {true, "seek=5"}};
+    for (const Case& k : cases) {
+        std::error_code ec;
+        fs::remove(c / "config.sys", ec);
+        if (k.exists) put(c / "config.sys", "FILES=30\r\n");
+        start(k.faults, "");
+        EXPECT_FALSE(trevanic::ReadConfigSys()) << k.faults;
+        EXPECT_EQ(fs::exists(c / "config.sys"), k.exists) << k.faults;
+    }
+}
+
+TEST_F(ConfigSysTest, ReadNumbersTheLinesAndFindsTheLastDriverLine) {
+    put(c / "config.sys", "DEVICE=TORVELD.SYS\r\nFILES=30\nDEVICE=C:\\TORVELD.SYS /I=11\rBREAK=ON");
+    ASSERT_TRUE(trevanic::ReadConfigSys());
+    EXPECT_EQ(installerState.lineCount, 4);
+    EXPECT_EQ(installerState.driverLineNo, 3);
+    EXPECT_STREQ(installerState.configPath, "C:\\config.sys");
+    EXPECT_STREQ(installerState.settings.irq, "11");
+    const trevanic::ConfigLine* l = installerState.configLines;
+    std::string texts;
+    for (int n = 1; l != nullptr; l = l->next, ++n) {
+        EXPECT_EQ(l->number, n);
+        texts += std::string(l->text, l->length) + "|";
+    }
+    EXPECT_EQ(texts, "DEVICE=TORVELD.SYS\x1e|FILES=30\x1e|DEVICE=C:\\TORVELD.SYS /I=11\x1e|BREAK=ON\x1e|");
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// Copying the driver to the boot drive when the copy there is missing or older.
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "installer/drivercopy.h"
+#include "installer/screenfile.h"
+#include "installer_fixture.h"
+#include "pc/dos.h"
+
+namespace {
+
+class DriverCopyTest : public InstallerTest {
+protected:
+    const std::string newDriver = "the new driver\r\n", oldDriver = "the old one\r\n";
+
+    void SetUp() override {
+        InstallerTest::SetUp();
+        put(d / "TREVANIC.SCR", "present");
+    }
+
+    void loadShippedScreens() {
+        std::ifstream in(BINARY_DIR "/data/TREVANIC.SCR", std::ios::binary);
+        std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_TRUE(trevanic::LoadScreensFromBytes(b.data(), b.size()));
+    }
+
+    // Row r of the screen (UTF-8, so found by its line end).
+    std::string row(int r) const {
+        std::istringstream in(host->screenText());
+        std::string line;
+        for (int i = 0; i < r; ++i) std::getline(in, line);
+        return line;
+    }
+
+    static uint16_t dateOf(const char* path) {
+        uint16_t date = 0;
+        EXPECT_TRUE(trevanic::FileDate(path, date)) << path;
+        return date;
+    }
+};
+
+struct DateCase {
+    const char* name;
+    bool installed;
+    int year, month, day, hour;  // of the installed driver
+    bool replaced;
+};
+
+TEST_F(DriverCopyTest, CopiesOnlyOverAMissingOrOlderDriver) {
+    // The new driver is of 12 May 1994, 10:00.
+    const DateCase cases[] = {
+        {"none_installed", false, 0, 0, 0, 0, true},
+        {"older_day", true, 1994, 5, 11, 23, true},
+        {"older_year", true, 1993, 12, 31, 12, true},
+        {"same_day_earlier_hour", true, 1994, 5, 12, 8, false},
+        {"newer", true, 1995, 1, 1, 0, false},
+    };
+    for (const DateCase& k : cases) {
+        std::error_code ec;
+        for (const char* f : {"TORVELD.SYS", "TORVELD.OLD"}) fs::remove(c / f, ec);
+        put(d / "TORVELD.SYS", newDriver);
+        if (k.installed) put(c / "TORVELD.SYS", oldDriver);
+        start("", "");
+        stamp("D:\\TORVELD.SYS", dosDate(1994, 5, 12), dosTime(10, 0));
+        if (k.installed) stamp("C:\\TORVELD.SYS", dosDate(k.year, k.month, k.day), dosTime(k.hour, 0));
+        trevanic::InstallDriver();
+        EXPECT_EQ(slurp(c / "TORVELD.SYS"), k.replaced ? newDriver : oldDriver) << k.name;
+        EXPECT_EQ(fs::exists(c / "TORVELD.OLD"), k.installed && k.replaced) << k.name;
+        if (k.installed && k.replaced) {
+            EXPECT_EQ(slurp(c / "TORVELD.OLD"), oldDriver) << k.name;
+        }
+        if (k.replaced) {
+            EXPECT_EQ(dateOf("C:\\TORVELD.SYS"), dosDate(1994, 5, 12)) << k.name;
+        }
+        EXPECT_STREQ(trevanic::installerState.driverDir, "C:\\");
+        const std::string copyLine = "  COPY   D:\\TORVELD.SYS    C:\\TORVELD.SYS  ";
+        const std::string backupLine = "  COPY   C:\\TORVELD.SYS    C:\\TORVELD.OLD  ";
+        if (!k.replaced) {
+            EXPECT_EQ(row(11).find("COPY"), std::string::npos) << k.name;
+        } else if (!k.installed) {
+            EXPECT_EQ(row(11).substr(0, copyLine.size()), copyLine) << k.name;
+        } else {
+            EXPECT_EQ(row(11).substr(0, backupLine.size()), backupLine) << k.name;
+            EXPECT_EQ(row(13).substr(0, copyLine.size()), copyLine) << k.name;
+        }
+    }
+}
+
+TEST_F(DriverCopyTest, NothingHappensWithoutTheNewDriver) {
+    put(c / "TORVELD.SYS", oldDriver);
+    trevanic::InstallDriver();
+    EXPECT_EQ(slurp(c / "TORVELD.SYS"), oldDriver);
+    EXPECT_FALSE(fs::exists(c / "TORVELD.OLD"));
+}
+
+TEST_F(DriverCopyTest, CopyKeepsEveryByteOfALargeFile) {
+    std::string big;
+    for (int i = 0; i < 50000; ++i) big += char(i * 7);
+    put(d / "BIG.BIN", big);
+    EXPECT_TRUE(trevanic::CopyFile("D:\\BIG.BIN", "C:\\BIG.BIN"));
+    EXPECT_EQ(slurp(c / "BIG.BIN"), big);
+    EXPECT_FALSE(trevanic::CopyFile("D:\\NONE.BIN", "C:\\NONE.BIN"));
+    EXPECT_FALSE(fs::exists(c / "NONE.BIN"));
+}
+
+TEST_F(DriverCopyTest, FailedCopyShowsBothPathsAndGoesOnOrQuits) {
+    struct Case {
+        const char* faults;
+        const char* key;
+        bool quits;
+    } cases[] = {{"create=5", "key Enter", false}, {"write=5", "key g", false}, {"create=5", "key Q", true}};
+    for (const Case& k : cases) {
+        put(d / "TORVELD.SYS", newDriver);
+        start(k.faults, k.key);
+        loadShippedScreens();
+        bool ok = true, quit = false;
+        try {
+            trevanic::CopyShown("D:\\TORVELD.SYS", "C:\\TORVELD.SYS", ok);
+        } catch (const pc::ProgramExit& e) {
+            quit = true;
+            EXPECT_EQ(e.status, 0);
+        }
+        EXPECT_EQ(quit, k.quits) << k.faults << " " << k.key;
+        if (quit) continue;
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(row(5).substr(18, 14), "D:\\TORVELD.SYS") << k.faults;
+        EXPECT_EQ(row(9).substr(18, 14), "C:\\TORVELD.SYS") << k.faults;
+    }
+}
+
+TEST_F(DriverCopyTest, MissingScreenFileAsksToTryAgain) {
+    fs::remove(d / "TREVANIC.SCR");
+    put(d / "TORVELD.SYS", newDriver);
+    start("", "key Enter\nkey t");
+    loadShippedScreens();
+    bool quit = false;
+    try {
+        trevanic::InstallDriver();
+    } catch (const pc::ProgramExit& e) {
+        quit = true;
+        EXPECT_EQ(e.status, 124) << "the script ran out while screen 6 waited again";
+    }
+    EXPECT_TRUE(quit);
+    EXPECT_FALSE(fs::exists(c / "TORVELD.SYS"));
+}
+
+}  // namespace

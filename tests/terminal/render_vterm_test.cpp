@@ -1,0 +1,196 @@
+// The renderer's bytes fed to a terminal emulator, and the emulator's screen
+// compared with the page: glyphs, colours, the cursor.
+#include <gtest/gtest.h>
+
+#include <vector>
+#include <vterm.h>
+
+#include "pc/host/render.h"
+
+namespace {
+
+constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+struct Emulator {
+    VTerm* vt;
+    VTermScreen* screen;
+    int shape = -1, visible = -1, blink = -1;
+
+    Emulator(int rows = 25, int cols = 80) {
+        vt = vterm_new(rows, cols);
+        vterm_set_utf8(vt, 1);
+        screen = vterm_obtain_screen(vt);
+        static VTermScreenCallbacks cb{};
+        cb.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
+            auto* e = static_cast<Emulator*>(user);
+            if (prop == VTERM_PROP_CURSORSHAPE) e->shape = val->number;
+            if (prop == VTERM_PROP_CURSORVISIBLE) e->visible = val->boolean;
+            if (prop == VTERM_PROP_CURSORBLINK) e->blink = val->boolean;
+            return 1;
+        };
+        vterm_screen_set_callbacks(screen, &cb, this);
+        vterm_screen_reset(screen, 1);
+    }
+    ~Emulator() { vterm_free(vt); }
+    void feed(const std::string& s) { vterm_input_write(vt, s.data(), s.size()); }
+    VTermScreenCell cell(int r, int c) const {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
+        return cell;
+    }
+    std::string row(int r) const {
+        std::string s;
+        for (int c = 0; c < 80; ++c) {
+            uint32_t ch = cell(r, c).chars[0];
+            s += ch >= 0x20 && ch < 0x7F ? char(ch) : ' ';
+        }
+        return s;
+    }
+    VTermPos cursor() const {
+        VTermPos p;
+        vterm_state_get_cursorpos(vterm_obtain_state(vt), &p);
+        return p;
+    }
+};
+
+uint32_t decodeUtf8(const char* s) {
+    auto u = reinterpret_cast<const unsigned char*>(s);
+    if (u[0] < 0x80) return u[0];
+    if (u[0] < 0xE0) return uint32_t(u[0] & 0x1F) << 6 | (u[1] & 0x3F);
+    return uint32_t(u[0] & 0x0F) << 12 | uint32_t(u[1] & 0x3F) << 6 | (u[2] & 0x3F);
+}
+
+struct Page {
+    std::vector<uint8_t> cells = std::vector<uint8_t>(25 * 160, 0);
+    void set(int r, int c, uint8_t ch, uint8_t at) {
+        cells[size_t(r * 160 + 2 * c)] = ch;
+        cells[size_t(r * 160 + 2 * c + 1)] = at;
+    }
+    pc::Frame frame(bool blink = true) const {
+        pc::Frame f{};
+        f.cells = cells.data();
+        f.rows = 25;
+        f.columns = 80;
+        f.stride = 160;
+        f.cursorRow = 3;
+        f.cursorCol = 5;
+        f.cursorStart = 13;
+        f.cursorEnd = 14;
+        f.cursorVisible = true;
+        f.charHeight = 16;
+        f.blink = blink;
+        return f;
+    }
+};
+
+// Every byte value and every attribute, with blink and with intense backgrounds.
+TEST(RenderVterm, EveryCharacterAndAttribute) {
+    Page page;
+    for (int i = 0; i < 25 * 80; ++i) page.set(i / 80, i % 80, uint8_t(i), uint8_t(i * 7 + i / 256));
+    for (bool blink : {true, false}) {
+        Emulator term;
+        pc::Renderer r;
+        term.feed(r.render(page.frame(blink), 25, 80));
+        for (int i = 0; i < 25 * 80; ++i) {
+            uint8_t ch = uint8_t(i), at = uint8_t(i * 7 + i / 256);
+            VTermScreenCell cell = term.cell(i / 80, i % 80);
+            ASSERT_EQ(cell.chars[0], decodeUtf8(pc::glyphUtf8(ch))) << "character " << int(ch);
+            ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.fg) && VTERM_COLOR_IS_INDEXED(&cell.bg));
+            int fg = kAnsi[at & 7] + (at & 8 ? 8 : 0);
+            int bg = kAnsi[(at >> 4) & 7] + (!blink && (at & 0x80) ? 8 : 0);
+            EXPECT_EQ(cell.fg.indexed.idx, fg) << "attribute " << std::hex << int(at);
+            EXPECT_EQ(cell.bg.indexed.idx, bg) << "attribute " << std::hex << int(at);
+            EXPECT_EQ(bool(cell.attrs.blink), blink && (at & 0x80)) << "attribute " << std::hex << int(at);
+        }
+    }
+}
+
+// A few glyphs checked against their Unicode names, not the renderer's table.
+TEST(RenderVterm, KnownGlyphs) {
+    const std::pair<uint8_t, uint32_t> cases[] = {
+        {0x00, 0x20},   {0x01, 0x263A}, {0x10, 0x25BA}, {0x1A, 0x2192}, {0x41, 'A'},    {0x7F, 0x2302},
+        {0x80, 0xC7},   {0xA0, 0xE1},   {0xB0, 0x2591}, {0xB3, 0x2502}, {0xC4, 0x2500}, {0xC9, 0x2554},
+        {0xCD, 0x2550}, {0xDB, 0x2588}, {0xE1, 0xDF},   {0xE3, 0x3C0},  {0xF8, 0xB0},   {0xFE, 0x25A0},
+    };
+    Page page;
+    for (size_t i = 0; i < std::size(cases); ++i) page.set(0, int(i), cases[i].first, 0x07);
+    Emulator term;
+    pc::Renderer r;
+    term.feed(r.render(page.frame(), 25, 80));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(term.cell(0, int(i)).chars[0], cases[i].second) << "character " << int(cases[i].first);
+}
+
+TEST(RenderVterm, OnlyChangedCellsAreSent) {
+    Page page;
+    for (int i = 0; i < 25 * 80; ++i) page.set(i / 80, i % 80, 'a' + uint8_t(i % 26), 0x1E);
+    Emulator term;
+    pc::Renderer r;
+    std::string first = r.render(page.frame(), 25, 80);
+    term.feed(first);
+    EXPECT_EQ(r.render(page.frame(), 25, 80), "");  // nothing changed, nothing sent
+    page.set(10, 40, 'X', 0x4F);
+    page.set(24, 79, 'Y', 0x1E);
+    std::string second = r.render(page.frame(), 25, 80);
+    EXPECT_LT(second.size(), 80u);
+    EXPECT_LT(second.size() * 20, first.size());
+    term.feed(second);
+    EXPECT_EQ(term.cell(10, 40).chars[0], uint32_t('X'));
+    EXPECT_EQ(term.cell(10, 40).bg.indexed.idx, 1);  // red
+    EXPECT_EQ(term.cell(24, 79).chars[0], uint32_t('Y'));
+    EXPECT_EQ(term.cell(10, 41).chars[0], uint32_t('a' + (10 * 80 + 41) % 26));
+    EXPECT_EQ(term.cursor().row, 3);
+    EXPECT_EQ(term.cursor().col, 5);
+}
+
+TEST(RenderVterm, CursorShapeAndPosition) {
+    struct Case {
+        uint8_t start, end;
+        int height;
+        int shape;  // VTERM_PROP_CURSORSHAPE_*, 0 hidden
+    };
+    const Case cases[] = {
+        {6, 7, 8, VTERM_PROP_CURSORSHAPE_UNDERLINE},  {13, 14, 16, VTERM_PROP_CURSORSHAPE_UNDERLINE},
+        {0, 7, 8, VTERM_PROP_CURSORSHAPE_BLOCK},      {0, 15, 16, VTERM_PROP_CURSORSHAPE_BLOCK},
+        {4, 7, 8, VTERM_PROP_CURSORSHAPE_BLOCK},      {10, 14, 16, VTERM_PROP_CURSORSHAPE_BAR_LEFT},
+        {0x20, 7, 8, 0},                              {7, 6, 8, 0},
+    };
+    for (const Case& c : cases) {
+        Page page;
+        pc::Frame f = page.frame();
+        f.cursorStart = c.start;
+        f.cursorEnd = c.end;
+        f.charHeight = c.height;
+        f.cursorRow = 12;
+        f.cursorCol = 70;
+        Emulator term;
+        pc::Renderer r;
+        term.feed(r.render(f, 25, 80));
+        SCOPED_TRACE(testing::Message() << "start " << int(c.start) << " end " << int(c.end));
+        if (c.shape == 0) {
+            EXPECT_EQ(term.visible, 0);
+            continue;
+        }
+        EXPECT_EQ(term.visible, 1);
+        EXPECT_EQ(term.shape, c.shape);
+        EXPECT_EQ(term.blink, 1);
+        EXPECT_EQ(term.cursor().row, 12);
+        EXPECT_EQ(term.cursor().col, 70);
+    }
+}
+
+TEST(RenderVterm, NoticeWhileTheTerminalIsTooSmall) {
+    Page page;
+    for (int c = 0; c < 80; ++c) page.set(0, c, 'Q', 0x07);
+    pc::Renderer r;
+    Emulator small(24, 100);
+    small.feed(r.render(page.frame(), 24, 100));
+    std::string notice = "Make the terminal at least 80 x 25";
+    EXPECT_EQ(small.row(0).substr(0, notice.size()), notice);
+    EXPECT_EQ(r.render(page.frame(), 24, 100), "");  // said once
+    Emulator large(25, 80);
+    large.feed(r.render(page.frame(), 25, 80));      // large enough: all of it again
+    EXPECT_EQ(large.row(0), std::string(80, 'Q'));
+}
+
+}  // namespace

@@ -1,0 +1,321 @@
+// keytest in real tmux panes: every key of the terminal key table typed and
+// read back from the screen, and the terminal put back after every way out.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "keydecode_table.h"
+
+namespace {
+
+// Runs a program with these arguments; returns its standard output.
+std::string run(const std::vector<std::string>& args, int* status = nullptr) {
+    int fds[2];
+    if (pipe(fds) != 0) return "";
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
+    close(fds[0]);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    if (status) *status = st;
+    return out;
+}
+
+bool haveTmux() {
+    int st = 0;
+    run({"sh", "-c", "command -v tmux >/dev/null"}, &st);
+    return WIFEXITED(st) && WEXITSTATUS(st) == 0;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// A tmux server of our own (its own socket), with one 80 x 25 session.
+class Tmux {
+public:
+    explicit Tmux(const std::string& command) {
+        static int serial = 0;
+        socket_ = "keytest-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+        run({"tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-s", "t", "-x", "80", "-y", "25",
+             command});
+        tmux({"set", "-sg", "escape-time", "10"});
+    }
+    ~Tmux() { tmux({"kill-server"}); }
+
+    std::string tmux(std::vector<std::string> args) {
+        args.insert(args.begin(), {"tmux", "-L", socket_});
+        return run(args);
+    }
+    std::string screen() { return tmux({"capture-pane", "-p", "-t", "t"}); }
+    std::string format(const std::string& f) {
+        std::string s = tmux({"display-message", "-p", "-t", "t", f});
+        while (!s.empty() && s.back() == '\n') s.pop_back();
+        return s;
+    }
+    // Several key groups in one tmux call: "send-keys -H b1 b2 ; send-keys ...".
+    void sendHex(const std::vector<std::string>& groups) {
+        std::vector<std::string> args;
+        for (const std::string& g : groups) {
+            if (!args.empty()) args.push_back(";");
+            args.insert(args.end(), {"send-keys", "-t", "t", "-H"});
+            std::istringstream in(g);
+            std::string h;
+            while (in >> h) args.push_back(h);
+        }
+        tmux(args);
+    }
+    // Waits until the screen satisfies pred (or gives up after 10 s).
+    template <class Pred>
+    bool waitFor(Pred pred) {
+        for (int i = 0; i < 1000; ++i) {
+            if (pred()) return true;
+            pause(10);
+        }
+        return false;
+    }
+
+private:
+    std::string socket_;
+};
+
+// keytest's log lines by their running number.
+std::map<int, std::string> logLines(const std::string& screen) {
+    std::map<int, std::string> lines;
+    std::istringstream in(screen);
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t hash = line.rfind('#');
+        if (hash == std::string::npos || hash < 60 || line.size() < hash + 5) continue;
+        std::string text = line.substr(0, hash);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        lines[std::atoi(line.c_str() + hash + 1)] = text;
+    }
+    return lines;
+}
+
+std::string keyLine(const pc::InputEvent& e) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "key %02X %02X shift %02X", e.ascii, e.scan, e.shift);
+    return buf;
+}
+
+// The bytes of a key are still open to more (ESC, ESC [, ESC O, ESC ESC):
+// what comes next must wait for the decoder to give up on them.
+bool leavesDecoderWaiting(const std::string& bytes) {
+    return bytes == "1b" || bytes == "1b 5b" || bytes == "1b 4f" || bytes == "1b 1b";
+}
+
+TEST(TmuxKeytest, EveryKeyOfTheTableReadBackFromTheScreen) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    std::vector<keytable::Row> rows = keytable::loadRows();
+    ASSERT_GT(rows.size(), 500u);
+    Tmux t(std::string("exec ") + KEYTEST);
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("keytest:") != std::string::npos; })) << t.screen();
+
+    struct Sent {
+        std::string row, bytes;
+        std::vector<std::string> lines;
+    };
+    std::vector<Sent> sent;
+    for (const keytable::Row& r : rows) {
+        for (const std::string& bytes : {r.normal, r.appkeypad}) {
+            if (bytes.empty() || bytes == "none") continue;
+            if (bytes == "11") continue;  // Ctrl+Q: keytest's own key (tried below)
+            Sent s{r.name, bytes, {}};
+            for (const pc::InputEvent& e : keytable::expected(r, bytes))
+                if (e.kind == pc::InputEvent::Kind::key) s.lines.push_back(keyLine(e));
+            sent.push_back(s);
+        }
+    }
+    int seen = 0;  // log lines expected so far
+    size_t i = 0;
+    while (i < sent.size()) {
+        // A batch that fits the log area, ending early at keys the decoder waits on.
+        std::vector<std::string> groups;
+        size_t first = i;
+        int lines = 0;
+        bool waits = false;
+        while (i < sent.size() && lines + int(sent[i].lines.size()) <= 18) {
+            groups.push_back(sent[i].bytes);
+            lines += int(sent[i].lines.size());
+            waits = leavesDecoderWaiting(sent[i].bytes);
+            ++i;
+            if (waits) break;
+        }
+        t.sendHex(groups);
+        int target = seen + lines;
+        bool arrived = t.waitFor([&] {
+            std::map<int, std::string> l = logLines(t.screen());
+            return !l.empty() && l.rbegin()->first >= target;
+        });
+        if (waits && lines == 0) pause(200);  // nothing to see: let the decoder give up
+        std::map<int, std::string> got = logLines(t.screen());
+        ASSERT_TRUE(arrived) << "after " << sent[i - 1].row << "\n" << t.screen();
+        int n = seen;
+        for (size_t k = first; k < i; ++k) {
+            for (const std::string& want : sent[k].lines) {
+                ++n;
+                EXPECT_EQ(got[n], want) << sent[k].row << " (" << sent[k].bytes << ")";
+            }
+        }
+        seen = target;
+        if (::testing::Test::HasFailure()) break;  // the rest would be out of step
+    }
+    // Keypad keys by name: tmux encodes them as the pane's keypad mode asks.
+    t.tmux({"send-keys", "-t", "t", "KP0", "KP+", "KPEnter", "KP-"});
+    ASSERT_TRUE(t.waitFor([&] { return logLines(t.screen()).rbegin()->first >= seen + 4; }));
+    std::map<int, std::string> got = logLines(t.screen());
+    EXPECT_EQ(got[seen + 1], "key 30 52 shift 00");
+    EXPECT_EQ(got[seen + 2], "key 2B 4E shift 00");
+    EXPECT_EQ(got[seen + 3], "key 0D 1C shift 00");
+    EXPECT_EQ(got[seen + 4], "key 2D 4A shift 00");
+    t.sendHex({"11", "11"});
+    EXPECT_TRUE(t.waitFor([&] { return t.format("#{pane_dead}") != "0" || t.screen().find("keytest:") == std::string::npos; }));
+}
+
+TEST(TmuxKeytest, MouseReportsReachTheDriver) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    Tmux t(std::string("exec ") + KEYTEST);
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("keytest:") != std::string::npos; }));
+    // tmux passes literal SGR reports through: press at column 11 row 6, drag, release.
+    t.sendHex({"1b 5b 3c 30 3b 31 31 3b 36 4d", "1b 5b 3c 33 32 3b 32 31 3b 31 31 4d",
+               "1b 5b 3c 31 36 3b 32 31 3b 31 31 6d"});
+    ASSERT_TRUE(t.waitFor([&] { return logLines(t.screen()).size() >= 3; })) << t.screen();
+    std::map<int, std::string> got = logLines(t.screen());
+    ASSERT_GE(got.size(), 3u);
+    auto it = got.begin();
+    EXPECT_EQ(it->second.substr(it->second.find("buttons")), "buttons 1 x 80 y 40 shift 00");
+    EXPECT_NE(it->second.find("mask 02"), std::string::npos) << it->second;  // left down (maybe moved too)
+    ++it;
+    EXPECT_EQ(it->second.substr(it->second.find("buttons")), "buttons 1 x 160 y 80 shift 00");
+    ++it;
+    EXPECT_EQ(it->second.substr(it->second.find("buttons")), "buttons 0 x 160 y 80 shift 04");
+    EXPECT_EQ(it->second.substr(0, 13), "mouse mask 04");
+}
+
+// How keytest ends, and what its exit status is then.
+struct Ending {
+    const char* name;
+    const char* crash;  // PC_TEST_CRASH
+    int signal;         // sent from outside, 0 none
+    int status;         // as the shell reports it
+};
+
+class TmuxRestore : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(TmuxRestore, TerminalIsPutBack) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    const Ending& e = GetParam();
+    char tmpl[] = "/tmp/keytest-restore-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string dir = tmpl;
+    {
+        std::ofstream script(dir + "/run.sh");
+        script << "cd '" << dir << "'\n"
+               << "stty -a > before\n"
+               << "echo left on the main screen\n"
+               << (e.crash[0] ? std::string("export PC_TEST_CRASH=") + e.crash + "\n" : "")
+               << "sh -c 'echo $$ > pid; exec \"$0\"' '" << KEYTEST << "'\n"
+               << "echo $? > status\n"
+               << "stty -a > after\n"
+               << "echo after keytest\n"
+               << "exec sleep 600\n";
+    }
+    Tmux t("sh " + dir + "/run.sh");
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("keytest:") != std::string::npos; })) << t.screen();
+    EXPECT_EQ(t.format("#{alternate_on}"), "1");
+    pid_t pid = std::atoi(slurp(dir + "/pid").c_str());
+    ASSERT_GT(pid, 0);
+    if (e.signal) {
+        kill(pid, e.signal);
+    } else if (e.crash[0]) {
+        t.sendHex({"61"});
+    } else {
+        t.sendHex({"11", "11"});  // Ctrl+Q twice
+    }
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("after keytest") != std::string::npos; })) << t.screen();
+    EXPECT_EQ(std::atoi(slurp(dir + "/status").c_str()), e.status);
+    EXPECT_EQ(slurp(dir + "/after"), slurp(dir + "/before"));
+    EXPECT_FALSE(slurp(dir + "/before").empty());
+    EXPECT_EQ(t.format("#{alternate_on}"), "0");
+    std::string screen = t.screen();
+    EXPECT_NE(screen.find("left on the main screen"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("keytest:"), std::string::npos) << screen;
+    run({"rm", "-rf", dir});
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, TmuxRestore,
+                         ::testing::Values(Ending{"exit", "", 0, 0}, Ending{"sigterm", "", SIGTERM, 128 + SIGTERM},
+                                           Ending{"sighup", "", SIGHUP, 128 + SIGHUP},
+                                           Ending{"sigint", "", SIGINT, 128 + SIGINT},
+                                           Ending{"segv", "segv", 0, 128 + SIGSEGV},
+                                           Ending{"abort", "abort", 0, 128 + SIGABRT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TmuxKeytest, SuspendAndResume) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    char tmpl[] = "/tmp/keytest-suspend-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string dir = tmpl;
+    {
+        std::ofstream script(dir + "/run.sh");
+        script << "cd '" << dir << "'\n"
+               << "stty -a > before\n"
+               << "sh -c 'echo $$ > pid; exec \"$0\"' '" << KEYTEST << "'\n"
+               << "echo after keytest\n"
+               << "exec sleep 600\n";
+    }
+    Tmux t("sh " + dir + "/run.sh");
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("keytest:") != std::string::npos; })) << t.screen();
+    pid_t pid = std::atoi(slurp(dir + "/pid").c_str());
+    ASSERT_GT(pid, 0);
+    t.sendHex({"61"});
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("key 61 1E") != std::string::npos; }));
+    std::string tty = t.format("#{pane_tty}");
+    kill(pid, SIGTSTP);
+    ASSERT_TRUE(t.waitFor([&] { return t.format("#{alternate_on}") == "0"; }));
+    EXPECT_EQ(run({"sh", "-c", "stty -a < " + tty}), slurp(dir + "/before"));
+    kill(pid, SIGCONT);
+    // Back in raw mode on the alternate screen, everything drawn again.
+    ASSERT_TRUE(t.waitFor([&] { return t.format("#{alternate_on}") == "1"; }));
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("key 61 1E") != std::string::npos; })) << t.screen();
+    EXPECT_NE(t.screen().find("keytest:"), std::string::npos);
+    t.sendHex({"62"});
+    EXPECT_TRUE(t.waitFor([&] { return t.screen().find("key 62 30") != std::string::npos; })) << t.screen();
+    t.sendHex({"11", "11"});
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("after keytest") != std::string::npos; })) << t.screen();
+    run({"rm", "-rf", dir});
+}
+
+}  // namespace
