@@ -121,6 +121,7 @@ uintptr_t getVector(int number);
 // ---- Process ---------------------------------------------------------------------------------
 [[noreturn]] void terminate(int code);              // 4Ch
 // The environment: PATH as a DOS path list, plus the host's other variables.
+// Names match without regard to case; the text stays valid until resetState().
 const char* getEnv(const char* name);
 std::vector<std::string> environment();
 
