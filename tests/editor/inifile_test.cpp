@@ -152,7 +152,10 @@ TEST_F(IniFile, ASecondDefinitionReplacesTheEntriesAndKeepsTheRecord) {
 
 TEST_F(IniFile, AtMost24EntriesAreStored) {
     std::string ini = "[1 \"Title\"=31";
-    for (int i = 1; i < 30; ++i) ini += " \"item" + std::to_string(i) + "\"=" + std::to_string(i) + ",1";
+    for (int i = 1; i < 30; ++i) {
+        ini += numbered(" \"item", i, "\"=");
+        ini += numbered("", i, ",1");
+    }
     ini += " ] tabWidth=6";
     read(ini);
     EXPECT_EQ(menuTable[1]->entryCount, 24);
