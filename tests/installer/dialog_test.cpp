@@ -188,7 +188,7 @@ TEST_F(WholeRunTest, VideoModeIsSetForTheRunAndRestored) {
         EXPECT_EQ(run(screenLine() + "key q"), 0);
         EXPECT_NE(shown().find("From which drive does this computer start?"), std::string::npos) << k.mode;
         EXPECT_EQ(displayState.mode, k.used) << k.mode;
-        EXPECT_EQ(displayState.videoSegment, k.used == 7 ? 0xB000 : 0xB800) << k.mode;
+        EXPECT_EQ(displayState.videoMem, k.used == 7 ? 0xB000 : 0xB800) << k.mode;
         EXPECT_EQ(pc::bios::getVideoMode(), k.mode) << "restored";
     }
 }
