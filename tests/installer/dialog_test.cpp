@@ -193,4 +193,22 @@ TEST_F(WholeRunTest, VideoModeIsSetForTheRunAndRestored) {
     }
 }
 
+TEST_F(WholeRunTest, StartsFromTheSuiteDirectoryAndCopiesTheDriverToTheDiskette) {
+    fs::path suite = c / "KALDOR";
+    put(suite / "TREVANIC.SCR", slurp(c / "TREVANIC.SCR"));
+    fs::remove(c / "TREVANIC.SCR");
+    put(suite / "TORVELD.SYS", "the driver\r\n");
+    profile.drives = {{'A', a.string()}, {'C', c.string()}};
+    // A program starts in the directory that holds the host's current one.
+    fs::path here = fs::current_path();
+    fs::current_path(suite);
+    int status = run("key a\nkey Enter\nkey n\nkey Enter\nkey Enter\n");
+    fs::current_path(here);
+    EXPECT_EQ(status, 0);
+    EXPECT_STREQ(trevanic::installerState.installDir, "C:\\KALDOR\\");
+    EXPECT_EQ(slurp(a / "TORVELD.SYS"), "the driver\r\n");
+    EXPECT_EQ(slurp(a / "config.sys"), "DEVICE=A:\\TORVELD.SYS /A=280/I=3/D=1/H=4:8&:12:16/W=103/T=30\r\n\x1a");
+    EXPECT_FALSE(fs::exists(c / "config.sys"));
+}
+
 }  // namespace
