@@ -211,4 +211,36 @@ TEST_F(WholeRunTest, StartsFromTheSuiteDirectoryAndCopiesTheDriverToTheDiskette)
     EXPECT_FALSE(fs::exists(c / "config.sys"));
 }
 
+TEST_F(WholeRunTest, ScreenFileWithoutTheScreensItNeedsIsDamaged) {
+    std::string shipped = slurp(c / "TREVANIC.SCR");
+    struct Case {
+        const char* name;
+        int screen, fields;  // the screen changed: -1 fields removes it
+        bool runs;
+    } cases[] = {
+        {"screen_40_missing", 40, -1, false},
+        {"screen_8_with_a_fourth_field", 8, 4, false},
+        {"screen_12_with_three_fields", 12, 3, false},
+        {"screen_33_with_a_third_field", 33, 3, true},
+        {"screen_26_with_two_fields", 26, 2, true},
+    };
+    for (const Case& k : cases) {
+        std::vector<scrc::Screen> screens;
+        std::string error;
+        ASSERT_TRUE(scrc::decode(std::vector<uint8_t>(shipped.begin(), shipped.end()), screens, error));
+        for (size_t i = 0; i < screens.size(); ++i)
+            if (screens[i].number == k.screen) {
+                if (k.fields < 0) screens.erase(screens.begin() + long(i));
+                else screens[i].fields.resize(size_t(k.fields), scrc::Field{1, 24, 1, 0x70, 0});
+                break;
+            }
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(scrc::encode(screens, bytes, error)) << error;
+        put(c / "TREVANIC.SCR", std::string(bytes.begin(), bytes.end()));
+        EXPECT_EQ(run(screenLine() + "key q"), 0) << k.name;
+        EXPECT_EQ(shown().find("DRYROT! Internal error reading .SCR file") == std::string::npos, k.runs) << k.name;
+        EXPECT_EQ(shown().find("From which drive") != std::string::npos, k.runs) << k.name;
+    }
+}
+
 }  // namespace
