@@ -351,6 +351,11 @@ HeadlessHost::~HeadlessHost() = default;
 
 const std::string& HeadlessHost::error() const { return s_->error; }
 
+void HeadlessHost::setError(const std::string& message) {
+    s_->error = message;
+    s_->reported = false;
+}
+
 bool HeadlessHost::queue(const std::string& scriptText) {
     if (!s_->error.empty()) return false;
     size_t start = 0;
@@ -478,15 +483,16 @@ int HeadlessHost::status() const { return s_->status; }
 
 Host* makeHeadlessHost() {
     std::string text;
+    bool readable = true;
     if (!profile().script.empty()) {
         std::ifstream f(profile().script, std::ios::binary);
-        if (!f) {
-            std::fprintf(stderr, "script: cannot read '%s'\n", profile().script.c_str());
-            std::exit(2);
-        }
-        text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        readable = bool(f);
+        if (readable) text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     }
-    return new HeadlessHost(text);
+    auto* h = new HeadlessHost(text);
+    // Like a bad line: the run stops, and still leaves its screen and console files.
+    if (!readable) h->setError("script: cannot read '" + profile().script + "'");
+    return h;
 }
 
 }  // namespace pc
