@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     // The three take turns, so that a burst of load from elsewhere on the
     // machine falls on all of them alike; each keeps its best round.
     double host = 1e30, front = 1e30, back = 1e30;
-    for (int round = 0; round < 11; ++round) {
+    for (int round = 0; round < 25; ++round) {
         host = std::min(host, hostRead(path));
         front = std::min(front, dosFront());
         back = std::min(back, dosBack());
