@@ -315,10 +315,13 @@ void moveToCell(Window* w, int command, int row, int col) {
     // A left motion never stops between a carriage return and its line feed.
     if (command == 36 && charAt(w, pos) == '\n' && pos > 0 && charAt(w, pos - 1) == '\r')
         pos = pos >= 2 && charAt(w, pos - 2) != '\n' ? pos - 2 : pos - 1;
-    if (markMode)
+    if (markMode) {
         extendTo(w, pos);
-    else
-        placeCaret(w, true, col, hit.row, pos);
+        return;
+    }
+    // The column of the character reached, not of the cell aimed at: a
+    // short line's end can lie in the columns scrolled away.
+    placeCaret(w, true, textToScreen(w, pos).col, hit.row, pos);
 }
 
 int32_t wordLeft(const Window* w, int32_t p) {
