@@ -54,7 +54,8 @@ bool videoModeSet();     // the program has set a video mode (else console text 
 uint64_t pageVersion();  // grows whenever the page, the cursor or the mode changes
 }  // namespace machine
 
-// The two hosts (pc/host/terminal.cpp, pc/host/headless.cpp).
+// The two hosts (pc/host/terminal.cpp, pc/host/headless.cpp); each call
+// makes a new host that the caller owns.
 Host* makeTerminalHost();
 Host* makeHeadlessHost();
 

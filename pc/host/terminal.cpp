@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kIn = 0, kOut = 1;
 constexpr int kEscapeWaitMs = 30;   // a lone ESC is Escape after this long
+constexpr int kSequenceWaitMs = 500;  // the rest of a sequence cut off by the tty
 constexpr int kIdleWaitMs = 15;     // a polling program sleeps this long a query
 constexpr int kLongWorkFrameMs = 50;
 
@@ -150,8 +151,8 @@ public:
         installHandler(SIGWINCH, onResize);
         enterRaw();
         querySize();
-        initialVersion_ = machine::pageVersion();
     }
+    ~TerminalHost() override { restoreTerminal(); }
 
     void pollInput(InputWait wait) override {
         serviceSignals();
@@ -217,10 +218,25 @@ private:
         if (monotonicMs() - lastPresent_ >= kLongWorkFrameMs) present();
     }
 
+    // The program has shown something: a video mode, console text, or cells
+    // written since the host first looked (or before: a page that is not blank).
+    bool outputSeen(uint64_t version) {
+        if (machine::videoModeSet() || consoleSeen_) return true;
+        if (!baselineTaken_) {
+            baselineTaken_ = true;
+            initialVersion_ = version;
+            const uint8_t* p = bios::page();
+            for (int i = 0; i < bios::textRows() * 80; ++i)
+                if ((p[2 * i] != 0 && p[2 * i] != ' ') || (p[2 * i + 1] != 0x07 && p[2 * i + 1] != 0)) return true;
+            return false;
+        }
+        return version != initialVersion_;
+    }
+
     void present() {
         uint64_t version = machine::pageVersion();
         if (!g_screenOn) {
-            if (started_ || (version == initialVersion_ && !consoleSeen_)) return;
+            if (started_ || !outputSeen(version)) return;
             started_ = true;
             enterScreen();
             renderer_.invalidate();
@@ -285,7 +301,7 @@ private:
                     std::vector<InputEvent> events;
                     decoder_.feed(buf, size_t(n), events);
                     queue(events);
-                    escDeadline_ = now + kEscapeWaitMs;
+                    escDeadline_ = now + (decoder_.pendingIsShort() ? kEscapeWaitMs : kSequenceWaitMs);
                 }
             } else if (decoder_.pending() && now >= escDeadline_) {
                 std::vector<InputEvent> events;
@@ -329,7 +345,7 @@ private:
     uint64_t start_ = 0, lastPresent_ = 0, escDeadline_ = 0;
     uint64_t initialVersion_ = 0, shownVersion_ = 0;
     int termRows_ = 25, termCols_ = 80;
-    bool started_ = false, consoleSeen_ = false, dirty_ = true, shiftHeld_ = false;
+    bool started_ = false, baselineTaken_ = false, consoleSeen_ = false, dirty_ = true, shiftHeld_ = false;
 };
 
 }  // namespace
@@ -355,9 +371,6 @@ std::string consoleUtf8(const char* text, size_t length) {
     return out;
 }
 
-Host* makeTerminalHost() {
-    static TerminalHost host;
-    return &host;
-}
+Host* makeTerminalHost() { return new TerminalHost; }
 
 }  // namespace pc
