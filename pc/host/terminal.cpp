@@ -91,14 +91,17 @@ void restoreTerminal() {
     }
 }
 
-void installHandler(int sig, void (*handler)(int)) {
+void installHandler(int sig, void (*handler)(int), int flags = 0) {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0;  // no SA_RESTART: a wait for input wakes up
+    sa.sa_flags = flags;  // no SA_RESTART: a wait for input wakes up
     ::sigaction(sig, &sa, nullptr);
 }
+
+// A crash from a stack overflow still gets the terminal back.
+alignas(16) char g_signalStack[64 * 1024];
 
 // Termination and crashes: put the terminal back, then die of the signal.
 void onFatal(int sig) {
@@ -144,8 +147,13 @@ public:
         start_ = monotonicMs();
         if (::tcgetattr(kIn, &g_saved) == 0) g_haveSaved = 1;
         std::atexit(restoreTerminal);
+        stack_t ss;
+        std::memset(&ss, 0, sizeof ss);
+        ss.ss_sp = g_signalStack;
+        ss.ss_size = sizeof g_signalStack;
+        ::sigaltstack(&ss, nullptr);
         for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
-            installHandler(sig, onFatal);
+            installHandler(sig, onFatal, SA_ONSTACK);
         installHandler(SIGTSTP, onStop);
         installHandler(SIGCONT, onContinue);
         installHandler(SIGWINCH, onResize);
@@ -158,14 +166,13 @@ public:
         serviceSignals();
         if (wait == InputWait::check) presentIfDue();
         else present();
-        if (queue_.empty()) readInput(wait);
-        if (!queue_.empty()) {
-            deliverNext();
-        } else if (wait != InputWait::check && shiftHeld_) {
+        if (queue_.empty() && wait != InputWait::check && shiftHeld_) {
             // The terminal reports no key releases: modifiers last until the next wait.
             machine::setShiftState(0);
             shiftHeld_ = false;
         }
+        if (queue_.empty()) readInput(wait);
+        if (!queue_.empty()) deliverNext();
     }
 
     uint64_t clockMs() override {

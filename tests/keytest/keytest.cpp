@@ -1,7 +1,7 @@
 // Shows what the PC receives: for each key "key AA SS shift FF" (ASCII, scan
 // code, shift flags in hex) and for each mouse event "mouse mask MM buttons B
-// x X y Y shift FF". Ctrl+Q twice in a row ends it. PC_TEST_CRASH=segv or
-// abort makes it crash at the first key, for the terminal restore tests.
+// x X y Y shift FF". Ctrl+Q twice in a row ends it. PC_TEST_CRASH=segv, abort
+// or stack (an overflow) makes it crash at the first key, for the terminal restore tests.
 // "keytest poll" waits by asking for a key again and again, as an editor
 // between keystrokes does, instead of one blocking read.
 #include <csignal>
@@ -45,7 +45,18 @@ void onMouse(uint16_t mask, uint16_t buttons, uint16_t x, uint16_t y) {
     logLine(line);
 }
 
+volatile int g_depthLimit = 1 << 30;
+
+// Recurses until the stack runs out.
+int deep(int n) {
+    volatile char frame[4096];
+    frame[0] = char(n);
+    if (n >= g_depthLimit) return frame[0];
+    return deep(n + 1) + frame[0];
+}
+
 void crash(const char* how) {
+    if (std::strcmp(how, "stack") == 0) std::printf("%d", deep(0));
     if (std::strcmp(how, "abort") == 0) std::abort();
     if (std::strcmp(how, "segv") == 0) std::raise(SIGSEGV);
 }

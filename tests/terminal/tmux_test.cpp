@@ -309,7 +309,8 @@ INSTANTIATE_TEST_SUITE_P(Endings, TmuxRestore,
                                            Ending{"sighup", "", SIGHUP, 128 + SIGHUP},
                                            Ending{"sigint", "", SIGINT, 128 + SIGINT},
                                            Ending{"segv", "segv", 0, 128 + SIGSEGV},
-                                           Ending{"abort", "abort", 0, 128 + SIGABRT}),
+                                           Ending{"abort", "abort", 0, 128 + SIGABRT},
+                                           Ending{"stackoverflow", "stack", 0, 128 + SIGSEGV}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Suspended from outside, keytest leaves the alternate screen; resumed by the
