@@ -153,7 +153,7 @@ TEST(TmuxKeytest, EveryKeyOfTheTableReadBackFromTheScreen) {
     };
     std::vector<Sent> sent;
     for (const keytable::Row& r : rows) {
-        for (const std::string& bytes : {r.normal, r.appkeypad}) {
+        for (const std::string& bytes : {r.normal, r.appkeypad, r.extkeys()}) {
             if (bytes.empty() || bytes == "none") continue;
             if (bytes == "11") continue;  // Ctrl+Q: keytest's own key (tried below)
             Sent s{r.name, bytes, {}};
