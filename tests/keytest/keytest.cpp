@@ -3,13 +3,16 @@
 // x X y Y shift FF". Ctrl+Q twice in a row ends it. PC_TEST_CRASH=segv, abort
 // or stack (an overflow) makes it crash at the first key, for the terminal restore tests.
 // "keytest poll" waits by asking for a key again and again, as an editor
-// between keystrokes does, instead of one blocking read.
+// between keystrokes does, instead of one blocking read. "keytest console"
+// only writes a line of console text and waits for a key, without setting a
+// video mode, as a program that stops at a missing file does.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "pc/bios.h"
+#include "pc/dos.h"
 #include "pc/mouse.h"
 #include "pc/run.h"
 
@@ -64,6 +67,11 @@ void crash(const char* how) {
 int keytestMain(int argc, char** argv) {
     const char* crashHow = std::getenv("PC_TEST_CRASH");
     bool poll = argc > 1 && std::strcmp(argv[1], "poll") == 0;
+    if (argc > 1 && std::strcmp(argv[1], "console") == 0) {
+        pc::dos::writeString("keytest: console text \xC9\xCD\xBB, any key ends it\r\n");
+        pc::bios::readKey();
+        return 3;
+    }
     pc::bios::setVideoMode(3);
     putLine(0, " keytest: the keys and mouse events the PC receives", kTitle);
     putLine(1, poll ? " Ctrl+Q twice ends it (polling)" : " Ctrl+Q twice ends it", kHelp);

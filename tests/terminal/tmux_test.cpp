@@ -231,6 +231,22 @@ TEST(TmuxKeytest, MouseReportsReachTheDriver) {
     EXPECT_EQ(it->second.substr(0, 13), "mouse mask 04");
 }
 
+// A program that never set a video mode leaves its console text on the
+// normal screen when it ends.
+TEST(TmuxKeytest, ConsoleTextStaysOnTheNormalScreen) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    Tmux t(std::string("echo before; ") + KEYTEST + " console; echo status $?; exec sleep 600");
+    ASSERT_TRUE(t.waitFor([&] { return t.format("#{alternate_on}") == "1"; })) << t.screen();
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("keytest: console text") != std::string::npos; }));
+    EXPECT_EQ(t.screen().find("before"), std::string::npos);  // on the alternate screen
+    t.sendHex({"61"});
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("status 3") != std::string::npos; })) << t.screen();
+    EXPECT_EQ(t.format("#{alternate_on}"), "0");
+    EXPECT_NE(t.screen().find("before\nkeytest: console text \u2554\u2550\u2557, any key ends it\nstatus 3"),
+              std::string::npos)
+        << t.screen();
+}
+
 TEST(TmuxKeytest, NoticeWhileThePaneIsTooSmall) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
     Tmux t(std::string("exec ") + KEYTEST);
