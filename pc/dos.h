@@ -76,6 +76,9 @@ struct Dta {
     uint32_t size;
     char name[256];
 };
+// A search lists the directory's matching names in a fixed order ("." and
+// ".." first, then by name ignoring case), so runs repeat on any host. Host
+// names beginning with a dot carry the hidden attribute.
 void setDta(Dta* dta);                              // 1Ah
 Dta* getDta();                                      // 2Fh
 int findFirst(const char* pattern, uint16_t attributes);  // 4Eh: 0 or -error (18 no more)

@@ -127,3 +127,41 @@ TEST_F(BlockCache, DroppedBlocksAreReadAgain) {
 
 }  // namespace
 }  // namespace mvqn
+
+namespace mvqn {
+namespace {
+
+class TightMemory : public EdText {
+protected:
+    void configure(pc::Profile& p) override { p.memoryKiB = 40; }
+};
+
+TEST_F(TightMemory, FewerBuffersWhenMemoryIsShort) {
+    EXPECT_EQ(buffers, 30);  // 50 and then 30 asked; the lowered value stays
+    put("F.TXT", std::string(40 * 1024, 'x'));
+    int16_t id = openFile("F.TXT");
+    EXPECT_EQ(textOf(id), std::string(40 * 1024, 'x'));
+    EXPECT_EQ(nextVictim, 9);  // 40 blocks through 30 buffers
+}
+
+class NoMemory : public EdText {
+protected:
+    void configure(pc::Profile& p) override { p.memoryKiB = 12; }
+    bool withFileio() override { return false; }
+};
+
+TEST_F(NoMemory, BelowTwentyFiveBuffersTheEditorEnds) {
+    buffers = 44;  // 44 fails, then 24 fails and is below 25
+    try {
+        initFileio();
+        FAIL() << "initFileio went on without buffers";
+    } catch (const pc::ProgramExit& e) {
+        EXPECT_EQ(e.status, 1);
+    }
+    EXPECT_NE(host->console().find("Not enough memory for the file buffers (24320 bytes needed)"),
+              std::string::npos)
+        << host->console();
+}
+
+}  // namespace
+}  // namespace mvqn

@@ -70,6 +70,7 @@ protected:
         initScreen();
         initWindows();
         beforeFileio();
+        if (!withFileio()) return;
         initFileio();
         initChangeLog();
         if (withSpill()) {
@@ -78,10 +79,11 @@ protected:
     }
 
     // Hooks for a test class: the profile, the options before initFileio,
-    // whether the spill file is created.
+    // whether the spill file is created, whether initFileio runs at all.
     virtual void configure(pc::Profile&) {}
     virtual void beforeFileio() {}
     virtual bool withSpill() { return true; }
+    virtual bool withFileio() { return true; }
 
     void TearDown() override {
         pc::resetMachine();  // closes host files before they go

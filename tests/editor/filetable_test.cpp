@@ -65,6 +65,9 @@ TEST_F(FileTable, FailuresLeaveTheEntryFree) {
     EXPECT_EQ(openFile("SUB"), -1);  // a directory: no message, no key wait
     keys("key Enter");
     EXPECT_EQ(openFile("MISSING.TXT"), -1);  // an error message that waits for the key
+    keys("key Enter\nkey Enter");
+    EXPECT_EQ(openFile("CON"), -1);  // devices are no texts
+    EXPECT_EQ(openFile("NUL.TXT"), -1);
     for (int i = 0; i < kFileCount; ++i) EXPECT_EQ(fileTable[i].handle, -1);
 }
 
