@@ -323,19 +323,7 @@ private:
     }
 
     void queue(const std::vector<InputEvent>& events) {
-        for (const InputEvent& e : events) {
-            // A run of pointer motions with the same buttons: only the last counts.
-            size_t n = queue_.size();
-            auto sameMouse = [&e](const InputEvent& q) {
-                return q.kind == InputEvent::Kind::mouse && q.buttons == e.buttons && q.shift == e.shift;
-            };
-            // (The one before must match too, or the last is a button change.)
-            if (e.kind == InputEvent::Kind::mouse && n >= 2 && sameMouse(queue_[n - 1]) && sameMouse(queue_[n - 2])) {
-                queue_.back() = e;
-                continue;
-            }
-            queue_.push_back(e);
-        }
+        for (const InputEvent& e : events) queueInput(queue_, e);
     }
 
     void deliverNext() {
@@ -366,6 +354,18 @@ void deliverInput(const InputEvent& e, int pageRows) {
         int col = e.col < 0 ? 0 : e.col >= 80 ? 79 : e.col;
         machine::mouseState(row, col, e.buttons);
     }
+}
+
+void queueInput(std::deque<InputEvent>& queue, const InputEvent& e) {
+    size_t n = queue.size();
+    auto sameMouse = [&e](const InputEvent& q) {
+        return q.kind == InputEvent::Kind::mouse && q.buttons == e.buttons && q.shift == e.shift;
+    };
+    // The one before must match too, or the last one is a button change.
+    if (e.kind == InputEvent::Kind::mouse && n >= 2 && sameMouse(queue[n - 1]) && sameMouse(queue[n - 2]))
+        queue.back() = e;
+    else
+        queue.push_back(e);
 }
 
 std::string consoleUtf8(const char* text, size_t length) {
