@@ -94,6 +94,14 @@ protected:
         fs::remove_all(tmp, ec);
     }
 
+    // prefix, number, suffix ("F3.TXT").
+    static std::string numbered(const char* prefix, int n, const char* suffix) {
+        std::string s(prefix);
+        s += std::to_string(n);
+        s += suffix;
+        return s;
+    }
+
     void put(const std::string& name, const std::string& text) {
         fs::path p = tmp / name;
         fs::create_directories(p.parent_path());

@@ -188,8 +188,58 @@ TEST_F(WholeRunTest, VideoModeIsSetForTheRunAndRestored) {
         EXPECT_EQ(run(screenLine() + "key q"), 0);
         EXPECT_NE(shown().find("From which drive does this computer start?"), std::string::npos) << k.mode;
         EXPECT_EQ(displayState.mode, k.used) << k.mode;
-        EXPECT_EQ(displayState.videoSegment, k.used == 7 ? 0xB000 : 0xB800) << k.mode;
+        EXPECT_EQ(displayState.videoMem, k.used == 7 ? 0xB000 : 0xB800) << k.mode;
         EXPECT_EQ(pc::bios::getVideoMode(), k.mode) << "restored";
+    }
+}
+
+TEST_F(WholeRunTest, StartsFromTheSuiteDirectoryAndCopiesTheDriverToTheDiskette) {
+    fs::path suite = c / "KALDOR";
+    put(suite / "TREVANIC.SCR", slurp(c / "TREVANIC.SCR"));
+    fs::remove(c / "TREVANIC.SCR");
+    put(suite / "TORVELD.SYS", "the driver\r\n");
+    profile.drives = {{'A', a.string()}, {'C', c.string()}};
+    // A program starts in the directory that holds the host's current one.
+    fs::path here = fs::current_path();
+    fs::current_path(suite);
+    int status = run("key a\nkey Enter\nkey n\nkey Enter\nkey Enter\n");
+    fs::current_path(here);
+    EXPECT_EQ(status, 0);
+    EXPECT_STREQ(trevanic::installerState.installDir, "C:\\KALDOR\\");
+    EXPECT_EQ(slurp(a / "TORVELD.SYS"), "the driver\r\n");
+    EXPECT_EQ(slurp(a / "config.sys"), "DEVICE=A:\\TORVELD.SYS /A=280/I=3/D=1/H=4:8&:12:16/W=103/T=30\r\n\x1a");
+    EXPECT_FALSE(fs::exists(c / "config.sys"));
+}
+
+TEST_F(WholeRunTest, ScreenFileWithoutTheScreensItNeedsIsDamaged) {
+    std::string shipped = slurp(c / "TREVANIC.SCR");
+    struct Case {
+        const char* name;
+        int screen, fields;  // the screen changed: -1 fields removes it
+        bool runs;
+    } cases[] = {
+        {"screen_40_missing", 40, -1, false},
+        {"screen_8_with_a_fourth_field", 8, 4, false},
+        {"screen_12_with_three_fields", 12, 3, false},
+        {"screen_33_with_a_third_field", 33, 3, true},
+        {"screen_26_with_two_fields", 26, 2, true},
+    };
+    for (const Case& k : cases) {
+        std::vector<scrc::Screen> screens;
+        std::string error;
+        ASSERT_TRUE(scrc::decode(std::vector<uint8_t>(shipped.begin(), shipped.end()), screens, error));
+        for (size_t i = 0; i < screens.size(); ++i)
+            if (screens[i].number == k.screen) {
+                if (k.fields < 0) screens.erase(screens.begin() + long(i));
+                else screens[i].fields.resize(size_t(k.fields), scrc::Field{1, 24, 1, 0x70, 0});
+                break;
+            }
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(scrc::encode(screens, bytes, error)) << error;
+        put(c / "TREVANIC.SCR", std::string(bytes.begin(), bytes.end()));
+        EXPECT_EQ(run(screenLine() + "key q"), 0) << k.name;
+        EXPECT_EQ(shown().find("DRYROT! Internal error reading .SCR file") == std::string::npos, k.runs) << k.name;
+        EXPECT_EQ(shown().find("From which drive") != std::string::npos, k.runs) << k.name;
     }
 }
 

@@ -87,7 +87,7 @@ TEST_F(DosConsole, CtrlCAndCtrlBreakInTheCheckingServices) {
     } cases[] = {
         // The first look for typed-ahead keys finds none; the second takes the line.
         {"key Ctrl+c", true, [] { return int(dos::inputStatus() + dos::inputStatus()); }, "break"},
-        {"key Ctrl+c", false, [] { return int(dos::inputStatus() + dos::inputStatus()); }, "exit 0"},
+        {"key Ctrl+c", false, [] { return int(dos::inputStatus() + dos::inputStatus()); }, "exit 130"},
         {"key a", true, [] { return int(dos::inputStatus() + dos::inputStatus()); }, "1"},
         {"key Ctrl+c", true, dos::readChar, "break"},
         {"key Ctrl+c", true, dos::readCharEcho, "break"},

@@ -384,3 +384,36 @@ TEST_F(DosTest, TerminateThrowsProgramExit) {
         EXPECT_EQ(e.status, 5);
     }
 }
+
+TEST_F(DosTest, StandardHandlesAreDevices) {
+    const int info[] = {0x80D3, 0x80D3, 0x80D3, 0x80C0, 0xA0C0};  // CON CON CON AUX PRN
+    for (int h = 0; h < 5; ++h) {
+        EXPECT_EQ(dos::getDeviceInfo(h), info[h]) << h;
+        EXPECT_EQ(dos::seek(h, 10, 0), 0) << h;
+    }
+    EXPECT_EQ(dos::write(kStdaux, "x", 1), 1);
+    EXPECT_EQ(dos::close(kStdaux), 0);
+    EXPECT_EQ(dos::write(kStdaux, "x", 1), -kInvalidHandle);
+    put(c / "F", "x");
+    EXPECT_EQ(dos::open("F", kOpenRead), 5);  // files never take a standard handle
+}
+
+TEST_F(DosTest, StartsInTheHostDirectoryWhenItIsOnADrive) {
+    fs::create_directories(c / "Suite" / "Sub");
+    fs::path saved = fs::current_path();
+    fs::current_path(c / "Suite" / "Sub");
+    dos::resetState();
+    fs::current_path(saved);
+    char buf[80];
+    EXPECT_EQ(dos::getCurrentDrive(), 2);
+    ASSERT_EQ(dos::getCurrentDirectory(0, buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, "Suite\\Sub");
+    fs::current_path(d);
+    dos::resetState();
+    fs::current_path(saved);
+    EXPECT_EQ(dos::getCurrentDrive(), 3);
+    ASSERT_EQ(dos::getCurrentDirectory(3, buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, "");  // the other drives start at their roots
+    dos::resetState();  // elsewhere: C: at its root
+    EXPECT_EQ(dos::getCurrentDrive(), 2);
+}
