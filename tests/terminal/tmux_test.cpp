@@ -75,7 +75,12 @@ public:
              command});
         tmux({"set", "-sg", "escape-time", "10"});
     }
-    ~Tmux() { tmux({"kill-server"}); }
+    ~Tmux() {
+        tmux({"kill-server"});
+        const char* dir = std::getenv("TMUX_TMPDIR");
+        std::string path = std::string(dir && *dir ? dir : "/tmp") + "/tmux-" + std::to_string(getuid()) + "/" + socket_;
+        unlink(path.c_str());  // the server may leave its socket behind
+    }
 
     std::string tmux(std::vector<std::string> args) {
         args.insert(args.begin(), {"tmux", "-L", socket_});
