@@ -27,7 +27,7 @@ namespace {
 constexpr int kIn = 0, kOut = 1;
 constexpr int kEscapeWaitMs = 30;   // a lone ESC is Escape after this long
 constexpr int kSequenceWaitMs = 500;  // the rest of a sequence cut off by the tty
-constexpr int kIdleWaitMs = 15;     // a polling program sleeps this long a query
+constexpr int kIdleWaitMs = 20;     // a polling program sleeps this long a query
 constexpr int kLongWorkFrameMs = 50;
 
 const char kEnterScreen[] =
