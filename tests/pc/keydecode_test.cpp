@@ -22,7 +22,7 @@ TEST(KeyDecode, EveryRowOfTheTerminalKeyTable) {
     // bytes -> (row, what the row says)
     std::map<std::string, std::vector<std::pair<std::string, std::vector<InputEvent>>>> sent;
     for (const keytable::Row& r : rows)
-        for (const std::string& bytes : {r.normal, r.appkeypad})
+        for (const std::string& bytes : {r.normal, r.appkeypad, r.extkeys()})
             if (!bytes.empty() && bytes != "none") sent[bytes].push_back({r.name, keytable::rowEvents(r)});
 
     std::set<std::string> used;
