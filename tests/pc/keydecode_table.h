@@ -9,7 +9,6 @@
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "pc/host/keydecode.h"
@@ -33,15 +32,13 @@ namespace keytable {
 
 using pc::InputEvent;
 
-// The shared data directory; a worktree sits one level deeper than the main tree.
-inline std::string sharedFile(const std::string& name) {
-    struct stat st;
-    for (std::string dir : {std::string(SHARED_DIR), std::string(SOURCE_DIR) + "/../../shared"}) {
-        std::string path = dir + "/" + name;
-        if (stat(path.c_str(), &st) == 0) return path;
-    }
-    return std::string(SHARED_DIR) + "/" + name;
-}
+// The shared data directory, found when the build was configured.
+inline std::string sharedFile(const std::string& name) { return std::string(SHARED_DIR) + "/" + name; }
+
+// A checkout without the shared data skips the tests that read it.
+#define SKIP_WITHOUT_SHARED_DATA() \
+    if (std::string(SHARED_DIR).empty()) GTEST_SKIP() << "shared data directory not found when configuring"
+
 
 struct Row {
     std::string name, tmuxName, normal, appkeypad, ascii, scan, shift, notes;

@@ -17,6 +17,7 @@ std::vector<InputEvent> decode(const std::string& hex) {
 }
 
 TEST(KeyDecode, EveryRowOfTheTerminalKeyTable) {
+    SKIP_WITHOUT_SHARED_DATA();
     std::vector<keytable::Row> rows = keytable::loadRows();
     ASSERT_GT(rows.size(), 500u) << keytable::sharedFile("data/terminal-keys.tsv");
     // bytes -> (row, what the row says)
@@ -45,6 +46,7 @@ TEST(KeyDecode, EveryRowOfTheTerminalKeyTable) {
 // Whatever tmux makes of what the outer terminal sent, the PC gets the same
 // key as when the program runs in that terminal directly.
 TEST(KeyDecode, SameKeysInsideAndOutsideTmux) {
+    SKIP_WITHOUT_SHARED_DATA();
     std::ifstream in(keytable::sharedFile("data/terminal-tmux-passthrough.tsv"));
     std::string line;
     std::getline(in, line);

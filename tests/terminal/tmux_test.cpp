@@ -146,6 +146,7 @@ bool leavesDecoderWaiting(const std::string& bytes) {
 }
 
 TEST(TmuxKeytest, EveryKeyOfTheTableReadBackFromTheScreen) {
+    SKIP_WITHOUT_SHARED_DATA();
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
     std::vector<keytable::Row> rows = keytable::loadRows();
     ASSERT_GT(rows.size(), 500u);
