@@ -22,7 +22,7 @@ void placeHardwareCursor() {
 
 void resetDisplay() {
     displayState = DisplayState{};
-    displayState.videoSegment = 0xB800;
+    displayState.videoMem = 0xB800;
     displayState.cursorCol = 1;
     displayState.cursorRow = 1;
     displayState.savedMode = displayState.mode = 3;
@@ -37,7 +37,7 @@ void InitDisplay() {
     int m = d.savedMode;
     d.mode = int16_t(m == 2 || m == 3 || m == 7 ? m : 3);
     if (d.mode != d.savedMode) pc::bios::setVideoMode(d.mode);
-    d.videoSegment = d.mode == 7 ? 0xB000 : 0xB800;
+    d.videoMem = d.mode == 7 ? 0xB000 : 0xB800;
     d.hasMouse = pc::mouse::installed() && pc::mouse::reset() == 0xFFFF;
     d.cursorCol = 1;
     d.cursorRow = 1;

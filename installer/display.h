@@ -7,7 +7,7 @@
 namespace trevanic {
 
 struct DisplayState {
-    uint16_t videoSegment;  // B000h in mode 7, else B800h
+    uint16_t videoMem;      // segment of the text page: B000h in mode 7, else B800h
     uint16_t cursorCol, cursorRow;
     bool cursorShown;       // the hardware cursor is visible and follows GotoXY
     int16_t savedMode, mode;

@@ -77,11 +77,15 @@ void ImportScannerCfg() {
         SetAttrRect(kDirRow, kDirColumn, 1, kPathCap, kAttrField);
         EditLine(kDirColumn, kDirRow, dir, kPathCap);
         int screen = 35;
+        // A directory typed with its closing backslash (C:\ for the root)
+        // takes no second one, which DOS would refuse as an empty component.
+        size_t n = strLength(dir);
+        const char* name = n > 0 && dir[n - 1] == '\\' ? "SCANNER.CFG" : "\\SCANNER.CFG";
         // A name cut short by the capacity would name another file.
-        if (strFits(dir, "\\SCANNER.CFG", kPathCap)) {
+        if (strFits(dir, name, kPathCap)) {
             Path path;
             strAssign(path, dir);
-            strAppend(path, "\\SCANNER.CFG");
+            strAppend(path, name);
             int h = pc::dos::open(path, pc::dos::kOpenRead);
             if (h >= 0) {
                 if (ReadScannerCfg(h)) return;

@@ -76,6 +76,9 @@ struct Dta {
     uint32_t size;
     char name[256];
 };
+// A search lists the directory's matching names in a fixed order ("." and
+// ".." first, then by name ignoring case), so runs repeat on any host. Host
+// names beginning with a dot carry the hidden attribute.
 void setDta(Dta* dta);                              // 1Ah
 Dta* getDta();                                      // 2Fh
 int findFirst(const char* pattern, uint16_t attributes);  // 4Eh: 0 or -error (18 no more)
@@ -104,8 +107,10 @@ bool inputStatus();             // 0Bh: a character is waiting; checks Ctrl-C
 // DOS would check) when Ctrl-C or Ctrl-Break was pressed and the program has
 // installed a handler; without one the program is terminated.
 struct CtrlBreak {};
-// The return code of a program that DOS ends for Ctrl-C (its default handler).
-constexpr int kCtrlBreakExitStatus = 0;
+// The return code of a program that DOS ends for Ctrl-C (no handler). DOS
+// tells such an ending by its termination type, which no host caller sees,
+// so the status says it, as a shell's does for an interrupted program.
+constexpr int kCtrlBreakExitStatus = 130;
 void setCtrlBreakHandler(bool installed);           // 25h for vector 23h
 bool ctrlBreakHandlerInstalled();
 
@@ -116,6 +121,7 @@ uintptr_t getVector(int number);
 // ---- Process ---------------------------------------------------------------------------------
 [[noreturn]] void terminate(int code);              // 4Ch
 // The environment: PATH as a DOS path list, plus the host's other variables.
+// Names match without regard to case; the text stays valid until resetState().
 const char* getEnv(const char* name);
 std::vector<std::string> environment();
 

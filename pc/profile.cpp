@@ -192,7 +192,6 @@ void loadProfile() {
         std::string s = v;
         if (s.size() == 1 && std::isalpha((unsigned char)s[0])) n = std::toupper((unsigned char)s[0]) - 'A' + 1;
         else if (!number(s, 10, 1, 26, n)) bad("PC_LASTDRIVE", s, "must be 1 to 26 or a drive letter");
-        if (n < highest) bad("PC_LASTDRIVE", s, "is below the highest mapped drive");
         p.lastDrive = int(n);
     }
     if (const char* v = var("PC_PATH")) p.dosPath = v;

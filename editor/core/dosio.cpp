@@ -66,6 +66,8 @@ int isDirectory(const char* name) {
     return a >= 0 && (a & pc::dos::kDirectory) ? 1 : 0;
 }
 
+int dosDeviceInfo(int16_t handle) { return pc::dos::getDeviceInfo(handle); }
+
 int dosGetAttributes(const char* name) { return pc::dos::getAttributes(name); }
 
 int getCurrentDrive() { return pc::dos::getCurrentDrive(); }

@@ -27,7 +27,9 @@ int32_t dosSeek(int16_t handle, int32_t offset, int method);
 // 32-bit position cannot address; -error on failure. Leaves the position at 0.
 int64_t dosFileSize(int16_t handle);
 int16_t dosRename(const char* oldName, const char* newName);  // 0, or the DOS error code
-int isDirectory(const char* name);                            // 1 for a directory, else 0
+int isDirectory(const char* name);
+// 44h/00: the device information word (bit 7 set for a character device), or -error.
+int dosDeviceInfo(int16_t handle);                            // 1 for a directory, else 0
 int dosGetAttributes(const char* name);                       // attributes, or -error
 int getCurrentDrive();                                        // 0 = A
 int selectDrive(int drive);                                   // number of logical drives

@@ -38,10 +38,13 @@ void pointerShape(uint8_t& start, uint8_t& end) {
     }
 }
 
+// Waits for the start of a horizontal retrace. Bounded, so that a status
+// port that never changes cannot hang the editor.
 void waitRetrace() {
-    while (pc::bios::inPort(kStatusPort) & 1) {
+    constexpr int kPatience = 1 << 16;
+    for (int i = 0; i < kPatience && (pc::bios::inPort(kStatusPort) & 1); ++i) {
     }
-    while (!(pc::bios::inPort(kStatusPort) & 1)) {
+    for (int i = 0; i < kPatience && !(pc::bios::inPort(kStatusPort) & 1); ++i) {
     }
 }
 }  // namespace

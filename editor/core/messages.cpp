@@ -28,7 +28,9 @@ void copyCut(char* dst, const char* src, size_t max) {
 
 uint8_t kindAttr(int kind) {
     switch (kind) {
-    case kMsgInput: return displayAttr[partUserInput];
+    case kMsgInput:
+    case 5:  // the colour table names a kind 5 in User Input; it acts as passing
+        return displayAttr[partUserInput];
     case kMsgError: return displayAttr[partErrorMsgs];
     default: return displayAttr[partInfoMsgs];
     }
@@ -89,10 +91,21 @@ void showMessage(const char* text, int kind) {
     uint8_t attr = kindAttr(kind);
     uint8_t info = displayAttr[partInfoMsgs];
 
-    redrawFrames(1);
-    // Above a bottom menu line the row was not opened by the frame repair,
-    // and stale mask bytes would keep an older, longer message visible.
-    if (row != screenRows - 1) openRegion(row, 0, row, screenCols - 1, regionClip, info);
+    if (row == screenRows - 1) {
+        redrawFrames(1);
+    } else {
+        // Above a bottom menu line the frame repair of the last row does not
+        // reach this row, and stale mask bytes from an earlier pass would
+        // keep an older, longer message visible: repair this row's bottom
+        // frames the same way.
+        openRegion(row, 0, row, screenCols - 1, regionClip, info);
+        for (Window* w = windowList; w; w = w->next) {
+            if (w->bottom != row) continue;
+            drawBox(w == currentWindow ? frameCurrent : frameOther, w->top, w->left, w->bottom,
+                    w->right, w->attrBorder, true);
+            if (w->left == 0 && w->right == screenCols - 1) break;
+        }
+    }
     int width = screenCols - 2;
     int n = static_cast<int>(std::strlen(shown));
     if (n > width) n = width;

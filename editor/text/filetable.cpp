@@ -151,6 +151,13 @@ int16_t openFile(const char* name) {
             showCatalogueMessage(9, kMsgError, {nameCopy});
             return -1;
         }
+        // A device (CON, PRN ...) is no text: reading it would wait for input.
+        int info = dosDeviceInfo(handle);
+        if (info < 0 || (info & 0x80)) {
+            dosClose(handle);
+            showCatalogueMessage(9, kMsgError, {nameCopy});
+            return -1;
+        }
         size = dosFileSize(handle);
         if (size < 0 || size > INT32_MAX) {
             dosClose(handle);

@@ -152,8 +152,11 @@ int create(const char* path, uint16_t attributes) {
     if (int e = resolve(path, r)) return e;
     if (r.device != Device::none) return openDevice(r.device, kOpenReadWrite);
     if (r.isRoot) return -kAccessDenied;
-    if (r.exists && (S_ISDIR(r.st.st_mode) || readOnlyOnHost(r.st))) return -kAccessDenied;
-    int h = openHost(r, O_RDWR | O_CREAT | O_TRUNC, kOpenReadWrite);
+    // Only plain files: opening a host pipe or device could hang or worse.
+    if (r.exists && (!S_ISREG(r.st.st_mode) || readOnlyOnHost(r.st))) return -kAccessDenied;
+    // A new file is made afresh (O_EXCL), never through a host link that DOS
+    // cannot see, which may point outside the drives.
+    int h = openHost(r, O_RDWR | O_CREAT | (r.exists ? O_TRUNC : O_EXCL), kOpenReadWrite);
     if (h < 0) return h;
     if (attributes & kReadOnly) {
         struct stat st;
@@ -170,7 +173,7 @@ int open(const char* path, uint8_t mode) {
     if (int e = resolve(path, r)) return e;
     if (r.device != Device::none) return openDevice(r.device, access);
     if (!r.exists) return -kFileNotFound;
-    if (S_ISDIR(r.st.st_mode)) return -kAccessDenied;
+    if (!S_ISREG(r.st.st_mode)) return -kAccessDenied;
     if (access != kOpenRead && readOnlyOnHost(r.st)) return -kAccessDenied;
     int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
     return openHost(r, flags, access);
@@ -329,6 +332,8 @@ int rename(const char* from, const char* to) {
     if (b.drive != a.drive) return -kNotSameDevice;
     if (b.device != Device::none || b.isRoot) return -kAccessDenied;
     std::string target = b.host;
+    struct stat l;
+    if (!b.exists && lstat(b.host.c_str(), &l) == 0) return -kAccessDenied;  // a hidden link
     if (b.exists) {
         // Only a change of case of the same entry may land on an existing name.
         if (b.st.st_dev != a.st.st_dev || b.st.st_ino != a.st.st_ino || b.parent != a.parent)

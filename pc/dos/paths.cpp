@@ -207,10 +207,12 @@ int resolve(const char* path, Resolved& r, unsigned flags) {
             tok += *q;
         }
     }
+    // "NAME." is NAME with an empty extension, as DOS reads it.
+    for (std::string& t : tokens)
+        if (t.size() > 1 && t.back() == '.' && t.find_first_not_of('.') != std::string::npos) t.pop_back();
     // "C:\" and "" name the root or the current directory; any other empty
     // component (a doubled or trailing separator) is not a path.
     if (tokens.size() == 1 && tokens[0].empty()) tokens.clear();
-    bool lastIsName = false;
     for (size_t i = 0; i < tokens.size(); ++i) {
         const std::string& t = tokens[i];
         bool last = i + 1 == tokens.size();
@@ -218,15 +220,12 @@ int resolve(const char* path, Resolved& r, unsigned flags) {
         if (t == ".") continue;
         if (t == "..") {
             if (!comps.empty()) comps.pop_back();
-            lastIsName = false;
             continue;
         }
         if (!validComponent(t, last && (flags & kWildLast)))
             return last ? -kFileNotFound : -kPathNotFound;
         comps.push_back(t);
-        lastIsName = last;
     }
-    (void)lastIsName;
 
     std::string host = drives[drive].root;
     if (comps.empty()) {

@@ -325,7 +325,8 @@ size_t parseCsi(const uint8_t* p, size_t n, bool final, Decoded& d) {
     } else if (fin == 'u') {  // extended keys: ESC [ char ; mods u
         uint8_t implied = 0;
         d.mods = modsFromParam(v[1]);
-        if (v[0] < 0 || !keyForChar(uint32_t(v[0]), d.key, implied)) d.key = kNoKey;
+        if (v[0] == '@' && (d.mods & kCtrl)) d.key = kSpace;  // tmux sends Ctrl+Space as Ctrl+@
+        else if (v[0] < 0 || !keyForChar(uint32_t(v[0]), d.key, implied)) d.key = kNoKey;
         d.mods |= implied;
     } else if (const Key* k = keypadKey(fin)) {
         d.key = *k;
@@ -389,10 +390,21 @@ void KeyDecoder::reset() {
 
 void KeyDecoder::feed(const uint8_t* data, size_t length, std::vector<InputEvent>& out) {
     for (size_t i = 0; i < length; ++i) {
-        if (length_ == kMax) run(true, out);  // garbage that never ends: let it go
+        if (length_ == kMax) {
+            run(false, out);
+            if (length_ == kMax) run(true, out);  // garbage that never ends: let it go
+        }
         buffer_[length_++] = data[i];
     }
     run(false, out);
+}
+
+bool KeyDecoder::pendingIsShort() const {
+    if (length_ == 0 || buffer_[0] != 0x1B) return false;
+    size_t i = 1;
+    if (i < length_ && buffer_[i] == 0x1B) ++i;
+    if (i < length_ && (buffer_[i] == '[' || buffer_[i] == 'O')) ++i;
+    return i == length_;
 }
 
 void KeyDecoder::flush(std::vector<InputEvent>& out) { run(true, out); }

@@ -36,6 +36,10 @@ public:
     // (a lone ESC is the Escape key, ESC [ is Alt+[).
     void flush(std::vector<InputEvent>& out);
     bool pending() const { return length_ > 0; }
+    // What is pending is no more than ESC, ESC ESC, ESC [ or ESC O: keys of
+    // their own as well as starts of sequences, so the wait for more is short.
+    // Inside a sequence, the rest is only late.
+    bool pendingIsShort() const;
 
 private:
     void run(bool final, std::vector<InputEvent>& out);

@@ -26,7 +26,8 @@ namespace {
 
 constexpr int kIn = 0, kOut = 1;
 constexpr int kEscapeWaitMs = 30;   // a lone ESC is Escape after this long
-constexpr int kIdleWaitMs = 15;     // a polling program sleeps this long a query
+constexpr int kSequenceWaitMs = 500;  // the rest of a sequence cut off by the tty
+constexpr int kIdleWaitMs = 20;     // a polling program sleeps this long a query
 constexpr int kLongWorkFrameMs = 50;
 
 const char kEnterScreen[] =
@@ -90,14 +91,17 @@ void restoreTerminal() {
     }
 }
 
-void installHandler(int sig, void (*handler)(int)) {
+void installHandler(int sig, void (*handler)(int), int flags = 0) {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0;  // no SA_RESTART: a wait for input wakes up
+    sa.sa_flags = flags;  // no SA_RESTART: a wait for input wakes up
     ::sigaction(sig, &sa, nullptr);
 }
+
+// A crash from a stack overflow still gets the terminal back.
+alignas(16) char g_signalStack[64 * 1024];
 
 // Termination and crashes: put the terminal back, then die of the signal.
 void onFatal(int sig) {
@@ -143,28 +147,32 @@ public:
         start_ = monotonicMs();
         if (::tcgetattr(kIn, &g_saved) == 0) g_haveSaved = 1;
         std::atexit(restoreTerminal);
+        stack_t ss;
+        std::memset(&ss, 0, sizeof ss);
+        ss.ss_sp = g_signalStack;
+        ss.ss_size = sizeof g_signalStack;
+        ::sigaltstack(&ss, nullptr);
         for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
-            installHandler(sig, onFatal);
+            installHandler(sig, onFatal, SA_ONSTACK);
         installHandler(SIGTSTP, onStop);
         installHandler(SIGCONT, onContinue);
         installHandler(SIGWINCH, onResize);
         enterRaw();
         querySize();
-        initialVersion_ = machine::pageVersion();
     }
+    ~TerminalHost() override { restoreTerminal(); }
 
     void pollInput(InputWait wait) override {
         serviceSignals();
         if (wait == InputWait::check) presentIfDue();
         else present();
-        if (queue_.empty()) readInput(wait);
-        if (!queue_.empty()) {
-            deliverNext();
-        } else if (wait != InputWait::check && shiftHeld_) {
+        if (queue_.empty() && wait != InputWait::check && shiftHeld_) {
             // The terminal reports no key releases: modifiers last until the next wait.
             machine::setShiftState(0);
             shiftHeld_ = false;
         }
+        if (queue_.empty()) readInput(wait);
+        if (!queue_.empty()) deliverNext();
     }
 
     uint64_t clockMs() override {
@@ -217,10 +225,25 @@ private:
         if (monotonicMs() - lastPresent_ >= kLongWorkFrameMs) present();
     }
 
+    // The program has shown something: a video mode, console text, or cells
+    // written since the host first looked (or before: a page that is not blank).
+    bool outputSeen(uint64_t version) {
+        if (machine::videoModeSet() || consoleSeen_) return true;
+        if (!baselineTaken_) {
+            baselineTaken_ = true;
+            initialVersion_ = version;
+            const uint8_t* p = bios::page();
+            for (int i = 0; i < bios::textRows() * 80; ++i)
+                if ((p[2 * i] != 0 && p[2 * i] != ' ') || (p[2 * i + 1] != 0x07 && p[2 * i + 1] != 0)) return true;
+            return false;
+        }
+        return version != initialVersion_;
+    }
+
     void present() {
         uint64_t version = machine::pageVersion();
         if (!g_screenOn) {
-            if (started_ || (version == initialVersion_ && !consoleSeen_)) return;
+            if (started_ || !outputSeen(version)) return;
             started_ = true;
             enterScreen();
             renderer_.invalidate();
@@ -285,7 +308,7 @@ private:
                     std::vector<InputEvent> events;
                     decoder_.feed(buf, size_t(n), events);
                     queue(events);
-                    escDeadline_ = now + kEscapeWaitMs;
+                    escDeadline_ = now + (decoder_.pendingIsShort() ? kEscapeWaitMs : kSequenceWaitMs);
                 }
             } else if (decoder_.pending() && now >= escDeadline_) {
                 std::vector<InputEvent> events;
@@ -300,19 +323,7 @@ private:
     }
 
     void queue(const std::vector<InputEvent>& events) {
-        for (const InputEvent& e : events) {
-            // A run of pointer motions with the same buttons: only the last counts.
-            size_t n = queue_.size();
-            auto sameMouse = [&e](const InputEvent& q) {
-                return q.kind == InputEvent::Kind::mouse && q.buttons == e.buttons && q.shift == e.shift;
-            };
-            // (The one before must match too, or the last is a button change.)
-            if (e.kind == InputEvent::Kind::mouse && n >= 2 && sameMouse(queue_[n - 1]) && sameMouse(queue_[n - 2])) {
-                queue_.back() = e;
-                continue;
-            }
-            queue_.push_back(e);
-        }
+        for (const InputEvent& e : events) queueInput(queue_, e);
     }
 
     void deliverNext() {
@@ -329,7 +340,7 @@ private:
     uint64_t start_ = 0, lastPresent_ = 0, escDeadline_ = 0;
     uint64_t initialVersion_ = 0, shownVersion_ = 0;
     int termRows_ = 25, termCols_ = 80;
-    bool started_ = false, consoleSeen_ = false, dirty_ = true, shiftHeld_ = false;
+    bool started_ = false, baselineTaken_ = false, consoleSeen_ = false, dirty_ = true, shiftHeld_ = false;
 };
 
 }  // namespace
@@ -343,6 +354,18 @@ void deliverInput(const InputEvent& e, int pageRows) {
         int col = e.col < 0 ? 0 : e.col >= 80 ? 79 : e.col;
         machine::mouseState(row, col, e.buttons);
     }
+}
+
+void queueInput(std::deque<InputEvent>& queue, const InputEvent& e) {
+    size_t n = queue.size();
+    auto sameMouse = [&e](const InputEvent& q) {
+        return q.kind == InputEvent::Kind::mouse && q.buttons == e.buttons && q.shift == e.shift;
+    };
+    // The one before must match too, or the last one is a button change.
+    if (e.kind == InputEvent::Kind::mouse && n >= 2 && sameMouse(queue[n - 1]) && sameMouse(queue[n - 2]))
+        queue.back() = e;
+    else
+        queue.push_back(e);
 }
 
 std::string consoleUtf8(const char* text, size_t length) {

@@ -17,6 +17,7 @@ struct Driver {
     uint16_t x = 0, y = 0;        // pixels, multiples of 8
     uint16_t buttons = 0;
     uint16_t pressedSince = 0;    // buttons pressed since the last status read
+    uint16_t shownButtons = 0, shownX = 0xFFFF, shownY = 0xFFFF;  // the last status read's answer
     uint16_t minX = 0, maxX = 639, minY = 0, maxY = 199;
     uint16_t handlerMask = 0;
     Handler handler = nullptr;
@@ -36,6 +37,8 @@ void defaults() {
     // The driver starts with the pointer in the middle of the screen.
     gDriver.x = 320;
     gDriver.y = uint16_t((rows / 2) * 8);
+    gDriver.shownX = gDriver.x;
+    gDriver.shownY = gDriver.y;
 }
 
 }  // namespace
@@ -72,14 +75,24 @@ void getStatus(uint16_t& buttons, uint16_t& x, uint16_t& y) {
         buttons = x = y = 0;
         return;
     }
-    // A status read is a query for input; nothing is ever queued for it.
-    input::emptyQuery();
     // A press that was already released again still shows once, as a
     // driver sampling the real button would have seen it held.
-    buttons = gDriver.buttons | gDriver.pressedSince;
+    auto answer = [] { return uint16_t(gDriver.buttons | gDriver.pressedSince); };
+    // A status read is a query for input. One that tells the program of a
+    // change found input; one that tells nothing new found nothing pending,
+    // so a program waiting for a release it has already been given is not
+    // taken for a program waiting for more.
+    if (answer() == gDriver.shownButtons && gDriver.x == gDriver.shownX && gDriver.y == gDriver.shownY)
+        input::emptyQuery();
+    else
+        input::activity();
+    buttons = answer();
     gDriver.pressedSince = 0;
     x = gDriver.x;
     y = gDriver.y;
+    gDriver.shownButtons = buttons;
+    gDriver.shownX = x;
+    gDriver.shownY = y;
 }
 
 void setPosition(uint16_t x, uint16_t y) {

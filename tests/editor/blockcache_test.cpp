@@ -1,3 +1,5 @@
+#include <random>
+
 #include "edtext_fixture.h"
 
 namespace mvqn {
@@ -123,6 +125,107 @@ TEST_F(BlockCache, DroppedBlocksAreReadAgain) {
     EXPECT_EQ(fileTable[id].spanEnd, -1);
     EXPECT_EQ(getChar(id, 1500), uint8_t(pattern(2000)[1500]));
     EXPECT_EQ(blockReads, 2);
+}
+
+}  // namespace
+}  // namespace mvqn
+
+namespace mvqn {
+namespace {
+
+class TightMemory : public EdText {
+protected:
+    void configure(pc::Profile& p) override { p.memoryKiB = 40; }
+};
+
+TEST_F(TightMemory, FewerBuffersWhenMemoryIsShort) {
+    EXPECT_EQ(buffers, 30);  // 50 and then 30 asked; the lowered value stays
+    put("F.TXT", std::string(40 * 1024, 'x'));
+    int16_t id = openFile("F.TXT");
+    EXPECT_EQ(textOf(id), std::string(40 * 1024, 'x'));
+    EXPECT_EQ(nextVictim, 9);  // 40 blocks through 30 buffers
+}
+
+class NoMemory : public EdText {
+protected:
+    void configure(pc::Profile& p) override { p.memoryKiB = 12; }
+    bool withFileio() override { return false; }
+};
+
+TEST_F(NoMemory, BelowTwentyFiveBuffersTheEditorEnds) {
+    buffers = 44;  // 44 fails, then 24 fails and is below 25
+    try {
+        initFileio();
+        FAIL() << "initFileio went on without buffers";
+    } catch (const pc::ProgramExit& e) {
+        EXPECT_EQ(e.status, 1);
+    }
+    EXPECT_NE(host->console().find("Not enough memory for the file buffers (24320 bytes needed)"),
+              std::string::npos)
+        << host->console();
+}
+
+}  // namespace
+}  // namespace mvqn
+
+namespace mvqn {
+namespace {
+
+// Random piece lists over the file and the spill file, read in random order
+// through five buffers, against the plain string they spell.
+TEST_F(SmallCache, RandomReadsAgreeWithAModel) {
+    std::mt19937 rng(11);
+    std::string disk(20000, ' ');
+    for (auto& c : disk) c = char('a' + rng() % 26);
+    put("D.TXT", disk);
+    int16_t id = openFile("D.TXT");
+    std::string added(9000, ' ');
+    for (auto& c : added) c = char('A' + rng() % 26);
+    int32_t at = spill(added);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::array<int32_t, 3>> runs;
+        std::string model;
+        for (int k = 0; k < 12; ++k) {
+            int source = int(rng() % 2);
+            const std::string& from = source ? added : disk;
+            int32_t length = int32_t(rng() % 1500);
+            int32_t start = int32_t(rng() % (from.size() - size_t(length)));
+            runs.push_back({source, source ? at + start : start, length});
+            model += from.substr(size_t(start), size_t(length));
+        }
+        FileDesc& f = fileTable[id];
+        freePieceList(f.firstPiece);
+        Piece* prev = nullptr;
+        for (const auto& r : runs) {
+            Piece* p = newPiece();
+            *p = Piece{int16_t(r[0]), r[1], r[2], nullptr, prev};
+            if (prev)
+                prev->next = p;
+            else
+                f.firstPiece = p;
+            prev = p;
+        }
+        f.length = int32_t(model.size());
+        f.cachedPiece = f.firstPiece;
+        f.pieceStart = 0;
+        f.pieceEnd = f.firstPiece->length - 1;
+        f.spanEnd = -1;
+        for (int i = 0; i < 400 && !model.empty(); ++i) {
+            int32_t pos = int32_t(rng() % model.size());
+            uint8_t *first, *last;
+            int backward = int(rng() % 2);
+            ASSERT_EQ(getSpan(id, pos, first, last, backward), 0);
+            const uint8_t* p = backward ? last : first;
+            ASSERT_EQ(char(*p), model[size_t(pos)]) << pos;
+            // The whole span agrees with the model.
+            int32_t from = backward ? pos - int32_t(last - first) : pos;
+            ASSERT_EQ(std::string(reinterpret_cast<char*>(first), size_t(last - first) + 1),
+                      model.substr(size_t(from), size_t(last - first) + 1));
+        }
+        ASSERT_EQ(forwardSpans(id), model);
+        ASSERT_EQ(backwardSpans(id), model);
+    }
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ protected:
         initScreen();
         initWindows();
         beforeFileio();
+        if (!withFileio()) return;
         initFileio();
         initChangeLog();
         if (withSpill()) {
@@ -78,10 +79,11 @@ protected:
     }
 
     // Hooks for a test class: the profile, the options before initFileio,
-    // whether the spill file is created.
+    // whether the spill file is created, whether initFileio runs at all.
     virtual void configure(pc::Profile&) {}
     virtual void beforeFileio() {}
     virtual bool withSpill() { return true; }
+    virtual bool withFileio() { return true; }
 
     void TearDown() override {
         pc::resetMachine();  // closes host files before they go
@@ -90,6 +92,14 @@ protected:
         for (auto& e : fs::recursive_directory_iterator(tmp, ec))
             fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(tmp, ec);
+    }
+
+    // prefix, number, suffix ("F3.TXT").
+    static std::string numbered(const char* prefix, int n, const char* suffix) {
+        std::string s(prefix);
+        s += std::to_string(n);
+        s += suffix;
+        return s;
     }
 
     void put(const std::string& name, const std::string& text) {

@@ -50,7 +50,7 @@ protected:
 
 TEST_F(ManyHandles, AFullTableRefusesANewName) {
     for (int i = 0; i < kFileCount; ++i) {
-        std::string name = "F" + std::to_string(i) + ".TXT";
+        std::string name = numbered("F", i, ".TXT");
         put(name, "x");
         ASSERT_EQ(openFile(name.c_str()), i);
     }
@@ -65,6 +65,9 @@ TEST_F(FileTable, FailuresLeaveTheEntryFree) {
     EXPECT_EQ(openFile("SUB"), -1);  // a directory: no message, no key wait
     keys("key Enter");
     EXPECT_EQ(openFile("MISSING.TXT"), -1);  // an error message that waits for the key
+    keys("key Enter\nkey Enter");
+    EXPECT_EQ(openFile("CON"), -1);  // devices are no texts
+    EXPECT_EQ(openFile("NUL.TXT"), -1);
     for (int i = 0; i < kFileCount; ++i) EXPECT_EQ(fileTable[i].handle, -1);
 }
 
@@ -95,7 +98,7 @@ TEST_F(FileTable, FilesOf2GiBOrMoreAreRefused) {
     } cases[] = {{(int64_t(1) << 31) - 1, true}, {int64_t(1) << 31, false}, {int64_t(5) << 30, false}};
     int n = 0;
     for (const auto& c : cases) {
-        std::string name = "S" + std::to_string(n++) + ".BIN";
+        std::string name = numbered("S", n++, ".BIN");
         std::ofstream(tmp / name).close();
         fs::resize_file(tmp / name, uintmax_t(c.size));
         if (!c.opens) keys("key Enter");

@@ -152,7 +152,10 @@ TEST_F(IniFile, ASecondDefinitionReplacesTheEntriesAndKeepsTheRecord) {
 
 TEST_F(IniFile, AtMost24EntriesAreStored) {
     std::string ini = "[1 \"Title\"=31";
-    for (int i = 1; i < 30; ++i) ini += " \"item" + std::to_string(i) + "\"=" + std::to_string(i) + ",1";
+    for (int i = 1; i < 30; ++i) {
+        ini += numbered(" \"item", i, "\"=");
+        ini += numbered("", i, ",1");
+    }
     ini += " ] tabWidth=6";
     read(ini);
     EXPECT_EQ(menuTable[1]->entryCount, 24);
@@ -260,6 +263,29 @@ TEST_F(IniFile, TheShippedSettingsReadCleanly) {
                            29, 34, 35, 36, 37, 40, 48, 49, 55, 56, 57, 58, 59, 61, 62,  63,  66,  73,  74,
                            75, 78, 82, 84, 85, 88, 102, 103, 105, 106, 107, 108, 210};
     for (int c : actions) EXPECT_TRUE(offered[size_t(c)]) << "command " << c;
+}
+
+}  // namespace
+}  // namespace mvqn
+
+namespace mvqn {
+namespace {
+
+TEST_F(IniFile, TablesStartFromTheirBuiltInDefaults) {
+    for (int c = 0; c < 128; ++c) EXPECT_EQ(asciiCommandTable[c], c == 27 ? 22 : 1) << c;
+    const struct {
+        int scan, command;
+    } extended[] = {{0x13, 20}, {0x3B, 64}, {0x47, 105}, {0x48, 34}, {0x53, 4}, {0x6D, 40}, {0x84, 8}, {0x01, 0}};
+    for (const auto& e : extended) EXPECT_EQ(extendedCommandTable[e.scan], e.command) << e.scan;
+    const uint8_t corners[10] = {28, 88, 28, 88, 28, 88, 28, 88, 66, 27};
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(cornerCommandTable[i], corners[i]) << i;
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(clickCommandTable[i] + menuLineCommandTable[i], 0) << i;
+    EXPECT_EQ(gestureTables[0][0], 2);
+    EXPECT_EQ(gestureTables[1][8], 17);
+    EXPECT_EQ(gestureSteep * 10000 + gestureMiddle * 100 + gestureShallow, 1754525);
+    EXPECT_EQ(menuLineCount, 0);
+    ASSERT_NE(menuTable[0], nullptr);
+    for (int n = 1; n < kMenuCount; ++n) EXPECT_EQ(menuTable[n], nullptr) << n;
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "editor/text/blockcache.h"
+#include "editor/text/pieces.h"
+
 namespace mvqn::test {
 namespace {
 
@@ -149,7 +152,6 @@ TEST_F(LayoutTest, WindowWithoutFileTextShowsOnlyTheEndMark) {
 }  // namespace
 }  // namespace mvqn::test
 
-#include "editor/text/blockcache.h"
 
 namespace mvqn::test {
 namespace {
@@ -190,7 +192,6 @@ TEST_F(BigFileLayoutTest, VerticalElevatorArithmeticDoesNotOverflow) {
 }  // namespace
 }  // namespace mvqn::test
 
-#include "editor/text/pieces.h"
 
 namespace mvqn::test {
 namespace {

@@ -65,7 +65,7 @@ TEST_F(Lines, PrevLineCases) {
     };
     int i = 0;
     for (const auto& c : cases) {
-        std::string name = "P" + std::to_string(i++) + ".TXT";
+        std::string name = numbered("P", i++, ".TXT");
         int16_t id = open(c.text, name.c_str());
         int16_t n = c.n;
         EXPECT_EQ(prevLine(id, c.pos, n), c.result) << i << ": " << c.pos << " n=" << c.n;

@@ -93,7 +93,7 @@ TEST_F(Options, LineEndsForByOptionAndContent) {
     };
     int n = 0;
     for (const auto& c : cases) {
-        std::string name = "L" + std::to_string(n++) + ".TXT";
+        std::string name = numbered("L", n++, ".TXT");
         put(name, c.text);
         int16_t id = openFile(name.c_str());
         unixMode = c.mode;

@@ -237,3 +237,54 @@ TEST_F(WindowsTest, LoadFileNamedByTheSelection) {
 
 }  // namespace
 }  // namespace mvqn::test
+
+namespace mvqn::test {
+namespace {
+
+TEST_F(WindowsTest, BottomFramesOnTheLastRowAreRepaired) {
+    Window* back = createWindow("A.TXT", 1, 0, 24, 79, 0, 1);
+    Window* front = createWindow("B.TXT", 10, 20, 24, 60, 0, 1);
+    ASSERT_TRUE(back && front);
+    openRegion(24, 0, 24, 79, regionClear, 0x07);  // a message wiped the row
+    redrawFrames(1);
+    EXPECT_EQ(shadowCell(24, 20)[0], 0xFE);
+    EXPECT_EQ(shadowCell(24, 30)[0], frameCurrent[6]);  // the front window is current
+    EXPECT_EQ(shadowCell(24, 0)[0], 0xFE);
+    EXPECT_EQ(shadowCell(24, 10)[0], frameOther[6]);
+    EXPECT_EQ(shadowCell(1, 0)[0], 0xFE) << "only the last row is touched";
+}
+
+TEST_F(WindowsTest, ALoneCaretFollowsIntoTheCurrentWindow) {
+    std::string lines;
+    for (int i = 0; i < 40; ++i) lines += "row" + std::to_string(i) + "\n";
+    writeFile("L.TXT", lines);
+    Window* a = createWindow("A.TXT", 1, 0, 24, 79, 0, 1);
+    Window* l = createWindow("L.TXT", 1, 0, 24, 79, 0, 1);
+    ASSERT_TRUE(a && l);
+    ASSERT_EQ(selWindow, a);
+    ASSERT_EQ(currentWindow, l);
+    struct Case {
+        int32_t savedCaret;
+        int32_t expected;  // shown: the saved caret; else the middle text row's start
+    };
+    // Rows 2..23 show lines 0..21; the middle row (10 down) starts "row10".
+    for (const Case& k : {Case{9, 9}, Case{400, 50}}) {
+        selWindow = a;
+        selFirst = selLast = 0;
+        l->savedCaret = k.savedCaret;
+        followCaret();
+        EXPECT_EQ(selWindow, l);
+        EXPECT_EQ(selFirst, k.expected) << k.savedCaret;
+        EXPECT_EQ(selLast, k.expected);
+        EXPECT_EQ(l->savedCaret, k.expected);
+    }
+    // A selection of more than one character stays where it is.
+    selWindow = a;
+    selFirst = 0;
+    selLast = 3;
+    followCaret();
+    EXPECT_EQ(selWindow, a);
+}
+
+}  // namespace
+}  // namespace mvqn::test

@@ -87,7 +87,7 @@ TEST_F(DosConsole, CtrlCAndCtrlBreakInTheCheckingServices) {
     } cases[] = {
         // The first look for typed-ahead keys finds none; the second takes the line.
         {"key Ctrl+c", true, [] { return int(dos::inputStatus() + dos::inputStatus()); }, "break"},
-        {"key Ctrl+c", false, [] { return int(dos::inputStatus() + dos::inputStatus()); }, "exit 0"},
+        {"key Ctrl+c", false, [] { return int(dos::inputStatus() + dos::inputStatus()); }, "exit 130"},
         {"key a", true, [] { return int(dos::inputStatus() + dos::inputStatus()); }, "1"},
         {"key Ctrl+c", true, dos::readChar, "break"},
         {"key Ctrl+c", true, dos::readCharEcho, "break"},
@@ -143,4 +143,23 @@ TEST_F(DosConsole, OutputGoesToThePageAndTheHost) {
     pc::bios::getCursorPos(row, col);
     EXPECT_EQ(row, 1);
     EXPECT_EQ(col, 3);
+}
+
+// The system time runs on the host's clock: a headless run's virtual clock.
+TEST_F(DosConsole, TimeFollowsTheHostClock) {
+    start("wait 2000\nkey a");
+    auto hundredths = [] {
+        int h, m, s, c;
+        dos::getTime(h, m, s, c);
+        EXPECT_TRUE(h >= 0 && h < 24 && m >= 0 && m < 60 && s >= 0 && s < 60 && c >= 0 && c < 100);
+        return ((h * 60 + m) * 60 + s) * 100 + c;
+    };
+    int before = hundredths();
+    EXPECT_EQ(dos::readCharRaw(), 'a');
+    int elapsed = (hundredths() - before + 8640000) % 8640000;
+    EXPECT_GE(elapsed, 200);
+    EXPECT_LT(elapsed, 260);
+    int y, mo, d, wd;
+    dos::getDate(y, mo, d, wd);
+    EXPECT_TRUE(y >= 2024 && mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && wd >= 0 && wd <= 6);
 }

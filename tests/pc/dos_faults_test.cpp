@@ -100,3 +100,54 @@ TEST_F(DosFaults, RuleSyntax) {
     put(c / "A", "a");
     EXPECT_EQ(dos::rename("A", "B"), 0);
 }
+
+// Every operation a rule can name fails through its own rule.
+TEST_F(DosFaults, EachOperationHasItsRule) {
+    put(c / "A", "a");
+    fs::create_directories(c / "DIR");
+    static uint16_t seg, largest, t, d;
+    const struct {
+        const char* op;
+        long (*call)(int h);  // h: a handle open on A
+    } cases[] = {
+        {"create", [](int) { return long(dos::create("N", 0)); }},
+        {"open", [](int) { return long(dos::open("A", 0)); }},
+        {"close", [](int h) { return long(dos::close(h)); }},
+        {"read", [](int h) { char b; return dos::read(h, &b, 1); }},
+        {"write", [](int h) { return dos::write(h, "x", 1); }},
+        {"seek", [](int h) { return long(dos::seek(h, 0, 0)); }},
+        {"remove", [](int) { return long(dos::remove("A")); }},
+        {"rename", [](int) { return long(dos::rename("A", "B")); }},
+        {"getAttributes", [](int) { return long(dos::getAttributes("A")); }},
+        {"setAttributes", [](int) { return long(dos::setAttributes("A", 0)); }},
+        {"getFileTime", [](int h) { return long(dos::getFileTime(h, t, d)); }},
+        {"setFileTime", [](int h) { return long(dos::setFileTime(h, 0, 0x21)); }},
+        {"makeDirectory", [](int) { return long(dos::makeDirectory("NEWDIR")); }},
+        {"removeDirectory", [](int) { return long(dos::removeDirectory("DIR")); }},
+        {"setCurrentDirectory", [](int) { return long(dos::setCurrentDirectory("DIR")); }},
+        {"findFirst", [](int) { return long(dos::findFirst("*.*", 0)); }},
+        {"findNext", [](int) { return long(dos::findNext()); }},
+        {"allocate", [](int) { return long(dos::allocate(1, seg, largest)); }},
+        {"freeMemory", [](int) { return long(dos::freeMemory(seg)); }},
+        {"resizeMemory", [](int) { return long(dos::resizeMemory(seg, 2, largest)); }},
+        {"getDeviceInfo", [](int h) { return long(dos::getDeviceInfo(h)); }},
+        {"setDeviceInfo", [](int) { int n = dos::open("NUL", 0); return long(dos::setDeviceInfo(n, 0)); }},
+    };
+    for (const auto& k : cases) {
+        dos::resetState();
+        put(c / "A", "a");
+        int h = dos::open("A", kOpenReadWrite);
+        dos::findFirst("*.*", 0);  // a search for findNext
+        dos::allocate(1, seg, largest);
+        ASSERT_TRUE(dos::faults::configure(std::string(k.op) + "=99"));
+        EXPECT_EQ(k.call(h), -99) << k.op;
+        EXPECT_EQ(slurp(c / "A"), "a") << k.op;  // a failing call changes nothing
+        EXPECT_FALSE(fs::exists(c / "B") || fs::exists(c / "N") || fs::exists(c / "NEWDIR")) << k.op;
+        ASSERT_TRUE(dos::faults::configure(""));
+        EXPECT_NE(k.call(h), -99) << k.op << " without the rule";
+        fs::remove(c / "B");
+        fs::remove(c / "N");
+        fs::remove(c / "NEWDIR");
+        fs::create_directories(c / "DIR");
+    }
+}

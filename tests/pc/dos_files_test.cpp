@@ -22,6 +22,7 @@ TEST_F(DosTest, ErrorCodes) {
     put(c / "RO.TXT", "r");
     fs::create_directories(c / "SUB");
     chmod((c / "RO.TXT").c_str(), 0444);
+    ASSERT_EQ(mkfifo((c / "PIPE").c_str(), 0666), 0);
     uint16_t seg, largest;
     char small[2];
     const ErrorCase cases[] = {
@@ -30,6 +31,7 @@ TEST_F(DosTest, ErrorCodes) {
         {"open in missing dir", [] { return long(dos::open("NODIR\\FILE.TXT", kOpenRead)); }, -kPathNotFound},
         {"chdir missing", [] { return long(dos::setCurrentDirectory("NODIR")); }, -kPathNotFound},
         {"open directory", [] { return long(dos::open("SUB", kOpenRead)); }, -kAccessDenied},
+        {"open a host pipe", [] { return long(dos::open("PIPE", kOpenRead)); }, -kAccessDenied},
         {"create over directory", [] { return long(dos::create("SUB", 0)); }, -kAccessDenied},
         {"create over read-only", [] { return long(dos::create("RO.TXT", 0)); }, -kAccessDenied},
         {"open read-only for writing", [] { return long(dos::open("RO.TXT", kOpenReadWrite)); }, -kAccessDenied},
@@ -63,6 +65,8 @@ TEST_F(DosTest, LookupIgnoresCaseAndKeepsHostSpelling) {
     put(c / "Docs" / "ReadMe.Txt", "hello");
     EXPECT_EQ(readAll("docs\\README.TXT"), "hello");
     EXPECT_EQ(readAll("C:/DOCS/readme.txt"), "hello");
+    put(c / "Docs" / "NOEXT", "plain");
+    EXPECT_EQ(readAll("DOCS\\noext."), "plain");  // an empty extension
     // Creating over it under another case rewrites the same host file.
     int h = dos::create("DOCS\\README.TXT", 0);
     ASSERT_GE(h, 5);
@@ -102,9 +106,15 @@ TEST_F(DosTest, PathsNeverLeaveTheDrives) {
     fs::create_symlink(tmp / "outside" / "SECRET.TXT", c / "LEAK.TXT");
     fs::create_directory_symlink(c / "IN", c / "ALIAS");
     fs::create_directory_symlink(d, c / "TOD");  // another mapped drive is inside
+    fs::create_symlink(c / "LOOP", c / "LOOP");
     put(d / "ON_D.TXT", "d");
     EXPECT_EQ(dos::open("ESCAPE\\SECRET.TXT", kOpenRead), -kPathNotFound);
     EXPECT_EQ(dos::open("LEAK.TXT", kOpenRead), -kFileNotFound);
+    EXPECT_EQ(dos::open("LOOP", kOpenRead), -kFileNotFound);
+    EXPECT_EQ(dos::create("LEAK.TXT", 0), -kAccessDenied);  // not through the link either
+    put(c / "MINE.TXT", "mine");
+    EXPECT_EQ(dos::rename("MINE.TXT", "LEAK.TXT"), -kAccessDenied);
+    EXPECT_EQ(slurp(tmp / "outside" / "SECRET.TXT"), "secret");
     EXPECT_EQ(dos::setCurrentDirectory("ESCAPE"), -kPathNotFound);
     EXPECT_EQ(dos::open(("C:" + (tmp / "outside" / "SECRET.TXT").string()).c_str(), kOpenRead), -kPathNotFound);
     EXPECT_EQ(dos::open((tmp / "outside" / "SECRET.TXT").string().c_str(), kOpenRead), -kPathNotFound);
@@ -115,7 +125,7 @@ TEST_F(DosTest, PathsNeverLeaveTheDrives) {
     dos::setDta(&dta);
     std::string names;
     for (int r = dos::findFirst("*.*", kDirectory); r == 0; r = dos::findNext()) names += std::string(dta.name) + " ";
-    EXPECT_EQ(names, "ALIAS IN TOD ");
+    EXPECT_EQ(names, "ALIAS IN MINE.TXT TOD ");
 }
 
 TEST_F(DosTest, DeviceNamesInEveryDirectory) {
@@ -373,4 +383,37 @@ TEST_F(DosTest, TerminateThrowsProgramExit) {
     } catch (const pc::ProgramExit& e) {
         EXPECT_EQ(e.status, 5);
     }
+}
+
+TEST_F(DosTest, StandardHandlesAreDevices) {
+    const int info[] = {0x80D3, 0x80D3, 0x80D3, 0x80C0, 0xA0C0};  // CON CON CON AUX PRN
+    for (int h = 0; h < 5; ++h) {
+        EXPECT_EQ(dos::getDeviceInfo(h), info[h]) << h;
+        EXPECT_EQ(dos::seek(h, 10, 0), 0) << h;
+    }
+    EXPECT_EQ(dos::write(kStdaux, "x", 1), 1);
+    EXPECT_EQ(dos::close(kStdaux), 0);
+    EXPECT_EQ(dos::write(kStdaux, "x", 1), -kInvalidHandle);
+    put(c / "F", "x");
+    EXPECT_EQ(dos::open("F", kOpenRead), 5);  // files never take a standard handle
+}
+
+TEST_F(DosTest, StartsInTheHostDirectoryWhenItIsOnADrive) {
+    fs::create_directories(c / "Suite" / "Sub");
+    fs::path saved = fs::current_path();
+    fs::current_path(c / "Suite" / "Sub");
+    dos::resetState();
+    fs::current_path(saved);
+    char buf[80];
+    EXPECT_EQ(dos::getCurrentDrive(), 2);
+    ASSERT_EQ(dos::getCurrentDirectory(0, buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, "Suite\\Sub");
+    fs::current_path(d);
+    dos::resetState();
+    fs::current_path(saved);
+    EXPECT_EQ(dos::getCurrentDrive(), 3);
+    ASSERT_EQ(dos::getCurrentDirectory(3, buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, "");  // the other drives start at their roots
+    dos::resetState();  // elsewhere: C: at its root
+    EXPECT_EQ(dos::getCurrentDrive(), 2);
 }

@@ -17,12 +17,13 @@ std::vector<InputEvent> decode(const std::string& hex) {
 }
 
 TEST(KeyDecode, EveryRowOfTheTerminalKeyTable) {
+    SKIP_WITHOUT_SHARED_DATA();
     std::vector<keytable::Row> rows = keytable::loadRows();
     ASSERT_GT(rows.size(), 500u) << keytable::sharedFile("data/terminal-keys.tsv");
     // bytes -> (row, what the row says)
     std::map<std::string, std::vector<std::pair<std::string, std::vector<InputEvent>>>> sent;
     for (const keytable::Row& r : rows)
-        for (const std::string& bytes : {r.normal, r.appkeypad})
+        for (const std::string& bytes : {r.normal, r.appkeypad, r.extkeys()})
             if (!bytes.empty() && bytes != "none") sent[bytes].push_back({r.name, keytable::rowEvents(r)});
 
     std::set<std::string> used;
@@ -45,6 +46,7 @@ TEST(KeyDecode, EveryRowOfTheTerminalKeyTable) {
 // Whatever tmux makes of what the outer terminal sent, the PC gets the same
 // key as when the program runs in that terminal directly.
 TEST(KeyDecode, SameKeysInsideAndOutsideTmux) {
+    SKIP_WITHOUT_SHARED_DATA();
     std::ifstream in(keytable::sharedFile("data/terminal-tmux-passthrough.tsv"));
     std::string line;
     std::getline(in, line);
@@ -80,6 +82,26 @@ TEST(KeyDecode, LoneEscapeWaitsForMoreBytes) {
     d.flush(out);  // nothing came in time: Escape, and the next byte is itself
     d.feed(&x, 1, out);
     EXPECT_EQ(out, (std::vector<InputEvent>{key(0x1B, 0x01, 0), key('x', 0x2D, 0)}));
+}
+
+// Many keys in one read, longer than any buffer, come out whole.
+TEST(KeyDecode, LongReads) {
+    std::vector<uint8_t> bytes;
+    std::vector<InputEvent> want;
+    for (int i = 0; i < 100; ++i) {
+        for (uint8_t b : {0x1B, 0x5B, 0x31, 0x3B, 0x35, 0x44}) bytes.push_back(b);  // Ctrl+Left
+        want.push_back(key(0, 0x73, 0x04));
+        bytes.push_back('a' + i % 26);
+        want.push_back(key(uint8_t('a' + i % 26), 0, 0));
+        uint8_t scan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+                            0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+        want.back().scan = scan[i % 26];
+    }
+    pc::KeyDecoder d;
+    std::vector<InputEvent> out;
+    d.feed(bytes.data(), bytes.size(), out);
+    EXPECT_EQ(out, want);
+    EXPECT_FALSE(d.pending());
 }
 
 struct Case {

@@ -102,10 +102,11 @@ TEST_F(MouseTest, StatusPollingSeesAClickAndTakesLinesAsAQuery) {
     EXPECT_EQ(b, mouse::kLeft) << "a press already released shows once";
     EXPECT_EQ(x, 16);
     EXPECT_EQ(y, 32);
-    mouse::getStatus(b, x, y);  // a new run after the click: only checks
+    mouse::getStatus(b, x, y);  // the release is news: no line taken
     EXPECT_EQ(b, 0);
     uint16_t k;
-    EXPECT_TRUE(bios::peekKey(k)) << "a key query after an empty status query waits";
+    EXPECT_FALSE(bios::peekKey(k)) << "nothing new since the release: only checks";
+    EXPECT_TRUE(bios::peekKey(k)) << "the second empty query in a row waits";
     EXPECT_EQ(k & 0xFF, 'a');
 }
 

@@ -128,7 +128,7 @@ TEST_F(ProfileTest, BadValuesAreNamedAndEndTheRun) {
         {"PC_PIC_MASK", "1FF", "must be a hexadecimal byte"},
         {"PC_FILES", "7", "must be 8 to 255"},
         {"PC_FILES", "20x", "must be 8 to 255"},
-        {"PC_LASTDRIVE", "B", "is below the highest mapped drive"},
+        {"PC_LASTDRIVE", "B", ""},  // below the mapped drives: they stay usable
         {"PC_LASTDRIVE", "27", "must be 1 to 26 or a drive letter"},
         {"PC_HOST", "tty", "must be terminal or headless"},
         {"PC_FAULTS", "write#3", "PC_FAULTS: rule 'write#3' has no '='"},

@@ -284,6 +284,11 @@ Result runCase(const std::string& caseDirText, const Setup& setup) {
         for (const std::string& l : lines(text)) {
             std::string t = trim(l);
             if (t.empty() || t[0] == '#') continue;
+            // The case's value replaces ours (PC_MOUSE=0, another PC_SCRIPT ...).
+            std::string key = t.substr(0, t.find('=') + 1);
+            env.erase(std::remove_if(env.begin(), env.end(),
+                                     [&](const std::string& e) { return e.compare(0, key.size(), key) == 0; }),
+                      env.end());
             env.push_back(t);
         }
 

@@ -17,6 +17,7 @@ namespace {
 const char* kFakeProgram = R"(#!/bin/sh
 printf '%s|' "$@" > args.txt
 printf '%s' "$FAKE_VALUE" > value.txt
+printf '%s' "$PC_HOST" > host.txt
 [ -f suite.ini ] && echo yes > suite.txt
 printf 'line one\nline two\n' > "$PC_SCREEN"
 printf 'snap\n' > "$PC_OUTDIR/s1"
@@ -31,8 +32,9 @@ protected:
     scenario::Setup setup;
 
     void SetUp() override {
-        root = fs::path(::testing::TempDir()) /
-               ("runner-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::string name = "runner-";
+        name += ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        root = fs::path(::testing::TempDir()) / name;
         fs::remove_all(root);
         fs::create_directories(root);
         setup.program = (root / "fake.sh").string();
@@ -55,12 +57,13 @@ protected:
 
 TEST_F(RunnerTest, AMatchingCasePasses) {
     put("cmd", "\"\" 'two words' TEXT.TMP");
-    put("env", "FAKE_STATUS=3\nFAKE_VALUE=v 1\n");
+    put("env", "FAKE_STATUS=3\nFAKE_VALUE=v 1\nPC_HOST=other\n");
     put("drive/gone.txt", "old");
     put("expect.status", "3\n");
     put("expect.screen", "line one\nline two\n");
     put("expect/ARGS.TXT", "|two words|TEXT.TMP|");  // names match without regard to case
     put("expect/value.txt", "v 1");
+    put("expect/host.txt", "other");  // the case's env wins
     put("expect/suite.txt", "yes\n");
     put("expect.absent", "gone.txt\n");
     put("snap/s1", "snap\n");

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,6 +27,8 @@ std::string run(const std::vector<std::string>& args, int* status = nullptr) {
     pid_t pid = fork();
     if (pid == 0) {
         dup2(fds[1], 1);
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, 2);
         close(fds[0]);
         close(fds[1]);
         std::vector<char*> argv;
@@ -65,13 +68,19 @@ void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 class Tmux {
 public:
     explicit Tmux(const std::string& command) {
+        unsetenv("TMUX");  // run from inside tmux too: our server is a separate one
         static int serial = 0;
         socket_ = "keytest-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
         run({"tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-s", "t", "-x", "80", "-y", "25",
              command});
         tmux({"set", "-sg", "escape-time", "10"});
     }
-    ~Tmux() { tmux({"kill-server"}); }
+    ~Tmux() {
+        tmux({"kill-server"});
+        const char* dir = std::getenv("TMUX_TMPDIR");
+        std::string path = std::string(dir && *dir ? dir : "/tmp") + "/tmux-" + std::to_string(getuid()) + "/" + socket_;
+        unlink(path.c_str());  // the server may leave its socket behind
+    }
 
     std::string tmux(std::vector<std::string> args) {
         args.insert(args.begin(), {"tmux", "-L", socket_});
@@ -137,6 +146,7 @@ bool leavesDecoderWaiting(const std::string& bytes) {
 }
 
 TEST(TmuxKeytest, EveryKeyOfTheTableReadBackFromTheScreen) {
+    SKIP_WITHOUT_SHARED_DATA();
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
     std::vector<keytable::Row> rows = keytable::loadRows();
     ASSERT_GT(rows.size(), 500u);
@@ -149,7 +159,7 @@ TEST(TmuxKeytest, EveryKeyOfTheTableReadBackFromTheScreen) {
     };
     std::vector<Sent> sent;
     for (const keytable::Row& r : rows) {
-        for (const std::string& bytes : {r.normal, r.appkeypad}) {
+        for (const std::string& bytes : {r.normal, r.appkeypad, r.extkeys()}) {
             if (bytes.empty() || bytes == "none") continue;
             if (bytes == "11") continue;  // Ctrl+Q: keytest's own key (tried below)
             Sent s{r.name, bytes, {}};
@@ -190,7 +200,10 @@ TEST(TmuxKeytest, EveryKeyOfTheTableReadBackFromTheScreen) {
             }
         }
         seen = target;
-        if (::testing::Test::HasFailure()) break;  // the rest would be out of step
+        if (::testing::Test::HasFailure()) {
+            ADD_FAILURE() << t.screen();
+            break;  // the rest would be out of step
+        }
     }
     // Keypad keys by name: tmux encodes them as the pane's keypad mode asks.
     t.tmux({"send-keys", "-t", "t", "KP0", "KP+", "KPEnter", "KP-"});
@@ -216,12 +229,48 @@ TEST(TmuxKeytest, MouseReportsReachTheDriver) {
     ASSERT_GE(got.size(), 3u);
     auto it = got.begin();
     EXPECT_EQ(it->second.substr(it->second.find("buttons")), "buttons 1 x 80 y 40 shift 00");
-    EXPECT_NE(it->second.find("mask 02"), std::string::npos) << it->second;  // left down (maybe moved too)
+    EXPECT_TRUE(std::strtoul(it->second.c_str() + 11, nullptr, 16) & 0x02) << it->second;  // left down
     ++it;
     EXPECT_EQ(it->second.substr(it->second.find("buttons")), "buttons 1 x 160 y 80 shift 00");
     ++it;
     EXPECT_EQ(it->second.substr(it->second.find("buttons")), "buttons 0 x 160 y 80 shift 04");
     EXPECT_EQ(it->second.substr(0, 13), "mouse mask 04");
+}
+
+// A program that never set a video mode leaves its console text on the
+// normal screen when it ends.
+TEST(TmuxKeytest, ConsoleTextStaysOnTheNormalScreen) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    Tmux t(std::string("echo before; ") + KEYTEST + " console; echo status $?; exec sleep 600");
+    ASSERT_TRUE(t.waitFor([&] { return t.format("#{alternate_on}") == "1"; })) << t.screen();
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("keytest: console text") != std::string::npos; }));
+    EXPECT_EQ(t.screen().find("before"), std::string::npos);  // on the alternate screen
+    t.sendHex({"61"});
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("status 3") != std::string::npos; })) << t.screen();
+    EXPECT_EQ(t.format("#{alternate_on}"), "0");
+    EXPECT_NE(t.screen().find("before\nkeytest: console text \u2554\u2550\u2557, any key ends it\nstatus 3"),
+              std::string::npos)
+        << t.screen();
+}
+
+TEST(TmuxKeytest, NoticeWhileThePaneIsTooSmall) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    Tmux t(std::string("exec ") + KEYTEST);
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("keytest:") != std::string::npos; }));
+    t.sendHex({"61"});
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("key 61 1E") != std::string::npos; }));
+    t.tmux({"resize-window", "-t", "t", "-x", "79", "-y", "30"});
+    EXPECT_TRUE(t.waitFor([&] { return t.screen().rfind("Make the terminal at least 80 x 25", 0) == 0; }))
+        << t.screen();
+    t.tmux({"resize-window", "-t", "t", "-x", "80", "-y", "24"});
+    EXPECT_TRUE(t.waitFor([&] { return t.screen().rfind("Make the terminal at least 80 x 25", 0) == 0; }))
+        << t.screen();
+    t.tmux({"resize-window", "-t", "t", "-x", "100", "-y", "30"});
+    // Large enough: the whole page again, the log included.
+    EXPECT_TRUE(t.waitFor([&] {
+        std::string s = t.screen();
+        return s.find("keytest:") != std::string::npos && s.find("key 61 1E") != std::string::npos;
+    })) << t.screen();
 }
 
 // How keytest ends, and what its exit status is then.
@@ -231,6 +280,8 @@ struct Ending {
     int signal;         // sent from outside, 0 none
     int status;         // as the shell reports it
 };
+
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
 
 class TmuxRestore : public ::testing::TestWithParam<Ending> {};
 
@@ -280,41 +331,43 @@ INSTANTIATE_TEST_SUITE_P(Endings, TmuxRestore,
                                            Ending{"sighup", "", SIGHUP, 128 + SIGHUP},
                                            Ending{"sigint", "", SIGINT, 128 + SIGINT},
                                            Ending{"segv", "segv", 0, 128 + SIGSEGV},
-                                           Ending{"abort", "abort", 0, 128 + SIGABRT}),
+                                           Ending{"abort", "abort", 0, 128 + SIGABRT},
+                                           Ending{"stackoverflow", "stack", 0, 128 + SIGSEGV}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Suspended from outside, keytest leaves the alternate screen; resumed by the
+// shell's fg, it is back in raw mode with everything drawn again. (Under a
+// shell without job control the stop would be discarded: nobody could resume.)
 TEST(TmuxKeytest, SuspendAndResume) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
     char tmpl[] = "/tmp/keytest-suspend-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     std::string dir = tmpl;
-    {
-        std::ofstream script(dir + "/run.sh");
-        script << "cd '" << dir << "'\n"
-               << "stty -a > before\n"
-               << "sh -c 'echo $$ > pid; exec \"$0\"' '" << KEYTEST << "'\n"
-               << "echo after keytest\n"
-               << "exec sleep 600\n";
-    }
-    Tmux t("sh " + dir + "/run.sh");
+    Tmux t("env PS1='$ ' bash --norc --noprofile -i");
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("$") != std::string::npos; })) << t.screen();
+    t.tmux({"send-keys", "-t", "t", "-l",
+            "cd '" + dir + "'; stty -a > before; sh -c 'echo $$ > pid; exec \"$0\"' '" + KEYTEST +
+                "'; stty -a > after; echo after keytest"});
+    t.tmux({"send-keys", "-t", "t", "Enter"});
     ASSERT_TRUE(t.waitFor([&] { return t.screen().find("keytest:") != std::string::npos; })) << t.screen();
     pid_t pid = std::atoi(slurp(dir + "/pid").c_str());
     ASSERT_GT(pid, 0);
     t.sendHex({"61"});
     ASSERT_TRUE(t.waitFor([&] { return t.screen().find("key 61 1E") != std::string::npos; }));
-    std::string tty = t.format("#{pane_tty}");
     kill(pid, SIGTSTP);
     ASSERT_TRUE(t.waitFor([&] { return t.format("#{alternate_on}") == "0"; }));
-    EXPECT_EQ(run({"sh", "-c", "stty -a < " + tty}), slurp(dir + "/before"));
-    kill(pid, SIGCONT);
-    // Back in raw mode on the alternate screen, everything drawn again.
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("Stopped") != std::string::npos; })) << t.screen();
+    t.tmux({"send-keys", "-t", "t", "-l", "fg"});
+    t.tmux({"send-keys", "-t", "t", "Enter"});
     ASSERT_TRUE(t.waitFor([&] { return t.format("#{alternate_on}") == "1"; }));
     ASSERT_TRUE(t.waitFor([&] { return t.screen().find("key 61 1E") != std::string::npos; })) << t.screen();
     EXPECT_NE(t.screen().find("keytest:"), std::string::npos);
-    t.sendHex({"62"});
+    t.sendHex({"62"});  // arrives alone, without Enter: raw mode again
     EXPECT_TRUE(t.waitFor([&] { return t.screen().find("key 62 30") != std::string::npos; })) << t.screen();
     t.sendHex({"11", "11"});
     ASSERT_TRUE(t.waitFor([&] { return t.screen().find("after keytest") != std::string::npos; })) << t.screen();
+    EXPECT_EQ(t.format("#{alternate_on}"), "0");
+    EXPECT_EQ(slurp(dir + "/after"), slurp(dir + "/before"));
     run({"rm", "-rf", dir});
 }
 
