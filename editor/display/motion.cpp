@@ -134,9 +134,14 @@ int32_t textPosAt(Window* w, int& row, int col) {
             start = w->rowCachePos;
             k = w->rowCacheRow;
         } else {
-            int16_t n = int16_t(w->rowCacheRow - d);
+            const int16_t back = int16_t(w->rowCacheRow - d);
+            int16_t n = back;
             start = prevLine(fileId, w->rowCachePos, n);
-            k = w->rowCacheRow - n;
+            k = d;
+            if (n != back) {  // a cache that does not fit the text: walk from the top
+                start = w->topPos;
+                k = 0;
+            }
         }
     }
     while (k < d) {

@@ -56,6 +56,9 @@ int trackDrag(Window* w, int row, int col, int eventIndex, int startNow) {
     if (!w || w->fileId < 0) return 0;
     uint16_t held = 0, x = 0, y = 0;
     if (mousePresent) pc::mouse::getStatus(held, x, y);
+    // No button down and no event to come (the command came from a key):
+    // there is no drag to follow.
+    const bool noDrag = held == 0 && !mouseEventPending();
     if (eventIndex >= 0 && eventIndex < kMouseRingSize) held |= mouseEventRing[eventIndex].buttons;
     const int32_t first0 = selFirst, last0 = selLast;
     openTrackingClip(w);
@@ -85,6 +88,7 @@ int trackDrag(Window* w, int row, int col, int eventIndex, int startNow) {
     };
 
     if (startNow) extendAt(row, col, true);
+    if (noDrag) return finish(0);
     for (;;) {
         if (!mouseEventPending()) {
             if (keyWaiting()) return finish(0);

@@ -169,3 +169,27 @@ TEST_F(DispatchTest, StartOfFileAndOverType) {
 
 }  // namespace
 }  // namespace mvqn::test
+
+namespace mvqn::test {
+namespace {
+
+TEST_F(DispatchTest, MouseCommandsFromAKeyPlaceTheCaretWithoutWaiting) {
+    Window* w = freshWindow("alpha beta\r\ngamma\r\n", 1, 0, 24, 79);
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        int32_t click;
+        int32_t first, last;
+    };
+    // A stale click position is kept inside the text.
+    for (const Case& k : {Case{6, 6, 6}, Case{10, 10, 11}, Case{500, 19, 19}, Case{-1, 0, 0}}) {
+        clickPos = k.click;
+        clickEventIndex = 0;
+        EXPECT_EQ(dispatchCommand(26, 0, w), 0) << k.click;
+        EXPECT_EQ(selFirst, k.first) << k.click;
+        EXPECT_EQ(selLast, k.last) << k.click;
+        EXPECT_EQ(maskAfterWrite, 0);
+    }
+}
+
+}  // namespace
+}  // namespace mvqn::test
