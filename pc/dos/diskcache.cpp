@@ -52,8 +52,9 @@ int victim(const int* taken, int n) {
     return best;
 }
 
-// Blocks kept on either side of a run through a file larger than the cache.
-constexpr uint64_t kKeep = 8;
+// Blocks kept on either side of a run through a file larger than the cache:
+// few, so that the run works in the processor cache, not through memory.
+constexpr uint64_t kKeep = 1;
 
 // A slot of file far from the blocks around first, not among the first n of
 // taken; -1 when there is none.
