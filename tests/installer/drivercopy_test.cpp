@@ -147,3 +147,24 @@ TEST_F(DriverCopyTest, MissingScreenFileAsksToTryAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wait runs on the system clock; the headless host's clock is virtual, so
+// the waits end at once and the clock shows how long they were (to the
+// hundredth of a second the clock counts).
+TEST_F(DriverCopyTest, DelayWaitsItsTimeOnTheSystemClock) {
+    struct Case {
+        unsigned ms;
+        uint64_t least, most;
+    } cases[] = {{0, 0, 20}, {3000, 2990, 3030}, {60000, 59990, 60030}, {65000, 59990, 60030}};
+    for (const Case& k : cases) {
+        uint64_t before = host->clockMs();
+        trevanic::Delay(k.ms);
+        uint64_t took = host->clockMs() - before;
+        EXPECT_GE(took, k.least) << k.ms;
+        EXPECT_LE(took, k.most) << k.ms;
+    }
+}
+
+}  // namespace
