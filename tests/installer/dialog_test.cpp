@@ -274,6 +274,29 @@ TEST_F(WholeRunTest, StartsFromTheSuiteDirectoryAndCopiesTheDriverToTheDiskette)
     EXPECT_FALSE(fs::exists(c / "config.sys"));
 }
 
+// From a directory so deep that the screen file's name would be cut short,
+// the installer finds no screen file rather than a file of the shorter name.
+TEST_F(WholeRunTest, ScreenFileNameThatDoesNotFitIsNotFound) {
+    struct Case {
+        size_t dirLength;
+        bool runs;
+    } cases[] = {{48, true}, {50, false}};
+    for (const Case& k : cases) {
+        fs::path deep = c / std::string(k.dirLength, 'D');
+        put(deep / "TREVANIC.SCR", slurp(c / "TREVANIC.SCR"));
+        put(deep / "TREVANIC.S", slurp(c / "TREVANIC.SCR"));
+        fs::path here = fs::current_path();
+        fs::current_path(deep);
+        int status = run(screenLine() + "key q");
+        fs::current_path(here);
+        EXPECT_EQ(status, 0) << k.dirLength;
+        EXPECT_EQ(shown().find("From which drive") != std::string::npos, k.runs) << k.dirLength;
+        EXPECT_EQ(shown().find("You need to run the installation from the directory") != std::string::npos, !k.runs)
+            << k.dirLength;
+        fs::remove_all(deep);
+    }
+}
+
 TEST_F(WholeRunTest, ScreenFileWithoutTheScreensItNeedsIsDamaged) {
     std::string shipped = slurp(c / "TREVANIC.SCR");
     struct Case {
