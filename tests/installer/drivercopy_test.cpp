@@ -34,6 +34,15 @@ protected:
         return line;
     }
 
+    static uint16_t timeOf(const char* path) {
+        uint16_t time = 0, date = 0;
+        int h = pc::dos::open(path, pc::dos::kOpenRead);
+        EXPECT_GE(h, 0) << path;
+        pc::dos::getFileTime(h, time, date);
+        pc::dos::close(h);
+        return time;
+    }
+
     static uint16_t dateOf(const char* path) {
         uint16_t date = 0;
         EXPECT_TRUE(trevanic::FileDate(path, date)) << path;
@@ -73,6 +82,11 @@ TEST_F(DriverCopyTest, CopiesOnlyOverAMissingOrOlderDriver) {
         }
         if (k.replaced) {
             EXPECT_EQ(dateOf("C:\\TORVELD.SYS"), dosDate(1994, 5, 12)) << k.name;
+            EXPECT_EQ(timeOf("C:\\TORVELD.SYS"), dosTime(10, 0)) << k.name;
+        }
+        if (k.installed && k.replaced) {
+            EXPECT_EQ(dateOf("C:\\TORVELD.OLD"), dosDate(k.year, k.month, k.day)) << k.name;
+            EXPECT_EQ(timeOf("C:\\TORVELD.OLD"), dosTime(k.hour, 0)) << k.name;
         }
         EXPECT_STREQ(trevanic::installerState.driverDir, "C:\\");
         const std::string copyLine = "  COPY   D:\\TORVELD.SYS    C:\\TORVELD.SYS  ";
