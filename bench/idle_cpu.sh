@@ -7,7 +7,7 @@ keytest=$(realpath "${1:-build/tests/keytest/keytest}")
 command -v tmux >/dev/null || { echo "idle_cpu: tmux is needed" >&2; exit 1; }
 sock="idle-cpu-$$"
 hz=$(getconf CLK_TCK)
-trap 'tmux -L "$sock" kill-server 2>/dev/null || true' EXIT
+trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"' EXIT
 
 measure() {  # $1 = label, $2 = keytest argument
     tmux -L "$sock" -f /dev/null new-session -d -s "idle$2" -x 80 -y 25 "exec '$keytest' $2"

@@ -28,7 +28,9 @@ void copyCut(char* dst, const char* src, size_t max) {
 
 uint8_t kindAttr(int kind) {
     switch (kind) {
-    case kMsgInput: return displayAttr[partUserInput];
+    case kMsgInput:
+    case 5:  // the colour table names a kind 5 in User Input; it acts as passing
+        return displayAttr[partUserInput];
     case kMsgError: return displayAttr[partErrorMsgs];
     default: return displayAttr[partInfoMsgs];
     }

@@ -9,6 +9,7 @@
 #include "editor/core/dosio.h"
 #include "editor/core/keytables.h"
 #include "editor/core/lowlevel.h"
+#include "editor/core/input.h"
 #include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
 #include "editor/display/layout.h"
@@ -50,20 +51,53 @@ void redrawWholeScreen() {
 }
 
 // A one-key question on the message line, standing in for the prompt line
-// until it arrives: the prompt, the offered answer, then one key. Escape
-// cancels (0); Enter takes the offered answer; any other key is the answer.
+// until it arrives and answering as it will: the prompt in Info Msgs, the
+// offered answer in User Input, then one key. Escape or an extended key
+// cancels (0); Enter takes the answer shown; Backspace and Ctrl+Backspace
+// empty it; any other key is the answer. A button press on the prompt row
+// or below answers y for the left button alone, n for any other.
+void showQuestion(int row, const char* prompt, const char* answer) {
+    const int last = screenCols - 2;
+    openRegion(row, 1, row, last, regionAdd, displayAttr[partInfoMsgs]);
+    int col = 1;
+    for (const char* p = prompt; *p && col <= last; ++p)
+        putCell(row, col++, static_cast<uint8_t>(*p), displayAttr[partInfoMsgs]);
+    for (const char* p = answer; *p && col <= last; ++p)
+        putCell(row, col++, static_cast<uint8_t>(*p), displayAttr[partUserInput]);
+    refreshRows(row, screenRows - 1);
+}
+
 char askOneKey(const char* prompt, char offered) {
-    char text[kCatalogueEntrySize];
-    size_t n = 0;
-    for (; prompt[n] && n < sizeof text - 3; ++n) text[n] = prompt[n];
-    text[n++] = offered;
-    text[n] = 0;
-    showMessage(text, kMsgInput);
-    uint8_t scan;
-    uint8_t ascii = readKey(scan);
-    if (ascii == 27) return 0;
-    if (ascii == '\r') return offered;
-    return static_cast<char>(ascii);
+    const int row = messageLineRow();
+    char answer[2] = {offered, 0};
+    char result = 0;
+    for (bool done = false; !done;) {
+        showQuestion(row, prompt, answer);
+        for (bool event = false; !event;) {
+            if (keyWaiting()) {
+                uint8_t scan;
+                uint8_t ascii = readKey(scan);
+                event = true;
+                if (ascii == 0 || ascii == 27) {
+                    result = 0, done = true;
+                } else if (ascii == '\r') {
+                    result = answer[0], done = true;
+                } else if (ascii == 8 || ascii == 127) {
+                    answer[0] = 0;
+                } else {
+                    result = static_cast<char>(ascii), done = true;
+                }
+            } else if (mouseRingTail != mouseRingHead) {
+                mouseRingTail = static_cast<int16_t>((mouseRingTail + 1) % kMouseRingSize);
+                const MouseEvent& e = mouseEventRing[mouseRingTail];
+                if (e.buttons == 0 || e.mask == 1 || e.y / 8 < row) continue;
+                result = e.buttons == 1 ? 'y' : 'n';
+                event = done = true;
+            }
+        }
+    }
+    if (row == screenRows - 1) showMessage("", kMsgPassing);
+    return result;
 }
 
 // The name of a window's file as the open-file table holds it, or null.
@@ -267,10 +301,11 @@ int editorMain(int argc, char** argv) {
         for (;;) {
             pc::dos::setCtrlBreakHandler(true);
             try {
-                exitStatus = static_cast<int16_t>(runMainLoop());
+                exitStatus = static_cast<int16_t>(mainLoop());
                 break;
             } catch (const pc::dos::CtrlBreak&) {
                 // Whatever was running is abandoned as it stands.
+                abandonTracking();
                 redrawWholeScreen();
                 showCatalogueMessage(64, kMsgInput);
                 displayUpdates = 1;

@@ -325,7 +325,8 @@ size_t parseCsi(const uint8_t* p, size_t n, bool final, Decoded& d) {
     } else if (fin == 'u') {  // extended keys: ESC [ char ; mods u
         uint8_t implied = 0;
         d.mods = modsFromParam(v[1]);
-        if (v[0] < 0 || !keyForChar(uint32_t(v[0]), d.key, implied)) d.key = kNoKey;
+        if (v[0] == '@' && (d.mods & kCtrl)) d.key = kSpace;  // tmux sends Ctrl+Space as Ctrl+@
+        else if (v[0] < 0 || !keyForChar(uint32_t(v[0]), d.key, implied)) d.key = kNoKey;
         d.mods |= implied;
     } else if (const Key* k = keypadKey(fin)) {
         d.key = *k;

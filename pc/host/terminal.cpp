@@ -27,7 +27,7 @@ namespace {
 constexpr int kIn = 0, kOut = 1;
 constexpr int kEscapeWaitMs = 30;   // a lone ESC is Escape after this long
 constexpr int kSequenceWaitMs = 500;  // the rest of a sequence cut off by the tty
-constexpr int kIdleWaitMs = 15;     // a polling program sleeps this long a query
+constexpr int kIdleWaitMs = 20;     // a polling program sleeps this long a query
 constexpr int kLongWorkFrameMs = 50;
 
 const char kEnterScreen[] =
@@ -91,14 +91,17 @@ void restoreTerminal() {
     }
 }
 
-void installHandler(int sig, void (*handler)(int)) {
+void installHandler(int sig, void (*handler)(int), int flags = 0) {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0;  // no SA_RESTART: a wait for input wakes up
+    sa.sa_flags = flags;  // no SA_RESTART: a wait for input wakes up
     ::sigaction(sig, &sa, nullptr);
 }
+
+// A crash from a stack overflow still gets the terminal back.
+alignas(16) char g_signalStack[64 * 1024];
 
 // Termination and crashes: put the terminal back, then die of the signal.
 void onFatal(int sig) {
@@ -144,8 +147,13 @@ public:
         start_ = monotonicMs();
         if (::tcgetattr(kIn, &g_saved) == 0) g_haveSaved = 1;
         std::atexit(restoreTerminal);
+        stack_t ss;
+        std::memset(&ss, 0, sizeof ss);
+        ss.ss_sp = g_signalStack;
+        ss.ss_size = sizeof g_signalStack;
+        ::sigaltstack(&ss, nullptr);
         for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
-            installHandler(sig, onFatal);
+            installHandler(sig, onFatal, SA_ONSTACK);
         installHandler(SIGTSTP, onStop);
         installHandler(SIGCONT, onContinue);
         installHandler(SIGWINCH, onResize);
@@ -158,14 +166,13 @@ public:
         serviceSignals();
         if (wait == InputWait::check) presentIfDue();
         else present();
-        if (queue_.empty()) readInput(wait);
-        if (!queue_.empty()) {
-            deliverNext();
-        } else if (wait != InputWait::check && shiftHeld_) {
+        if (queue_.empty() && wait != InputWait::check && shiftHeld_) {
             // The terminal reports no key releases: modifiers last until the next wait.
             machine::setShiftState(0);
             shiftHeld_ = false;
         }
+        if (queue_.empty()) readInput(wait);
+        if (!queue_.empty()) deliverNext();
     }
 
     uint64_t clockMs() override {
@@ -316,19 +323,7 @@ private:
     }
 
     void queue(const std::vector<InputEvent>& events) {
-        for (const InputEvent& e : events) {
-            // A run of pointer motions with the same buttons: only the last counts.
-            size_t n = queue_.size();
-            auto sameMouse = [&e](const InputEvent& q) {
-                return q.kind == InputEvent::Kind::mouse && q.buttons == e.buttons && q.shift == e.shift;
-            };
-            // (The one before must match too, or the last is a button change.)
-            if (e.kind == InputEvent::Kind::mouse && n >= 2 && sameMouse(queue_[n - 1]) && sameMouse(queue_[n - 2])) {
-                queue_.back() = e;
-                continue;
-            }
-            queue_.push_back(e);
-        }
+        for (const InputEvent& e : events) queueInput(queue_, e);
     }
 
     void deliverNext() {
@@ -359,6 +354,18 @@ void deliverInput(const InputEvent& e, int pageRows) {
         int col = e.col < 0 ? 0 : e.col >= 80 ? 79 : e.col;
         machine::mouseState(row, col, e.buttons);
     }
+}
+
+void queueInput(std::deque<InputEvent>& queue, const InputEvent& e) {
+    size_t n = queue.size();
+    auto sameMouse = [&e](const InputEvent& q) {
+        return q.kind == InputEvent::Kind::mouse && q.buttons == e.buttons && q.shift == e.shift;
+    };
+    // The one before must match too, or the last one is a button change.
+    if (e.kind == InputEvent::Kind::mouse && n >= 2 && sameMouse(queue[n - 1]) && sameMouse(queue[n - 2]))
+        queue.back() = e;
+    else
+        queue.push_back(e);
 }
 
 std::string consoleUtf8(const char* text, size_t length) {

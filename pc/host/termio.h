@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <string>
 
 #include "pc/host/keydecode.h"
@@ -12,6 +13,11 @@ namespace pc {
 // Hands one decoded event to the machine: the shift state it came with, then
 // the keystroke or the pointer report (clamped to the page of pageRows x 80).
 void deliverInput(const InputEvent& event, int pageRows);
+
+// Queues decoded input for delivery, one event per input query. A run of
+// pointer motions with the same buttons and shift is cut to its last one, so
+// a program that is slow to ask does not replay the whole path.
+void queueInput(std::deque<InputEvent>& queue, const InputEvent& event);
 
 // Console text (code page 437) as UTF-8 for the normal screen; control codes
 // other than CR, LF, tab and backspace are left out.

@@ -85,6 +85,19 @@ TEST(DataFiles, CatalogueLettersAtFixedOffsets) {
     }
 }
 
+TEST(DataFiles, BannerFormatPutsSaveAtIndexOneToFour) {
+    auto lines = catalogueLines();
+    ASSERT_EQ(lines.size(), size_t(kCatalogueEntries));
+    char out[160];
+    formatCatalogue(out, sizeof out, lines[50].c_str(),
+                    {'=', "SAVE", "C:\\A.TXT", "*", "  OverType", "", "  UNIX", 1, 23, 1, 78});
+    std::string banner = out;
+    EXPECT_EQ(banner.substr(0, 5), "=SAVE");
+    for (const char* part : {"C:\\A.TXT*", "OverType", "UNIX", "23", "78"})
+        EXPECT_NE(banner.find(part), std::string::npos) << part << " in " << banner;
+    EXPECT_EQ(banner.find('%'), std::string::npos) << banner;
+}
+
 TEST(DataFiles, HelpFileHasARecordPerCommandAndHelpForEveryAction) {
     std::string all = readData("mvqn.msg");
     ASSERT_EQ(all.size(), size_t(256 * kHelpRecordSize));

@@ -9,8 +9,8 @@ namespace {
 
 TEST(MainLoopKeys, KeysMapThroughTheTablesWithTheKeypadOverrides) {
     initKeyTables();
-    asciiCommandTable['+'] = 7;
-    asciiCommandTable['-'] = 7;
+    asciiCommandTable[int('+')] = 7;
+    asciiCommandTable[int('-')] = 7;
     asciiCommandTable[17] = 49;
     const struct { uint8_t ascii, scan; int16_t command; } cases[] = {
         {'a', 0x1E, 1},       // ordinary characters insert

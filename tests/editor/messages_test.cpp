@@ -81,6 +81,7 @@ TEST_F(Messages, KindsDecideColourStandingMessageAndWhatTheNextEventShows) {
         {kMsgPassing, partInfoMsgs, "STAND", "STAND"},
         {kMsgInput, partUserInput, "STAND", "STAND"},
         {kMsgStanding, partInfoMsgs, "hello", "hello"},
+        {5, partUserInput, "STAND", "STAND"},
     };
     displayAttr[partInfoMsgs] = 0x07;
     displayAttr[partUserInput] = 0x0F;

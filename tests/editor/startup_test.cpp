@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/core/lowlevel.h"
+#include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
 #include "editor/display/screen.h"
 #include "editor/display/windows.h"
@@ -226,6 +228,9 @@ TEST_F(QuitCommand, RefusedAnswerKeepsTheEditorAndNamesTheChangedFile) {
     EXPECT_EQ(quitCommand(49, 1), 0);
     EXPECT_EQ(las(), " C:\\A.TXT \r\n");
     EXPECT_EQ(windowCount(), 2);
+    std::string row;
+    for (size_t c = 1; c <= std::strlen(catalogueMessage(44)); ++c) row += char(shadowCell(screenRows - 1, int(c))[0]);
+    EXPECT_EQ(row, catalogueMessage(44));
 
     // Escape refuses too; a yes closes the front window and names it.
     pc::machine::pushKey(27, 0x01);
@@ -322,6 +327,40 @@ TEST(StartupDirectory, AStartDirectoryLongerThanItsFieldIsRefused) {
     EXPECT_FALSE(fs::exists(deep / "qntemp.add"));
     pc::setHost(nullptr);
     fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace mvqn
+
+namespace mvqn {
+namespace {
+
+TEST_F(QuitCommand, TheQuestionTakesOneAnswer) {
+    struct Key { uint8_t ascii, scan; };
+    const Key n{'n', 0x31}, y{'y', 0x15}, Y{'Y', 0x15}, esc{27, 0x01}, f1{0, 0x3B},
+        enter{'\r', 0x1C}, bs{8, 0x0E};
+    const struct {
+        std::vector<Key> keys;
+        const char* click;  // a click on the prompt row instead
+        int result;
+    } cases[] = {
+        {{n}, nullptr, 0},     {{esc}, nullptr, 0}, {{f1}, nullptr, 0},
+        {{enter}, nullptr, 1}, {{Y}, nullptr, 1},   {{bs, enter}, nullptr, 0},
+        {{bs, y}, nullptr, 1}, {{}, "left", 1},     {{}, "right", 0},
+        {{}, "left+right", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keys.size() << " keys, click " << (c.click ? c.click : "none"));
+        if (!windowList) { ASSERT_TRUE(createWindow("A.TXT", 0, 0, 24, 79, 1, 1)); }
+        if (!isModified(windowList->fileId)) touch(windowList);
+        for (const Key& k : c.keys) pc::machine::pushKey(k.ascii, k.scan);
+        setupScreenAndMouse(5, 10, true);  // a successful quit reset the mouse
+        if (c.click) { ASSERT_TRUE(host_.queue(std::string("mouse click 24 3 ") + c.click + "\n")); }
+        EXPECT_EQ(quitCommand(49, 1), c.result);
+        EXPECT_EQ(windowList == nullptr, c.result == 1);
+        uint16_t left = 0;
+        EXPECT_FALSE(pc::bios::peekKey(left)) << "one answer takes its keys and no more";
+    }
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 // Shows what the PC receives: for each key "key AA SS shift FF" (ASCII, scan
 // code, shift flags in hex) and for each mouse event "mouse mask MM buttons B
-// x X y Y shift FF". Ctrl+Q twice in a row ends it. PC_TEST_CRASH=segv or
-// abort makes it crash at the first key, for the terminal restore tests.
+// x X y Y shift FF". Ctrl+Q twice in a row ends it. PC_TEST_CRASH=segv, abort
+// or stack (an overflow) makes it crash at the first key, for the terminal restore tests.
 // "keytest poll" waits by asking for a key again and again, as an editor
-// between keystrokes does, instead of one blocking read.
+// between keystrokes does, instead of one blocking read. "keytest console"
+// only writes a line of console text and waits for a key, without setting a
+// video mode, as a program that stops at a missing file does.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "pc/bios.h"
+#include "pc/dos.h"
 #include "pc/mouse.h"
 #include "pc/run.h"
 
@@ -45,7 +48,18 @@ void onMouse(uint16_t mask, uint16_t buttons, uint16_t x, uint16_t y) {
     logLine(line);
 }
 
+volatile int g_depthLimit = 1 << 30;
+
+// Recurses until the stack runs out.
+int deep(int n) {
+    volatile char frame[4096];
+    frame[0] = char(n);
+    if (n >= g_depthLimit) return frame[0];
+    return deep(n + 1) + frame[0];
+}
+
 void crash(const char* how) {
+    if (std::strcmp(how, "stack") == 0) std::printf("%d", deep(0));
     if (std::strcmp(how, "abort") == 0) std::abort();
     if (std::strcmp(how, "segv") == 0) std::raise(SIGSEGV);
 }
@@ -53,6 +67,11 @@ void crash(const char* how) {
 int keytestMain(int argc, char** argv) {
     const char* crashHow = std::getenv("PC_TEST_CRASH");
     bool poll = argc > 1 && std::strcmp(argv[1], "poll") == 0;
+    if (argc > 1 && std::strcmp(argv[1], "console") == 0) {
+        pc::dos::writeString("keytest: console text \xC9\xCD\xBB, any key ends it\r\n");
+        pc::bios::readKey();
+        return 3;
+    }
     pc::bios::setVideoMode(3);
     putLine(0, " keytest: the keys and mouse events the PC receives", kTitle);
     putLine(1, poll ? " Ctrl+Q twice ends it (polling)" : " Ctrl+Q twice ends it", kHelp);

@@ -26,12 +26,8 @@ std::string scriptName(std::string name) {
 }
 
 TEST(HeadlessKeyTable, EveryKeyOfTheMeasuredTableGivesItsBiosPair) {
-    std::ifstream f;
-    for (const char* dir : {SHARED_DIR, SOURCE_DIR "/../../shared"}) {
-        f.open(std::string(dir) + "/data/terminal-keys.tsv");
-        if (f) break;
-        f.clear();
-    }
+    if (std::string(SHARED_DIR).empty()) GTEST_SKIP() << "shared data directory not found when configuring";
+    std::ifstream f(std::string(SHARED_DIR) + "/data/terminal-keys.tsv");
     ASSERT_TRUE(f.is_open()) << "terminal-keys.tsv not found";
     std::string line;
     std::getline(f, line);  // header

@@ -80,6 +80,27 @@ TEST(KeyDecodeMouse, KeysCarryTheirShiftState) {
     }
 }
 
+TEST(KeyDecodeMouse, MotionRunsAreCutToTheirLastReport) {
+    // press at 1,1; drag through 2..6; release; motion with no button 7..9; a key
+    std::string hex = "1b 5b 3c 30 3b 31 3b 31 4d";
+    for (int c = 2; c <= 6; ++c) hex += " 1b 5b 3c 33 32 3b 3" + std::to_string(c) + " 3b 31 4d";
+    hex += " 1b 5b 3c 30 3b 36 3b 31 6d";
+    for (int c = 7; c <= 9; ++c) hex += " 1b 5b 3c 33 35 3b 3" + std::to_string(c) + " 3b 31 4d";
+    hex += " 61";
+    std::vector<uint8_t> bytes = keytable::hexBytes(hex);
+    std::deque<pc::InputEvent> queue;
+    for (const pc::InputEvent& e : pc::decodeAll(bytes.data(), bytes.size())) pc::queueInput(queue, e);
+    std::vector<std::string> got;
+    for (const pc::InputEvent& e : queue) {
+        char buf[32];
+        if (e.kind == pc::InputEvent::Kind::mouse) std::snprintf(buf, sizeof buf, "m%d b%d", e.col, e.buttons);
+        else std::snprintf(buf, sizeof buf, "k%02X", e.ascii);
+        got.push_back(buf);
+    }
+    // Every button change stays where it happened; of each run of motions only the end.
+    EXPECT_EQ(got, (std::vector<std::string>{"m0 b1", "m5 b1", "m5 b0", "m8 b0", "k61"}));
+}
+
 TEST(KeyDecodeMouse, ConsoleTextForTheNormalScreen) {
     const char text[] = "mvqn.ini missing\r\n\xC9\xCD\xBB \x07\x1A\tend";
     EXPECT_EQ(pc::consoleUtf8(text, sizeof text - 1), "mvqn.ini missing\r\n\u2554\u2550\u2557 \tend");

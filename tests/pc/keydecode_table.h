@@ -3,12 +3,12 @@
 // fixed choices for bytes that several keys send.
 #pragma once
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "pc/host/keydecode.h"
@@ -32,18 +32,28 @@ namespace keytable {
 
 using pc::InputEvent;
 
-// The shared data directory; a worktree sits one level deeper than the main tree.
-inline std::string sharedFile(const std::string& name) {
-    struct stat st;
-    for (std::string dir : {std::string(SHARED_DIR), std::string(SOURCE_DIR) + "/../../shared"}) {
-        std::string path = dir + "/" + name;
-        if (stat(path.c_str(), &st) == 0) return path;
-    }
-    return std::string(SHARED_DIR) + "/" + name;
-}
+// The shared data directory, found when the build was configured.
+inline std::string sharedFile(const std::string& name) { return std::string(SHARED_DIR) + "/" + name; }
+
+// A checkout without the shared data skips the tests that read it.
+#define SKIP_WITHOUT_SHARED_DATA() \
+    if (std::string(SHARED_DIR).empty()) GTEST_SKIP() << "shared data directory not found when configuring"
+
 
 struct Row {
-    std::string name, tmuxName, normal, appkeypad, ascii, scan, shift;
+    std::string name, tmuxName, normal, appkeypad, ascii, scan, shift, notes;
+    // The bytes tmux sends for the key with extended keys on (from the notes),
+    // empty when none or when tmux sends an internal number instead.
+    std::string extkeys() const {
+        size_t at = notes.find("extkeys: ");
+        if (at == std::string::npos) return "";
+        at += 9;
+        size_t end = notes.find(';', at);
+        std::string bytes = notes.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (bytes.find("(tmux") != std::string::npos) return "";
+        while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
+        return bytes;
+    }
 };
 
 inline std::vector<std::string> splitTabs(const std::string& line) {
@@ -69,7 +79,7 @@ inline std::vector<Row> loadRows() {
     while (std::getline(in, line)) {
         std::vector<std::string> f = splitTabs(line);
         if (f.size() < 7) continue;
-        rows.push_back(Row{f[0], f[1], f[2], f[3], f[4], f[5], f[6]});
+        rows.push_back(Row{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f.size() > 7 ? f[7] : ""});
     }
     return rows;
 }

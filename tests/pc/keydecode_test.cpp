@@ -17,12 +17,13 @@ std::vector<InputEvent> decode(const std::string& hex) {
 }
 
 TEST(KeyDecode, EveryRowOfTheTerminalKeyTable) {
+    SKIP_WITHOUT_SHARED_DATA();
     std::vector<keytable::Row> rows = keytable::loadRows();
     ASSERT_GT(rows.size(), 500u) << keytable::sharedFile("data/terminal-keys.tsv");
     // bytes -> (row, what the row says)
     std::map<std::string, std::vector<std::pair<std::string, std::vector<InputEvent>>>> sent;
     for (const keytable::Row& r : rows)
-        for (const std::string& bytes : {r.normal, r.appkeypad})
+        for (const std::string& bytes : {r.normal, r.appkeypad, r.extkeys()})
             if (!bytes.empty() && bytes != "none") sent[bytes].push_back({r.name, keytable::rowEvents(r)});
 
     std::set<std::string> used;
@@ -45,6 +46,7 @@ TEST(KeyDecode, EveryRowOfTheTerminalKeyTable) {
 // Whatever tmux makes of what the outer terminal sent, the PC gets the same
 // key as when the program runs in that terminal directly.
 TEST(KeyDecode, SameKeysInsideAndOutsideTmux) {
+    SKIP_WITHOUT_SHARED_DATA();
     std::ifstream in(keytable::sharedFile("data/terminal-tmux-passthrough.tsv"));
     std::string line;
     std::getline(in, line);

@@ -143,6 +143,22 @@ TEST(RenderVterm, OnlyChangedCellsAreSent) {
     EXPECT_EQ(term.cursor().col, 5);
 }
 
+// Switching bit 7 from blink to intense background changes cells the
+// program did not touch: they are drawn again.
+TEST(RenderVterm, BlinkSwitchRedrawsThePage) {
+    Page page;
+    page.set(7, 7, 'B', 0x9E);
+    Emulator term;
+    pc::Renderer r;
+    term.feed(r.render(page.frame(true), 25, 80));
+    EXPECT_TRUE(term.cell(7, 7).attrs.blink);
+    EXPECT_EQ(term.cell(7, 7).bg.indexed.idx, 4);
+    term.feed(r.render(page.frame(false), 25, 80));
+    EXPECT_FALSE(term.cell(7, 7).attrs.blink);
+    EXPECT_EQ(term.cell(7, 7).bg.indexed.idx, 12);
+    EXPECT_EQ(term.cell(7, 7).chars[0], uint32_t('B'));
+}
+
 TEST(RenderVterm, CursorShapeAndPosition) {
     struct Case {
         uint8_t start, end;

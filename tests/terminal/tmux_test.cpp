@@ -75,7 +75,12 @@ public:
              command});
         tmux({"set", "-sg", "escape-time", "10"});
     }
-    ~Tmux() { tmux({"kill-server"}); }
+    ~Tmux() {
+        tmux({"kill-server"});
+        const char* dir = std::getenv("TMUX_TMPDIR");
+        std::string path = std::string(dir && *dir ? dir : "/tmp") + "/tmux-" + std::to_string(getuid()) + "/" + socket_;
+        unlink(path.c_str());  // the server may leave its socket behind
+    }
 
     std::string tmux(std::vector<std::string> args) {
         args.insert(args.begin(), {"tmux", "-L", socket_});
@@ -141,6 +146,7 @@ bool leavesDecoderWaiting(const std::string& bytes) {
 }
 
 TEST(TmuxKeytest, EveryKeyOfTheTableReadBackFromTheScreen) {
+    SKIP_WITHOUT_SHARED_DATA();
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
     std::vector<keytable::Row> rows = keytable::loadRows();
     ASSERT_GT(rows.size(), 500u);
@@ -153,7 +159,7 @@ TEST(TmuxKeytest, EveryKeyOfTheTableReadBackFromTheScreen) {
     };
     std::vector<Sent> sent;
     for (const keytable::Row& r : rows) {
-        for (const std::string& bytes : {r.normal, r.appkeypad}) {
+        for (const std::string& bytes : {r.normal, r.appkeypad, r.extkeys()}) {
             if (bytes.empty() || bytes == "none") continue;
             if (bytes == "11") continue;  // Ctrl+Q: keytest's own key (tried below)
             Sent s{r.name, bytes, {}};
@@ -229,6 +235,22 @@ TEST(TmuxKeytest, MouseReportsReachTheDriver) {
     ++it;
     EXPECT_EQ(it->second.substr(it->second.find("buttons")), "buttons 0 x 160 y 80 shift 04");
     EXPECT_EQ(it->second.substr(0, 13), "mouse mask 04");
+}
+
+// A program that never set a video mode leaves its console text on the
+// normal screen when it ends.
+TEST(TmuxKeytest, ConsoleTextStaysOnTheNormalScreen) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    Tmux t(std::string("echo before; ") + KEYTEST + " console; echo status $?; exec sleep 600");
+    ASSERT_TRUE(t.waitFor([&] { return t.format("#{alternate_on}") == "1"; })) << t.screen();
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("keytest: console text") != std::string::npos; }));
+    EXPECT_EQ(t.screen().find("before"), std::string::npos);  // on the alternate screen
+    t.sendHex({"61"});
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("status 3") != std::string::npos; })) << t.screen();
+    EXPECT_EQ(t.format("#{alternate_on}"), "0");
+    EXPECT_NE(t.screen().find("before\nkeytest: console text \u2554\u2550\u2557, any key ends it\nstatus 3"),
+              std::string::npos)
+        << t.screen();
 }
 
 TEST(TmuxKeytest, NoticeWhileThePaneIsTooSmall) {
@@ -309,7 +331,8 @@ INSTANTIATE_TEST_SUITE_P(Endings, TmuxRestore,
                                            Ending{"sighup", "", SIGHUP, 128 + SIGHUP},
                                            Ending{"sigint", "", SIGINT, 128 + SIGINT},
                                            Ending{"segv", "segv", 0, 128 + SIGSEGV},
-                                           Ending{"abort", "abort", 0, 128 + SIGABRT}),
+                                           Ending{"abort", "abort", 0, 128 + SIGABRT},
+                                           Ending{"stackoverflow", "stack", 0, 128 + SIGSEGV}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Suspended from outside, keytest leaves the alternate screen; resumed by the
