@@ -146,6 +146,22 @@ TEST_F(HeadlessTest, BadLinesAreReportedWithTheirNumber) {
     }
 }
 
+// A screen file that cannot be written stops the run at that line.
+TEST_F(HeadlessTest, AnUnwritableScreenFileNamesItsLine) {
+    pc::HeadlessHost host("key a\nscreen /nonexistent-dir/s.txt\nkey b");
+    pc::setHost(&host);
+    host.pollInput(pc::InputWait::idle);
+    testing::internal::CaptureStderr();
+    int status = -1;
+    try {
+        host.pollInput(pc::InputWait::idle);
+    } catch (const pc::ProgramExit& e) {
+        status = e.status;
+    }
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "script:2: cannot write '/nonexistent-dir/s.txt'\n");
+}
+
 TEST_F(HeadlessTest, ChecksTakeNoLineAndAnExhaustedScriptEnds124) {
     pc::HeadlessHost host("key a");
     pc::setHost(&host);
