@@ -117,7 +117,7 @@ int32_t layoutLine(Window* w, int32_t lineStart, int row, int firstCol, int last
                 continue;
             }
             if (c == '\t')
-                col = tabStopAfter(col) + 1;
+                col = col >= kColumnLimit ? kColumnLimit : tabStopAfter(col) + 1;
             else if (col < kColumnLimit)
                 ++col;
             text.advance();

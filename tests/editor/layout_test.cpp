@@ -146,6 +146,7 @@ TEST_F(LayoutTest, LongestLineCountsColumnsWithoutTheLineEndOfALineThatFits) {
         std::string text;
         int16_t hScroll;
         int16_t longest;
+        int16_t tabs = 8;
     };
     const Case cases[] = {
         {"line with its line feed", "abcdef\n", 0, 4},
@@ -155,9 +156,11 @@ TEST_F(LayoutTest, LongestLineCountsColumnsWithoutTheLineEndOfALineThatFits) {
         {"cut line counts its CR and LF", "0123456789ABC\r\n", 0, 13},
         {"tab past the right edge counts one more", "0123456789\tZ\n", 0, 17},
         {"tab stopping at the right edge", "abcdefgh\tZ\n", 0, 16},
+        {"columns beyond 2^31 stay the widest", "0123456789" + std::string(70000, '\t') + "\n", 0,
+         32767, 32767},
     };
-    tabWidth = 8;
     for (const Case& k : cases) {
+        tabWidth = k.tabs;
         Window* w = freshWindow(k.text, 0, 0, 6, 11);
         ASSERT_NE(w, nullptr) << k.name;
         w->hScroll = k.hScroll;
