@@ -559,6 +559,7 @@ void extendTo(Window* w, int32_t pos) {
     unitAround(w, pos, a, b);
     selFirst = a < markAnchor ? a : markAnchor;
     selLast = b > markAnchor ? b : markAnchor;
+    applyLineFeedRule();
     drawWindow(w);
 }
 

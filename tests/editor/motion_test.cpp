@@ -1,6 +1,7 @@
 // Cells and positions, selection units, horizontal visibility, going to a line.
 #include "display_fixture.h"
 
+#include "editor/core/dispatch.h"
 #include "editor/display/motion.h"
 
 namespace mvqn::test {
@@ -160,6 +161,20 @@ TEST_F(MotionTest, ScrollingNeverPassesTheStartOfAnUnterminatedLastLine) {
     EXPECT_EQ(w->topPos, 0);
     EXPECT_EQ(w->topLine, 1);
     EXPECT_EQ(countLineFeedsBetween(w->fileId, 0, 8), 2);
+}
+
+TEST_F(MotionTest, MarkModeNeverStartsASelectionOnTheLineFeedOfAPair) {
+    Window* w = freshWindow("a\r\nxyz\r\n", 1, 0, 24, 79);
+    ASSERT_NE(w, nullptr);
+    setLoneCaret(w, 5);  // on "z", column 3
+    markMode = 1;
+    markAnchor = 5;
+    dispatchCommand(34, 0, w);  // up: column 3 lies past the end of "a"
+    EXPECT_EQ(selFirst, 1) << "the carriage return, not the line feed";
+    EXPECT_EQ(selLast, 5);
+    dispatchCommand(35, 0, w);  // back down to column 3: only the anchor is left
+    EXPECT_EQ(selFirst, 5);
+    EXPECT_EQ(selLast, 5);
 }
 
 }  // namespace
