@@ -401,6 +401,13 @@ int32_t countLineFeedsBetween(int16_t fileId, int32_t from, int32_t to) {
     return count;
 }
 
+int16_t lineNumberAt(int16_t fileId, int32_t oldTop, int16_t oldLine, int32_t newTop) {
+    const int32_t distance = newTop >= oldTop ? newTop - oldTop : oldTop - newTop;
+    if (newTop <= distance) return int16_t(1 + countLineFeedsBetween(fileId, 0, newTop));
+    if (newTop >= oldTop) return int16_t(oldLine + countLineFeedsBetween(fileId, oldTop, newTop));
+    return int16_t(oldLine - countLineFeedsBetween(fileId, newTop, oldTop));
+}
+
 int moveTopLines(Window* w, int n, int direction) {
     if (!w || w->fileId < 0 || n <= 0) return 0;
     int moved = 0;
@@ -640,7 +647,7 @@ void motionCommand(int command) {
         int moved = 0;
         const int32_t top = linesBack(w->fileId, lastLineStart(w), rows - 1, moved);
         if (top > w->topPos) {
-            w->topLine = int16_t(w->topLine + countLineFeedsBetween(w->fileId, w->topPos, top));
+            w->topLine = lineNumberAt(w->fileId, w->topPos, w->topLine, top);
             w->topPos = top;
         }
         w->hScroll = 0;
@@ -707,10 +714,7 @@ void showSelection(Window*) {
     if (k < 0) k = 0;
     int moved = 0;
     const int32_t top = linesBack(w->fileId, lineStartOf(w, selFirst), k, moved);
-    if (top >= w->topPos)
-        w->topLine = int16_t(w->topLine + countLineFeedsBetween(w->fileId, w->topPos, top));
-    else
-        w->topLine = int16_t(w->topLine - countLineFeedsBetween(w->fileId, top, w->topPos));
+    w->topLine = lineNumberAt(w->fileId, w->topPos, w->topLine, top);
     w->topPos = top;
     showCaretColumn();
     switchWindow(w, 0);

@@ -163,6 +163,19 @@ TEST_F(MotionTest, ScrollingNeverPassesTheStartOfAnUnterminatedLastLine) {
     EXPECT_EQ(countLineFeedsBetween(w->fileId, 0, 8), 2);
 }
 
+TEST_F(MotionTest, LineNumbersCountedFromTheNearerKnownStart) {
+    std::string text;
+    for (int i = 1; i <= 50; ++i) text += "line " + std::to_string(i) + "\n";
+    Window* w = freshWindow(text, 1, 0, 24, 79);
+    ASSERT_NE(w, nullptr);
+    auto at = [&](int line) { return int32_t(text.find("line " + std::to_string(line) + "\n")); };
+    struct Case {
+        int from, to;
+    };
+    for (const Case& k : {Case{1, 40}, Case{40, 45}, Case{45, 2}, Case{45, 30}, Case{30, 30}, Case{9, 1}})
+        EXPECT_EQ(lineNumberAt(w->fileId, at(k.from), int16_t(k.from), at(k.to)), k.to) << k.from << "->" << k.to;
+}
+
 TEST_F(MotionTest, MarkModeNeverStartsASelectionOnTheLineFeedOfAPair) {
     Window* w = freshWindow("a\r\nxyz\r\n", 1, 0, 24, 79);
     ASSERT_NE(w, nullptr);
