@@ -299,7 +299,8 @@ void moveToCell(Window* w, int command, int row, int col) {
     const bool changed = makeColumnVisible(w, col) != 0;
     goalCol = int16_t(col);
     ScreenHit hit = screenToText(row, col);
-    if (hit.zone == zoneText && hit.window != w) switchWindow(w, 0);
+    const bool covered = hit.zone == zoneText && hit.window != w;
+    if (covered) switchWindow(w, 0);
     if (!(hit.zone == zoneText && hit.window == w) || changed) {
         const int firstRow = w->top + 1, lastRow = w->bottom - 1;
         if (row > lastRow || row < firstRow) {
@@ -309,7 +310,7 @@ void moveToCell(Window* w, int command, int row, int col) {
             if (after < firstRow || after > lastRow) n = 1;
             const int moved = moveTopLines(w, n, down ? 1 : 0);
             row += down ? -moved : moved;
-        } else if (!changed) {
+        } else if (!changed && !covered) {
             switchWindow(w, 0);
         }
         if (!markMode) drawWindow(w);

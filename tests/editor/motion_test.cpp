@@ -190,5 +190,42 @@ TEST_F(MotionTest, MarkModeNeverStartsASelectionOnTheLineFeedOfAPair) {
     EXPECT_EQ(selLast, 5);
 }
 
+TEST_F(MotionTest, MovingUnderACoveringWindowBringsTheCaretsWindowToTheFront) {
+    std::string text;
+    for (int i = 1; i <= 30; ++i) text += "row " + std::to_string(i) + " of the text\n";
+    Window* back = freshWindow(text, 1, 0, 24, 79);
+    ASSERT_NE(back, nullptr);
+    writeFile("FRONT.TXT", "front\n");
+    Window* front = createWindow("FRONT.TXT", 6, 0, 14, 60, 0, 1);
+    ASSERT_NE(front, nullptr);
+    ASSERT_EQ(windowList, front);
+    selWindow = back;  // the caret stays in the window behind, on row 5
+    setLoneCaret(back, int32_t(text.find("row 4 ")));
+    dispatchCommand(35, 0, back);
+    EXPECT_EQ(windowList, back);
+    EXPECT_EQ(selWindow, back);
+    EXPECT_EQ(selFirst, int32_t(text.find("row 5 ")));
+}
+
+TEST_F(MotionTest, ACaretScrolledAwayIsBroughtBackBeforeMoving) {
+    Window* w = freshWindow("first\nsecond\nthird\n", 1, 0, 24, 79);
+    ASSERT_NE(w, nullptr);
+    w->hScroll = 50;  // the caret at 0 lies left of the window
+    previousCommand = 36;
+    motionCommand(35);
+    EXPECT_EQ(w->hScroll, 0);
+    EXPECT_EQ(selFirst, 6);
+    EXPECT_EQ(goalCol, 1);
+
+    // With a remembered column the cell checked is that column's: the line
+    // end reached is made visible.
+    w->hScroll = 50;
+    goalCol = 30;
+    previousCommand = 35;
+    motionCommand(35);
+    EXPECT_EQ(selFirst, 18) << "the end of \"third\"";
+    EXPECT_EQ(w->hScroll, 0);
+}
+
 }  // namespace
 }  // namespace mvqn::test
