@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -58,15 +59,6 @@ double dosBack() {
     return since(t);
 }
 
-template <class F>
-double best(F f) {
-    double b = 1e30;
-    for (int i = 0; i < 5; ++i) {
-        double t = f();
-        if (t < b) b = t;
-    }
-    return b;
-}
 
 }  // namespace
 
@@ -89,9 +81,14 @@ int main(int argc, char** argv) {
     pc::dos::resetState();
 
     hostRead(path);  // into the host's page cache
-    double host = best([&] { return hostRead(path); });
-    double front = best(dosFront);
-    double back = best(dosBack);
+    // The three take turns, so that a burst of load from elsewhere on the
+    // machine falls on all of them alike; each keeps its best round.
+    double host = 1e30, front = 1e30, back = 1e30;
+    for (int round = 0; round < 11; ++round) {
+        host = std::min(host, hostRead(path));
+        front = std::min(front, dosFront());
+        back = std::min(back, dosBack());
+    }
     std::printf("file %ld MiB\n", mib);
     std::printf("host 1 MiB reads       %8.1f ms\n", host);
     std::printf("DOS 1 KiB front-back   %8.1f ms   ratio %.2f\n", front, front / host);

@@ -69,18 +69,19 @@ void run(int argc, char** argv, ProgramMain program) {
     loadProfile();
     std::unique_ptr<Host> h;
     if (!wantHeadless()) h.reset(makeTerminalHost());
+    HeadlessHost* headless = nullptr;
     if (!h) {
-        auto* headless = static_cast<HeadlessHost*>(makeHeadlessHost());
+        headless = static_cast<HeadlessHost*>(makeHeadlessHost());
         h.reset(headless);
-        if (!headless->error().empty()) {
-            // A broken script runs nothing.
-            std::fprintf(stderr, "%s\n", headless->error().c_str());
-            headless->shutdown(2);
-            std::exit(2);
-        }
     }
     setHost(h.get());
     resetMachine();
+    if (headless && !headless->error().empty()) {
+        // A broken script runs nothing, but leaves the (blank) screen.
+        std::fprintf(stderr, "%s\n", headless->error().c_str());
+        headless->shutdown(2);
+        std::exit(2);
+    }
     int status = runProgram(argc, argv, program);
     h->shutdown(status);
     setHost(nullptr);

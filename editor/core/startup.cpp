@@ -9,6 +9,7 @@
 #include "editor/core/dosio.h"
 #include "editor/core/keytables.h"
 #include "editor/core/lowlevel.h"
+#include "editor/core/input.h"
 #include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
 #include "editor/display/layout.h"
@@ -300,10 +301,11 @@ int editorMain(int argc, char** argv) {
         for (;;) {
             pc::dos::setCtrlBreakHandler(true);
             try {
-                exitStatus = static_cast<int16_t>(runMainLoop());
+                exitStatus = static_cast<int16_t>(mainLoop());
                 break;
             } catch (const pc::dos::CtrlBreak&) {
                 // Whatever was running is abandoned as it stands.
+                abandonTracking();
                 redrawWholeScreen();
                 showCatalogueMessage(64, kMsgInput);
                 displayUpdates = 1;

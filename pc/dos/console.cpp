@@ -73,9 +73,12 @@ void out(const uint8_t* p, size_t n, bool raw) {
 
 void echo(const char* s) { out(reinterpret_cast<const uint8_t*>(s), std::strlen(s), false); }
 
-// A line typed with echo, as DOS's cooked console read takes it.
+// A line typed with echo, as DOS's cooked console read takes it. The line
+// becomes readable only when Enter ends it, so a Ctrl-C that unwinds from
+// the middle throws the typed part away.
 void readLine() {
     lineLength = linePos = 0;
+    size_t length = 0;
     for (;;) {
         int c = nextChar(true);
         if (c == 0) {
@@ -84,22 +87,23 @@ void readLine() {
         }
         if (c == '\r') {
             echo("\r\n");
-            line[lineLength++] = '\r';
-            line[lineLength++] = '\n';
+            line[length++] = '\r';
+            line[length++] = '\n';
+            lineLength = length;
             return;
         }
         if (c == '\b') {
-            if (lineLength) {
-                --lineLength;
+            if (length) {
+                --length;
                 echo("\b \b");
             }
             continue;
         }
-        if (lineLength >= sizeof line - 2) {
+        if (length >= sizeof line - 2) {
             echo("\a");
             continue;
         }
-        line[lineLength++] = uint8_t(c);
+        line[length++] = uint8_t(c);
         uint8_t ch = uint8_t(c);
         out(&ch, 1, false);
     }

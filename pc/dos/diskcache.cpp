@@ -1,5 +1,6 @@
 #include "pc/dos/diskcache.h"
 
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,31 +33,80 @@ int find(int file, uint64_t index) {
     return -1;
 }
 
-int fill(int file, int fd, uint64_t index) {
-    int victim = 0;
+bool cached(int file, uint64_t index) {
+    for (int i = 0; i < kBlocks; ++i)
+        if (blocks[i].file == file && blocks[i].index == index) return true;
+    return false;
+}
+
+// The least recently used slot not among the first n of taken.
+int victim(const int* taken, int n) {
+    int best = -1;
     for (int i = 0; i < kBlocks; ++i) {
-        if (blocks[i].file < 0) {
-            victim = i;
-            break;
-        }
-        if (blocks[i].used < blocks[victim].used) victim = i;
+        bool skip = false;
+        for (int k = 0; k < n; ++k) skip |= taken[k] == i;
+        if (skip) continue;
+        if (blocks[i].file < 0) return i;
+        if (best < 0 || blocks[i].used < blocks[best].used) best = i;
     }
-    Block& b = blocks[victim];
-    b.file = -1;
-    size_t got = 0;
-    while (got < kBlockSize) {
-        ssize_t n = pread(fd, data[victim] + got, kBlockSize - got, off_t(index * kBlockSize + got));
-        if (n < 0) {
+    return best;
+}
+
+// Brings block index into a slot and returns it. A miss next to the block
+// the file used last is part of a run through the file, front to back or
+// back to front: the blocks ahead in that direction come with it in one host
+// read, since the host's cost is mostly per call.
+int fill(int file, int fd, uint64_t index) {
+    uint64_t first = index;
+    int n = 1;
+    int last = hint[file];
+    if (last >= 0 && blocks[last].file == file) {
+        if (blocks[last].index + 1 == index) {
+            while (n < kReadAhead && !cached(file, index + uint64_t(n))) ++n;
+        } else if (blocks[last].index == index + 1) {
+            while (n < kReadAhead && first > 0 && !cached(file, first - 1)) {
+                --first;
+                ++n;
+            }
+        }
+    }
+    int slot[kReadAhead];
+    struct iovec iov[kReadAhead];
+    for (int k = 0; k < n; ++k) {
+        slot[k] = victim(slot, k);
+        blocks[slot[k]].file = -1;
+        iov[k].iov_base = data[slot[k]];
+        iov[k].iov_len = kBlockSize;
+    }
+    size_t want = size_t(n) * kBlockSize, got = 0;
+    while (got < want) {
+        int k = int(got / kBlockSize);
+        size_t off = got % kBlockSize;
+        iov[k].iov_base = data[slot[k]] + off;
+        iov[k].iov_len = kBlockSize - off;
+        ssize_t r = preadv(fd, iov + k, n - k, off_t(first * kBlockSize + got));
+        if (r < 0) {
             if (errno == EINTR) continue;
             return -1;
         }
-        if (n == 0) break;
-        got += size_t(n);
+        if (r == 0) break;
+        got += size_t(r);
     }
-    b.file = file;
-    b.index = index;
-    b.valid = uint32_t(got);
-    return hint[file] = victim;
+    int found = -1;
+    for (int k = 0; k < n; ++k) {
+        size_t start = size_t(k) * kBlockSize;
+        uint32_t valid = got > start ? uint32_t(std::min(got - start, kBlockSize)) : 0;
+        uint64_t idx = first + uint64_t(k);
+        // Past the end of the file only the block asked for is kept.
+        if (valid == 0 && idx != index) continue;
+        Block& b = blocks[slot[k]];
+        b.file = file;
+        b.index = idx;
+        b.valid = valid;
+        b.used = ++tick;
+        if (idx == index) found = slot[k];
+    }
+    return hint[file] = found;
 }
 
 void drop(int slot) {

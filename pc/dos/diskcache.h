@@ -1,5 +1,6 @@
 // The disk cache below the file handles, as a PC with a disk cache has one:
-// host blocks of 64 KiB read with pread, kept in a small LRU. A file is known
+// host blocks of 64 KiB, kept in a small LRU; a run through a file, either
+// way, reads several blocks in one host call. A file is known
 // to the cache by the number of its open-file record; its blocks live while
 // the file is open. Writes go straight to the host file and are copied into
 // the blocks they touch, so every later read through any handle sees them.
@@ -13,6 +14,7 @@ namespace pc::dos::diskcache {
 constexpr size_t kBlockSize = 64 * 1024;
 constexpr int kBlocks = 64;    // 4 MiB
 constexpr int kMaxFiles = 256;
+constexpr int kReadAhead = 4;  // blocks one host read may bring in a run through a file
 
 // Reads up to count bytes at pos from host descriptor fd of file. Returns the
 // bytes read (fewer at the end of the host file) or -1 with errno set.

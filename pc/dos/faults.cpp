@@ -13,7 +13,7 @@ constexpr int kOps = static_cast<int>(Op::count_);
 constexpr const char* kOpNames[kOps] = {
     "create", "open", "close", "read", "write", "seek", "remove", "rename",
     "getAttributes", "setAttributes", "getFileTime", "setFileTime", "makeDirectory",
-    "removeDirectory", "setCurrentDirectory", "findFirst", "findNext", "allocate",
+    "removeDirectory", "setCurrentDirectory", "getCurrentDirectory", "findFirst", "findNext", "allocate",
     "freeMemory", "resizeMemory", "getDeviceInfo", "setDeviceInfo",
 };
 
@@ -134,6 +134,10 @@ uint32_t takeRoom(uint32_t count) {
     uint32_t n = rules.room < count ? static_cast<uint32_t>(rules.room) : count;
     rules.room -= n;
     return n;
+}
+
+void returnRoom(uint32_t count) {
+    if (rules.diskLimited) rules.room += count;
 }
 
 void reset() {

@@ -11,7 +11,7 @@
 // OP is the name of a function of pc/dos.h (create, open, close, read, write,
 // seek, remove, rename, getAttributes, setAttributes, getFileTime,
 // setFileTime, makeDirectory, removeDirectory, setCurrentDirectory,
-// findFirst, findNext, allocate, freeMemory, resizeMemory, getDeviceInfo,
+// getCurrentDirectory, findFirst, findNext, allocate, freeMemory, resizeMemory, getDeviceInfo,
 // setDeviceInfo). Calls on the standard handles 0-4 are not counted, so that
 // console output does not shift the count of file writes. A failing call has
 // no effect besides its error.
@@ -25,7 +25,7 @@ namespace pc::dos::faults {
 enum class Op {
     create, open, close, read, write, seek, remove, rename, getAttributes,
     setAttributes, getFileTime, setFileTime, makeDirectory, removeDirectory,
-    setCurrentDirectory, findFirst, findNext, allocate, freeMemory, resizeMemory,
+    setCurrentDirectory, getCurrentDirectory, findFirst, findNext, allocate, freeMemory, resizeMemory,
     getDeviceInfo, setDeviceInfo,
     count_
 };
@@ -44,6 +44,8 @@ int hit(Op op);
 // The number of bytes a file write of count bytes may write now, and takes
 // them from the room left on the disk (all of count when no disk limit).
 uint32_t takeRoom(uint32_t count);
+// Gives back room taken for bytes that the host did not write after all.
+void returnRoom(uint32_t count);
 
 // From profile().faults; bad rules give no faults.
 void reset();

@@ -232,12 +232,17 @@ long write(int handle, const void* buffer, uint16_t count) {
         ssize_t n = pwrite(h->fd, in + done, room - done, off_t(h->pos + done));
         if (n < 0) {
             if (errno == EINTR) continue;
-            if (done == 0) return errno == ENOSPC ? 0 : -dosError(errno);
+            if (done == 0) {
+                int e = errno;
+                faults::returnRoom(room);
+                return e == ENOSPC ? 0 : -dosError(e);
+            }
             break;
         }
         if (n == 0) break;
         done += uint32_t(n);
     }
+    faults::returnRoom(room - done);
     diskcache::written(h->file, h->pos, in, done);
     h->pos += done;
     if (h->pos > f.size) f.size = h->pos;

@@ -354,6 +354,10 @@ int setCurrentDirectory(const char* path) {
 }
 
 int getCurrentDirectory(int drive, char* buffer, size_t capacity) {
+    if (int f = faults::hit(faults::Op::getCurrentDirectory)) {
+        if (buffer && capacity) buffer[0] = 0;
+        return -f;
+    }
     int d = drive == 0 ? currentDrive() : drive - 1;
     if (!driveMapped(d)) return -kInvalidDrive;
     std::string s;

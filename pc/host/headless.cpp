@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/bios.h"
+#include "pc/bios/internal.h"
 #include "pc/host/cp437.h"
 #include "pc/host/keynames.h"
 #include "pc/mouse.h"
@@ -330,6 +331,10 @@ struct HeadlessHost::State {
     uint64_t clock = 0;
     uint8_t hold = 0;
     uint16_t buttons = 0;
+    // Keys of a line that did not fit the BIOS queue yet; they follow as it
+    // empties, still typed ahead of the next line.
+    std::vector<keys::Stroke> pending;
+    size_t pendingNext = 0;
     std::string outDir, screenFile, consoleFile;
 };
 
@@ -345,6 +350,11 @@ HeadlessHost::HeadlessHost(const std::string& scriptText, const std::string& scr
 HeadlessHost::~HeadlessHost() = default;
 
 const std::string& HeadlessHost::error() const { return s_->error; }
+
+void HeadlessHost::setError(const std::string& message) {
+    s_->error = message;
+    s_->reported = false;
+}
 
 bool HeadlessHost::queue(const std::string& scriptText) {
     if (!s_->error.empty()) return false;
@@ -374,15 +384,31 @@ void HeadlessHost::pollInput(InputWait wait) {
         throw ProgramExit{2};
     };
     if (!s_->error.empty()) fail();
+    auto typeAhead = [&]() {
+        constexpr int kQueueKeys = 16;
+        while (s_->pendingNext < s_->pending.size() && bios::queuedKeys() < kQueueKeys) {
+            const keys::Stroke& k = s_->pending[s_->pendingNext++];
+            machine::setShiftState(uint8_t(s_->hold | k.shift));
+            if (k.produces) machine::pushKey(k.ascii, k.scan);
+        }
+    };
+    if (s_->pendingNext < s_->pending.size()) {
+        size_t before = s_->pendingNext;
+        typeAhead();
+        if (s_->pendingNext != before) return;
+        // The program polls (the mouse) with a full queue it does not read:
+        // the rest is lost as on a full keyboard buffer, and the script goes on.
+        s_->pending.clear();
+        s_->pendingNext = 0;
+    }
     if (wait == InputWait::check) return;
     if (s_->next >= s_->actions.size()) throw ProgramExit{124};
     const Action& a = s_->actions[s_->next++];
     switch (a.kind) {
     case Kind::keys:
-        for (const keys::Stroke& k : a.strokes) {
-            machine::setShiftState(uint8_t(s_->hold | k.shift));
-            if (k.produces) machine::pushKey(k.ascii, k.scan);
-        }
+        s_->pending = a.strokes;
+        s_->pendingNext = 0;
+        typeAhead();
         break;
     case Kind::mouseMove:
     case Kind::mousePress:
@@ -457,15 +483,16 @@ int HeadlessHost::status() const { return s_->status; }
 
 Host* makeHeadlessHost() {
     std::string text;
+    bool readable = true;
     if (!profile().script.empty()) {
         std::ifstream f(profile().script, std::ios::binary);
-        if (!f) {
-            std::fprintf(stderr, "script: cannot read '%s'\n", profile().script.c_str());
-            std::exit(2);
-        }
-        text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        readable = bool(f);
+        if (readable) text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     }
-    return new HeadlessHost(text);
+    auto* h = new HeadlessHost(text);
+    // Like a bad line: the run stops, and still leaves its screen and console files.
+    if (!readable) h->setError("script: cannot read '" + profile().script + "'");
+    return h;
 }
 
 }  // namespace pc

@@ -18,6 +18,8 @@ public:
     ~HeadlessHost() override;
 
     const std::string& error() const;
+    // Stops the run as a bad script line does, with this message.
+    void setError(const std::string& message);
 
     void pollInput(InputWait wait) override;
     uint64_t clockMs() override;

@@ -131,6 +131,19 @@ TEST_F(DosConsole, StandardInputCookedAndRaw) {
     EXPECT_EQ(std::string(buf, 7), "hello\r\n");
 }
 
+// A Ctrl-C while a line is being typed throws the line away: the next read
+// is a new line, not the rest of the old one.
+TEST_F(DosConsole, CtrlCInALineDiscardsIt) {
+    for (const char* stop : {"key Ctrl+c", "break"}) {
+        start(std::string("text \"ab\"\n") + stop + "\ntext \"xy\\r\"");
+        dos::setCtrlBreakHandler(true);
+        char buf[16] = {};
+        EXPECT_EQ(outcome([&] { return int(dos::read(dos::kStdin, buf, sizeof buf)); }), "break") << stop;
+        EXPECT_EQ(dos::read(dos::kStdin, buf, sizeof buf), 4) << stop;
+        EXPECT_EQ(std::string(buf, 4), "xy\r\n") << stop;
+    }
+}
+
 TEST_F(DosConsole, OutputGoesToThePageAndTheHost) {
     start("");
     dos::writeString("ab\tc");

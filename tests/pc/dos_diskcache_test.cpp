@@ -111,3 +111,26 @@ TEST_F(DosTest, WritesAreInTheHostFileAtOnce) {
     ASSERT_EQ(dos::write(h, "EL", 2), 2);
     EXPECT_EQ(slurp(c / "OUT"), "hELlo");
 }
+
+// Sizes around the block and read-ahead edges, read both ways, then grown by
+// a write through another handle.
+TEST_F(DosTest, CacheAtBlockEdges) {
+    const size_t k = 64 * 1024;
+    for (size_t size : {size_t(0), size_t(1), k - 1, k, k + 1, 4 * k, 4 * k + 1, 5 * k + 3, 9 * k}) {
+        std::string model = pattern(size, unsigned(size));
+        put(c / "EDGE", model);
+        int r = dos::open("EDGE", kOpenRead);
+        int w = dos::open("EDGE", kOpenWrite);
+        ASSERT_GE(r, 0);
+        EXPECT_EQ(readFront(r, 1000), model) << size;
+        EXPECT_EQ(readBack(r, 1000), model) << size;
+        std::string tail = pattern(300, 9);
+        dos::seek(w, 0, 2);
+        ASSERT_EQ(dos::write(w, tail.data(), uint16_t(tail.size())), 300);
+        model += tail;
+        EXPECT_EQ(readBack(r, 1024), model) << size;
+        EXPECT_EQ(readFront(r, 1024), model) << size;
+        dos::close(w);
+        dos::close(r);
+    }
+}

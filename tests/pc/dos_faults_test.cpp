@@ -125,6 +125,7 @@ TEST_F(DosFaults, EachOperationHasItsRule) {
         {"makeDirectory", [](int) { return long(dos::makeDirectory("NEWDIR")); }},
         {"removeDirectory", [](int) { return long(dos::removeDirectory("DIR")); }},
         {"setCurrentDirectory", [](int) { return long(dos::setCurrentDirectory("DIR")); }},
+        {"getCurrentDirectory", [](int) { char b[80]; return long(dos::getCurrentDirectory(0, b, sizeof b)); }},
         {"findFirst", [](int) { return long(dos::findFirst("*.*", 0)); }},
         {"findNext", [](int) { return long(dos::findNext()); }},
         {"allocate", [](int) { return long(dos::allocate(1, seg, largest)); }},

@@ -102,6 +102,10 @@ TEST_F(HeadlessTest, TextTypesEachCharacterAsItsKey) {
         {"text \"\\x01\\x1b\\xe9\"", "01/1E:00 1B/01:00 E9/00:00"},
         {"text \"\xc3\xa9 \"", "82/00:00 20/39:00"},  // UTF-8 e-acute is 82h
         {"# comment\n\n  text \"#\"", "23/04:02"},
+        // More than the BIOS queue's 16 keys: the rest follow as it empties.
+        {"text \"abcdefghijklmnopqrs\"\nkey 1",
+         "61/1E:00 62/30:00 63/2E:00 64/20:00 65/12:00 66/21:00 67/22:00 68/23:00 69/17:00 6A/24:00 "
+         "6B/25:00 6C/26:00 6D/32:00 6E/31:00 6F/18:00 70/19:00 71/10:00 72/13:00 73/1F:00 31/02:00"},
     };
     for (const Case& c : cases) EXPECT_EQ(keysOf(c.script), c.keys) << c.script;
 }

@@ -1,4 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "pc/bios.h"
 #include "pc/dos.h"
@@ -62,6 +71,76 @@ TEST_F(RunTest, ScreenAtShutdownShowsWhatTheProgramTyped) {
     std::string screen = host.screenText();
     ASSERT_GE(screen.size(), 81u);
     EXPECT_EQ(screen.substr(0, 3), "hi ");
+}
+
+}  // namespace
+
+namespace {
+
+int writesToTheConsole(int, char**) {
+    pc::dos::writeString("hello\r\n");
+    return 0;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return "<none>";
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// pc::run in a child process, as a program's main calls it, on the headless host.
+TEST(RunProcess, EveryEndLeavesTheScreenAndTheConsoleFiles) {
+    const std::string dir = ::testing::TempDir() + "/run_process";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const struct {
+        const char* script;  // nullptr: the script file does not exist
+        pc::ProgramMain program;
+        int status;
+        const char* row0;     // the screen's first row, blanks dropped
+        const char* console;
+        const char* stderrText;
+    } cases[] = {
+        {"text \"ab\"\nkey q\n", echoKeys, 7, "ab", "", ""},
+        {"text \"ab\"\n", echoKeys, 124, "ab", "", ""},
+        {"", writesToTheConsole, 0, "hello", "hello\r\n", ""},
+        {"key a\njump 3\n", echoKeys, 2, "", "", "script:2: unknown command 'jump'\n"},
+        {nullptr, echoKeys, 2, "", "", "script: cannot read '" },
+    };
+    for (const auto& c : cases) {
+        std::string script = dir + "/script", screen = dir + "/screen", console = dir + "/console",
+                    err = dir + "/stderr";
+        for (const std::string& f : {script, screen, console, err}) std::filesystem::remove(f);
+        if (c.script) std::ofstream(script, std::ios::binary) << c.script;
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 2);
+            for (const char* v : {"PC_DRIVES", "PC_FAULTS", "PC_OUTDIR", "PC_MEMORY"}) unsetenv(v);
+            setenv("PC_HOST", "headless", 1);
+            setenv("PC_SCRIPT", script.c_str(), 1);
+            setenv("PC_SCREEN", screen.c_str(), 1);
+            setenv("PC_CONSOLE", console.c_str(), 1);
+            char name[] = "prog";
+            char* argv[] = {name, nullptr};
+            pc::run(1, argv, c.program);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        const char* what = c.script ? c.script : "(no script file)";
+        ASSERT_TRUE(WIFEXITED(status)) << what;
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << what;
+        std::string s = fileText(screen);
+        EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 25) << what;
+        std::string first = s.substr(0, s.find('\n'));
+        EXPECT_EQ(first.substr(0, first.find_last_not_of(' ') + 1), c.row0) << what;
+        EXPECT_EQ(fileText(console), c.console) << what;
+        EXPECT_EQ(fileText(err).substr(0, std::strlen(c.stderrText)), c.stderrText) << what;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+// The main loop and the input events: keys through the key tables, mouse
+// events from the driver's ring through the screen region they hit. The ring
+// and the globals shared with the dispatcher are declared in mainloop.h.
+#pragma once
+
+#include <cstdint>
+
+#include "editor/core/mainloop.h"
+
+namespace mvqn {
+
+struct Window;
+
+// Polls keys and the mouse ring until a command ends the editor; returns
+// that command's status. pc::dos::CtrlBreak passes through to start-up.
+int mainLoop();
+
+// One mouse event of the ring, by index; 0 to go on or the exit status.
+int handleMouseEvent(int index);
+
+// True when the ring holds an event not yet taken. With processKeys, a
+// waiting key is read first and only a motion command is carried out.
+bool pollMouse(bool processKeys);
+// Advances mouseRingTail and returns it.
+int takeMouseEvent();
+bool mouseEventPending();
+// The position (row, col) where all buttons are up.
+void waitButtonRelease(int& row, int& col);
+// After a press: 0 when the buttons are released (a clean click), non-zero
+// when a key is waiting or another button joined.
+int isCleanClick();
+// The shift state folded into three bits: 1 shift, 2 Ctrl, 4 Alt.
+int mouseModifier();
+
+// Transient state that an abandoned operation (Ctrl-Break) may have left
+// set: the write mask mode of a drag.
+void abandonTracking();
+
+}  // namespace mvqn

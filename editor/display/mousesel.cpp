@@ -1,0 +1,150 @@
+#include "editor/display/mousesel.h"
+
+#include "editor/config/options.h"
+#include "editor/core/dosio.h"
+#include "editor/core/input.h"
+#include "editor/core/mainloop.h"
+#include "editor/core/messages.h"
+#include "editor/display/layout.h"
+#include "editor/display/motion.h"
+#include "editor/display/screen.h"
+#include "editor/display/selection.h"
+#include "editor/display/windows.h"
+#include "editor/text/filetable.h"
+#include "pc/mouse.h"
+
+namespace mvqn {
+
+namespace {
+
+// The clip pass of a drag: the window's cells, the windows in front masked
+// out, and cells that stay writable so rows can be painted again and again.
+void openTrackingClip(Window* w) {
+    openRegion(w->top, w->left, w->bottom, w->right, regionClip, w->attrText);
+    maskFrontWindows(w);
+    maskAfterWrite = 1;
+}
+
+int32_t minOf(int32_t a, int32_t b) { return a < b ? a : b; }
+int32_t maxOf(int32_t a, int32_t b) { return a > b ? a : b; }
+
+// Lays out again the rows whose highlight changes from (of, ol) to the
+// current selection.
+void repaintChange(Window* w, int32_t of, int32_t ol) {
+    if (ol < of) {
+        relayoutRows(w, selFirst, selLast, true);
+        return;
+    }
+    if (of != selFirst) relayoutRows(w, minOf(of, selFirst), maxOf(of, selFirst), true);
+    if (ol != selLast) relayoutRows(w, minOf(ol, selLast), maxOf(ol, selLast), true);
+}
+
+// Scrolls one step while the pointer is above (direction 0) or below the
+// window; true when the text moved.
+bool scrollStep(Window* w, int direction) {
+    const int n = scrollRate > 0 ? scrollRate : 1;
+    if (moveTopLines(w, n, direction) == 0) return false;
+    drawWindow(w);
+    if (lastMessageKind == kMsgStanding) showMessage("", kMsgPassing);
+    openTrackingClip(w);
+    return true;
+}
+
+}  // namespace
+
+int trackDrag(Window* w, int row, int col, int eventIndex, int startNow) {
+    if (!w || w->fileId < 0) return 0;
+    uint16_t held = 0, x = 0, y = 0;
+    if (mousePresent) pc::mouse::getStatus(held, x, y);
+    // No button down and no event to come (the command came from a key):
+    // there is no drag to follow.
+    const bool noDrag = held == 0 && !mouseEventPending();
+    if (eventIndex >= 0 && eventIndex < kMouseRingSize) held |= mouseEventRing[eventIndex].buttons;
+    const int32_t first0 = selFirst, last0 = selLast;
+    openTrackingClip(w);
+
+    int lastRow = -1, lastCol = -1;
+    auto finish = [&](int result) {
+        applyLineFeedRule();
+        return result;
+    };
+    auto extendAt = [&](int r, int c, bool whole) {
+        if (c < w->left + 1) c = w->left + 1;
+        if (c > w->right - 1) c = w->right - 1;
+        if (!whole && r == lastRow && c == lastCol) return;
+        lastRow = r;
+        lastCol = c;
+        int32_t u1, u2;
+        unitAround(w, clampedScreenToText(w, r, c), u1, u2);
+        const int32_t of = selFirst, ol = selLast;
+        selFirst = minOf(u1, first0);
+        selLast = maxOf(u2, last0);
+        if (whole) {
+            relayoutRows(w, selFirst, selLast, false);
+            refreshRows(0, screenRows - 1);
+        } else {
+            repaintChange(w, of, ol);
+        }
+    };
+
+    if (startNow) extendAt(row, col, true);
+    if (noDrag) return finish(0);
+    for (;;) {
+        if (!mouseEventPending()) {
+            if (keyWaiting()) return finish(0);
+            continue;
+        }
+        const MouseEvent e = mouseEventRing[takeMouseEvent()];
+        if (e.mask == pc::mouse::kMoved && mouseEventPending()) continue;
+        const int r = e.y / 8, c = e.x / 8;
+        if (e.buttons == 0) {
+            layoutText(w);
+            return finish(0);
+        }
+        if (e.buttons & ~held) return finish(1);
+        if (r <= w->top || r >= w->bottom) {
+            const int direction = r <= w->top ? 0 : 1;
+            // Until the pointer moves again or a key is pressed.
+            for (;;) {
+                if (scrollStep(w, direction)) {
+                    const int32_t of = selFirst, ol = selLast;
+                    if (direction == 0) {
+                        const int32_t p = clampedScreenToText(w, w->top + 1, w->left + 1);
+                        if (p < selFirst) selFirst = p;
+                    } else {
+                        const int32_t p = clampedScreenToText(w, w->bottom - 1, w->right - 1);
+                        if (p > selLast) selLast = p;
+                    }
+                    repaintChange(w, of, ol);
+                }
+                lastRow = lastCol = -1;
+                if (mouseEventPending()) break;
+                if (keyWaiting()) return finish(0);
+            }
+            continue;
+        }
+        extendAt(r, c, false);
+    }
+}
+
+int extendWithMouse(Window* w, int32_t pos, int row, int col, int eventIndex) {
+    if (!w || w != selWindow || w->fileId < 0) return 0;
+    openTrackingClip(w);
+    const int32_t of = selFirst, ol = selLast;
+    if (ol >= of && of <= w->endPos && ol >= w->topPos) {
+        selLast = of - 1;
+        relayoutRows(w, of, ol, true);
+        selLast = ol;
+    }
+    if (pos >= selFirst) {
+        int32_t a, b;
+        unitAround(w, selFirst, a, b);
+        selLast = b;
+    }
+    const int result = trackDrag(w, row, col, eventIndex, 1);
+    applyLineFeedRule();
+    maskAfterWrite = 0;
+    return result;
+}
+
+}  // namespace mvqn

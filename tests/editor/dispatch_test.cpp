@@ -1,0 +1,195 @@
+// The dispatcher: command bookkeeping, the assist range, mark mode, escape,
+// going to a written line number.
+#include "display_fixture.h"
+
+#include <cstring>
+
+#include "editor/core/dispatch.h"
+#include "editor/display/motion.h"
+
+namespace mvqn::test {
+namespace {
+
+class DispatchTest : public DisplayTest {
+protected:
+    void SetUp() override {
+        DisplayTest::SetUp();
+        std::snprintf(messageCatalogue[3], kCatalogueEntrySize, "Mark on");
+        std::snprintf(messageCatalogue[6], kCatalogueEntrySize, "Mark off");
+        std::snprintf(messageCatalogue[13], kCatalogueEntrySize, "Mark was not on");
+        std::snprintf(messageCatalogue[14], kCatalogueEntrySize, "No line number selected");
+        std::snprintf(messageCatalogue[15], kCatalogueEntrySize, "No action");
+        std::snprintf(messageCatalogue[63], kCatalogueEntrySize, "Mark ended");
+    }
+    std::string messageLine() { return shadowText(messageLineRow(), 1, 40); }
+};
+
+TEST_F(DispatchTest, LastAndPreviousCommandBookkeeping) {
+    struct Case {
+        int command;
+        int16_t last, previous;
+    };
+    // lastCommand starts at 7 in every case.
+    for (const Case& k : {
+             Case{0, 7, 0},       // nothing, not worth help
+             Case{31, 7, 31},     // no-operation
+             Case{45, 7, 45},     // gesture menus are not remembered
+             Case{46, 7, 46},
+             Case{-3, 7, -3},     // negative: message 15, not remembered
+             Case{16, 16, 16},    // an edit command
+             Case{58, 58, 58},    // a command of the upper range
+             Case{120, 120, 120}, // no action, still remembered
+             Case{201, 201, 201}, // an assist command
+             Case{255, 255, 255},
+         }) {
+        lastCommand = 7;
+        dispatchCommand(k.command, 0, nullptr);
+        EXPECT_EQ(lastCommand, k.last) << k.command;
+        EXPECT_EQ(previousCommand, k.previous) << k.command;
+    }
+}
+
+TEST_F(DispatchTest, AnAssistCommandAsLastCommandBecomesHelpAtTheNextDispatch) {
+    for (int assist : {201, 230, 250}) {
+        dispatchCommand(assist, 0, nullptr);
+        ASSERT_EQ(lastCommand, assist);
+        dispatchCommand(0, 0, nullptr);
+        EXPECT_EQ(lastCommand, 64) << assist;
+    }
+    lastCommand = 200;
+    dispatchCommand(0, 0, nullptr);
+    EXPECT_EQ(lastCommand, 200) << "only numbers above 200";
+}
+
+TEST_F(DispatchTest, AssistRangeAndCommandsWithoutAction) {
+    struct Case {
+        int command;
+        const char* message;
+    };
+    for (const Case& k : {Case{200, "Invalid Assist command"}, Case{209, "Invalid Assist command"},
+                          Case{246, "Invalid Assist command"}, Case{300, "Invalid Assist command"},
+                          Case{11, "No action"}, Case{53, "No action"}, Case{109, "No action"},
+                          Case{199, "No action"}}) {
+        showMessage("", kMsgInfo);
+        EXPECT_EQ(dispatchCommand(k.command, 0, nullptr), 0);
+        EXPECT_EQ(messageLine().substr(0, std::strlen(k.message)), k.message) << k.command;
+    }
+    showMessage("", kMsgInfo);
+    dispatchCommand(220, 0, nullptr);  // mouse set up again: no message
+    EXPECT_EQ(messageLine().find("Invalid"), std::string::npos);
+}
+
+TEST_F(DispatchTest, LineNumberInTheSelectedText) {
+    struct Case {
+        const char* text;
+        int number;
+    };
+    for (const Case& k : {Case{"abc 12 d", 12}, Case{"line", 0}, Case{"", 0}, Case{"7", 7},
+                          Case{"x99999999", 32767}, Case{"a1b2", 1}}) {
+        EXPECT_EQ(lineNumberIn(k.text, int(std::strlen(k.text))), k.number) << k.text;
+    }
+    // Only the first 63 characters count.
+    const std::string late = std::string(63, 'x') + "5";
+    EXPECT_EQ(lineNumberIn(late.c_str(), int(late.size())), 0);
+}
+
+TEST_F(DispatchTest, GoToTheWrittenLine) {
+    std::string text;
+    for (int i = 1; i <= 60; ++i) text += "row " + std::to_string(i) + "\n";
+    text += "abc 12 d\n";
+    Window* w = freshWindow(text, 1, 0, 24, 79);
+    ASSERT_NE(w, nullptr);
+    linesOverFind = 4;
+    // Select "abc 12 d" (line 61).
+    const int32_t at = int32_t(text.find("abc"));
+    selWindow = w;
+    selFirst = at;
+    selLast = at + 7;
+    dispatchCommand(84, 0, w);
+    EXPECT_EQ(w->topLine, 8) << "line 12 four rows below the top";
+    EXPECT_EQ(selFirst, int32_t(text.find("row 12\n")));
+    EXPECT_EQ(selLast, selFirst);
+
+    selLast = selFirst + 2;  // "row": no digits
+    const int16_t top = w->topLine;
+    dispatchCommand(84, 0, w);
+    EXPECT_EQ(messageLine().substr(0, 23), "No line number selected");
+    EXPECT_EQ(w->topLine, top);
+}
+
+TEST_F(DispatchTest, MarkModeOnOffAndEscape) {
+    Window* w = freshWindow("one two\r\nthree\r\n", 1, 0, 24, 79);
+    ASSERT_NE(w, nullptr);
+    selFirst = selLast = 4;
+    dispatchCommand(102, 0, w);
+    EXPECT_EQ(markMode, 1);
+    EXPECT_EQ(markAnchor, 4);
+    EXPECT_EQ(messageLine().substr(0, 7), "Mark on");
+    dispatchCommand(103, 0, w);
+    EXPECT_EQ(markMode, 0);
+    EXPECT_EQ(messageLine().substr(0, 8), "Mark off");
+    dispatchCommand(103, 0, w);
+    EXPECT_EQ(messageLine().substr(0, 15), "Mark was not on");
+
+    // Escape in mark mode: the selection shrinks to a caret at its first
+    // character, over the whole pair on a carriage return.
+    dispatchCommand(102, 0, w);
+    selFirst = 7;
+    selLast = 12;
+    dispatchCommand(22, 0, w);
+    EXPECT_EQ(markMode, 0);
+    EXPECT_EQ(selFirst, 7);
+    EXPECT_EQ(selLast, 8);
+    EXPECT_EQ(messageLine().substr(0, 10), "Mark ended");
+}
+
+TEST_F(DispatchTest, StartOfFileAndOverType) {
+    std::string text = "\r\n";
+    for (int i = 0; i < 80; ++i) text += "x\r\n";
+    Window* w = freshWindow(text, 1, 0, 24, 79);
+    ASSERT_NE(w, nullptr);
+    dispatchCommand(9, 0, w);  // to the end
+    ASSERT_GT(w->topLine, 1);
+    const int16_t before = w->topLine;
+    dispatchCommand(78, 0, w);
+    EXPECT_EQ(w->topPos, 0);
+    EXPECT_EQ(w->topLine, 1);
+    EXPECT_EQ(w->prevTopLine, before);
+    EXPECT_EQ(selFirst, 0);
+    EXPECT_EQ(selLast, 1) << "the caret covers the leading pair";
+    overType = 0;
+    dispatchCommand(59, 0, w);
+    EXPECT_EQ(overType, 1);
+    overType = 5;
+    dispatchCommand(59, 0, w);
+    EXPECT_EQ(overType, 1);
+    dispatchCommand(59, 0, w);
+    EXPECT_EQ(overType, 0);
+}
+
+}  // namespace
+}  // namespace mvqn::test
+
+namespace mvqn::test {
+namespace {
+
+TEST_F(DispatchTest, MouseCommandsFromAKeyPlaceTheCaretWithoutWaiting) {
+    Window* w = freshWindow("alpha beta\r\ngamma\r\n", 1, 0, 24, 79);
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        int32_t click;
+        int32_t first, last;
+    };
+    // A stale click position is kept inside the text.
+    for (const Case& k : {Case{6, 6, 6}, Case{10, 10, 11}, Case{500, 19, 19}, Case{-1, 0, 0}}) {
+        clickPos = k.click;
+        clickEventIndex = 0;
+        EXPECT_EQ(dispatchCommand(26, 0, w), 0) << k.click;
+        EXPECT_EQ(selFirst, k.first) << k.click;
+        EXPECT_EQ(selLast, k.last) << k.click;
+        EXPECT_EQ(maskAfterWrite, 0);
+    }
+}
+
+}  // namespace
+}  // namespace mvqn::test
