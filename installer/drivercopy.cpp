@@ -85,11 +85,14 @@ void Delay(unsigned milliseconds) {
         pc::dos::getTime(h, m, s, hs);
         return long(s) * 100 + hs;
     };
-    long wait = long(milliseconds / 10), start = now();
-    while (true) {
+    // The clock value repeats every minute, so the time is summed read by
+    // read: measured from the start alone, a wait of a whole minute would
+    // never end.
+    long wait = long(milliseconds / 10), elapsed = 0, last = now();
+    while (elapsed < wait) {
         long t = now();
-        if (t < start) t += 6000;
-        if (t - start >= wait) return;
+        elapsed += t >= last ? t - last : t + 6000 - last;
+        last = t;
     }
 }
 

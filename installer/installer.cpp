@@ -44,9 +44,11 @@ bool screensComplete() {
     return true;
 }
 
-void screenFileName(Path& name) {
+// False when the name does not fit a path: cut short, it would name another file.
+bool screenFileName(Path& name) {
     strAssign(name, installerState.installDir);
     strAppend(name, "TREVANIC.SCR");
+    return strFits(installerState.installDir, "TREVANIC.SCR", kPathCap);
 }
 
 }  // namespace
@@ -74,8 +76,7 @@ bool LoadScreenFile() {
         strAppend(st.installDir, "\\");
     }
     Path name;
-    screenFileName(name);
-    int h = pc::dos::open(name, pc::dos::kOpenRead);
+    int h = screenFileName(name) ? pc::dos::open(name, pc::dos::kOpenRead) : -pc::dos::kPathNotFound;
     if (h < 0) {
         ClearScreen();
         HideCursor();
@@ -125,9 +126,9 @@ void EnsureBootDisk() {
 
 void EnsureInstallDir() {
     Path name;
-    screenFileName(name);
+    bool fits = screenFileName(name);
     while (true) {
-        int h = pc::dos::open(name, pc::dos::kOpenRead);
+        int h = fits ? pc::dos::open(name, pc::dos::kOpenRead) : -pc::dos::kPathNotFound;
         if (h >= 0) {
             pc::dos::close(h);
             return;

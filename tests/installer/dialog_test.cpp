@@ -91,6 +91,69 @@ TEST_F(DialogTest, KeysTypedBeforeTheDialogAreDropped) {
     EXPECT_EQ(trevanic::RunDialog(5, 1), 1);
 }
 
+struct TextCase {
+    const char* name;
+    std::vector<uint8_t> text;
+    int row;               // the row compared
+    std::string expected;  // its first characters
+};
+
+TEST_F(DialogTest, ScreenTextRepeatsAndSkips) {
+    const TextCase cases[] = {
+        {"repeat", {0x41, 0xFE, 0x04, 'b'}, 1, "AAAAAb "},
+        {"empty_text_is_a_blank_screen", {}, 1, std::string(80, ' ')},
+        {"1e_is_skipped", {'a', 0x1E, 'b'}, 1, "ab "},
+        {"rows_fill_by_wrap_around", {'x', 0xFE, 80, 'y'}, 2, "xy "},
+        {"repeat_of_a_skipped_byte_writes_it", {'.', 0x1E, 0xFE, 2, '!'}, 1, ".\x1e\x1e!"},
+    };
+    for (const TextCase& k : cases) {
+        start("", "");
+        std::vector<uint8_t> file = {0xFF, 0xFF, 1, 0xFF, 0xFF, 9};
+        file.insert(file.end(), k.text.begin(), k.text.end());
+        file.insert(file.end(), {0, 0, 1, 1, 1, 0x70, 0, 0xFF, 0});
+        ASSERT_TRUE(trevanic::LoadScreensFromBytes(file.data(), file.size())) << k.name;
+        trevanic::InitDisplay();
+        trevanic::WriteAt(1, 1, "old text on the screen");
+        trevanic::SetAttrRect(1, 1, 2, 80, 0x70);
+        trevanic::ShowScreen(9);
+        std::string shown;
+        for (size_t i = 0; i < k.expected.size(); ++i) shown += char(host->charAt(k.row - 1, int(i)));
+        EXPECT_EQ(shown, k.expected) << k.name;
+        EXPECT_EQ(attrAt(1, 1), 0x07) << k.name;
+        EXPECT_EQ(attrAt(80, 2), 0x07) << k.name;
+        EXPECT_FALSE(displayState.cursorShown) << k.name;
+    }
+}
+
+// Without a mouse driver the dialog and the wait go by keys alone.
+TEST_F(DialogTest, WithoutAMouseKeysAlone) {
+    mouse = false;
+    begin("mouse click 6 4 left\nkey Down\nkey Enter");
+    EXPECT_FALSE(displayState.hasMouse);
+    trevanic::ShowScreen(5);
+    EXPECT_EQ(trevanic::RunDialog(5, 1), 2);
+}
+
+// The key after the one that ends the wait is the next one read.
+TEST_F(DialogTest, WaitEndsOnAKeyOrAClick) {
+    struct Case {
+        const char* script;
+        bool withMouse;
+    } cases[] = {
+        {"key x\nkey y", true},
+        {"key Up Down x\nkey y", true},                          // arrows do not end it
+        {"mouse press 3 3 left\nmouse release 3 3\nkey y", true},
+        {"mouse click 3 3 left\nkey x\nkey y", false},          // no driver: the click is lost
+    };
+    for (const Case& k : cases) {
+        mouse = k.withMouse;
+        begin(k.script);
+        trevanic::WaitKeyOrClick();
+        EXPECT_EQ(trevanic::ReadKey(), 'y') << k.script;
+    }
+    mouse = true;
+}
+
 struct EditCase {
     const char* start;
     size_t cap;
@@ -209,6 +272,29 @@ TEST_F(WholeRunTest, StartsFromTheSuiteDirectoryAndCopiesTheDriverToTheDiskette)
     EXPECT_EQ(slurp(a / "TORVELD.SYS"), "the driver\r\n");
     EXPECT_EQ(slurp(a / "config.sys"), "DEVICE=A:\\TORVELD.SYS /A=280/I=3/D=1/H=4:8&:12:16/W=103/T=30\r\n\x1a");
     EXPECT_FALSE(fs::exists(c / "config.sys"));
+}
+
+// From a directory so deep that the screen file's name would be cut short,
+// the installer finds no screen file rather than a file of the shorter name.
+TEST_F(WholeRunTest, ScreenFileNameThatDoesNotFitIsNotFound) {
+    struct Case {
+        size_t dirLength;
+        bool runs;
+    } cases[] = {{48, true}, {50, false}};
+    for (const Case& k : cases) {
+        fs::path deep = c / std::string(k.dirLength, 'D');
+        put(deep / "TREVANIC.SCR", slurp(c / "TREVANIC.SCR"));
+        put(deep / "TREVANIC.S", slurp(c / "TREVANIC.SCR"));
+        fs::path here = fs::current_path();
+        fs::current_path(deep);
+        int status = run(screenLine() + "key q");
+        fs::current_path(here);
+        EXPECT_EQ(status, 0) << k.dirLength;
+        EXPECT_EQ(shown().find("From which drive") != std::string::npos, k.runs) << k.dirLength;
+        EXPECT_EQ(shown().find("You need to run the installation from the directory") != std::string::npos, !k.runs)
+            << k.dirLength;
+        fs::remove_all(deep);
+    }
 }
 
 TEST_F(WholeRunTest, ScreenFileWithoutTheScreensItNeedsIsDamaged) {

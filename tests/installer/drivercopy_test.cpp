@@ -34,6 +34,15 @@ protected:
         return line;
     }
 
+    static uint16_t timeOf(const char* path) {
+        uint16_t time = 0, date = 0;
+        int h = pc::dos::open(path, pc::dos::kOpenRead);
+        EXPECT_GE(h, 0) << path;
+        pc::dos::getFileTime(h, time, date);
+        pc::dos::close(h);
+        return time;
+    }
+
     static uint16_t dateOf(const char* path) {
         uint16_t date = 0;
         EXPECT_TRUE(trevanic::FileDate(path, date)) << path;
@@ -73,6 +82,11 @@ TEST_F(DriverCopyTest, CopiesOnlyOverAMissingOrOlderDriver) {
         }
         if (k.replaced) {
             EXPECT_EQ(dateOf("C:\\TORVELD.SYS"), dosDate(1994, 5, 12)) << k.name;
+            EXPECT_EQ(timeOf("C:\\TORVELD.SYS"), dosTime(10, 0)) << k.name;
+        }
+        if (k.installed && k.replaced) {
+            EXPECT_EQ(dateOf("C:\\TORVELD.OLD"), dosDate(k.year, k.month, k.day)) << k.name;
+            EXPECT_EQ(timeOf("C:\\TORVELD.OLD"), dosTime(k.hour, 0)) << k.name;
         }
         EXPECT_STREQ(trevanic::installerState.driverDir, "C:\\");
         const std::string copyLine = "  COPY   D:\\TORVELD.SYS    C:\\TORVELD.SYS  ";
@@ -144,6 +158,27 @@ TEST_F(DriverCopyTest, MissingScreenFileAsksToTryAgain) {
     }
     EXPECT_TRUE(quit);
     EXPECT_FALSE(fs::exists(c / "TORVELD.SYS"));
+}
+
+}  // namespace
+
+namespace {
+
+// The wait runs on the system clock; the headless host's clock is virtual, so
+// the waits end at once and the clock shows how long they were (to the
+// hundredth of a second the clock counts).
+TEST_F(DriverCopyTest, DelayWaitsItsTimeOnTheSystemClock) {
+    struct Case {
+        unsigned ms;
+        uint64_t least, most;
+    } cases[] = {{0, 0, 20}, {3000, 2990, 3030}, {60000, 59990, 60030}, {65000, 59990, 60030}};
+    for (const Case& k : cases) {
+        uint64_t before = host->clockMs();
+        trevanic::Delay(k.ms);
+        uint64_t took = host->clockMs() - before;
+        EXPECT_GE(took, k.least) << k.ms;
+        EXPECT_LE(took, k.most) << k.ms;
+    }
 }
 
 }  // namespace

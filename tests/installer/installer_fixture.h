@@ -28,6 +28,7 @@ class InstallerTest : public ::testing::Test {
 protected:
     fs::path tmp, a, c, d;
     std::unique_ptr<pc::HeadlessHost> host;
+    bool mouse = true;  // a mouse driver is installed on the next start()
 
     void SetUp() override {
         char tmpl[] = "/tmp/installer_test_XXXXXX";
@@ -47,6 +48,7 @@ protected:
         p.lastDrive = 4;
         p.headless = true;
         p.faults = faults;
+        p.mouse = mouse;
         pc::setProfile(p);
         host = std::make_unique<pc::HeadlessHost>(script);
         pc::setHost(host.get());
