@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pc/dos.h"
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         for (long i = 0; i < mib; ++i)
             if (::write(fd, block.data(), block.size()) != ssize_t(block.size())) return 1;
+        // On the disk before the clock starts, so that no writeback runs
+        // under one reader and not another.
+        ::fsync(fd);
         ::close(fd);
     }
     pc::Profile p;
@@ -82,12 +86,14 @@ int main(int argc, char** argv) {
 
     hostRead(path);  // into the host's page cache
     // The three take turns, so that a burst of load from elsewhere on the
-    // machine falls on all of them alike; each keeps its best round.
+    // machine falls on all of them alike, and the rounds are spread over a
+    // few seconds, so that each reader's best round is one in a quiet moment.
     double host = 1e30, front = 1e30, back = 1e30;
-    for (int round = 0; round < 11; ++round) {
+    for (int round = 0; round < 40; ++round) {
         host = std::min(host, hostRead(path));
         front = std::min(front, dosFront());
         back = std::min(back, dosBack());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     std::printf("file %ld MiB\n", mib);
     std::printf("host 1 MiB reads       %8.1f ms\n", host);

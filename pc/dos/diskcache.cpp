@@ -52,11 +52,30 @@ int victim(const int* taken, int n) {
     return best;
 }
 
+// Blocks kept on either side of a run through a file larger than the cache:
+// few, so that the run works in the processor cache, not through memory.
+constexpr uint64_t kKeep = 1;
+
+// A slot of file far from the blocks around first, not among the first n of
+// taken; -1 when there is none.
+int behind(int file, uint64_t first, const int* taken, int n) {
+    for (int i = 0; i < kBlocks; ++i) {
+        if (blocks[i].file != file) continue;
+        bool skip = false;
+        for (int k = 0; k < n; ++k) skip |= taken[k] == i;
+        uint64_t b = blocks[i].index;
+        if (!skip && (b + kKeep < first || b > first + kReadAhead + kKeep)) return i;
+    }
+    return -1;
+}
+
 // Brings block index into a slot and returns it. A miss next to the block
 // the file used last is part of a run through the file, front to back or
 // back to front: the blocks ahead in that direction come with it in one host
-// read, since the host's cost is mostly per call.
-int fill(int file, int fd, uint64_t index) {
+// read, since the host's cost is mostly per call. A run through a file larger
+// than the whole cache would only push every other block out and then its
+// own before they are read again, so it reuses its own blocks far behind it.
+int fill(int file, int fd, uint64_t index, uint64_t fileSize) {
     uint64_t first = index;
     int n = 1;
     int last = hint[file];
@@ -72,8 +91,10 @@ int fill(int file, int fd, uint64_t index) {
     }
     int slot[kReadAhead];
     struct iovec iov[kReadAhead];
+    bool recycle = (n > 1 || first != index) && fileSize > uint64_t(kBlocks) * kBlockSize;
     for (int k = 0; k < n; ++k) {
-        slot[k] = victim(slot, k);
+        slot[k] = recycle ? behind(file, first, slot, k) : -1;
+        if (slot[k] < 0) slot[k] = victim(slot, k);
         blocks[slot[k]].file = -1;
         iov[k].iov_base = data[slot[k]];
         iov[k].iov_len = kBlockSize;
@@ -116,7 +137,7 @@ void drop(int slot) {
 
 }  // namespace
 
-long read(int file, int fd, uint64_t pos, void* buffer, size_t count) {
+long read(int file, int fd, uint64_t size, uint64_t pos, void* buffer, size_t count) {
     uint8_t* out = static_cast<uint8_t*>(buffer);
     size_t done = 0;
     while (done < count) {
@@ -124,7 +145,7 @@ long read(int file, int fd, uint64_t pos, void* buffer, size_t count) {
         uint64_t index = p / kBlockSize;
         uint32_t off = uint32_t(p % kBlockSize);
         int s = find(file, index);
-        if (s < 0 && (s = fill(file, fd, index)) < 0) return done ? long(done) : -1;
+        if (s < 0 && (s = fill(file, fd, index, size)) < 0) return done ? long(done) : -1;
         Block& b = blocks[s];
         b.used = ++tick;
         if (off >= b.valid) break;

@@ -16,9 +16,10 @@ constexpr int kBlocks = 64;    // 4 MiB
 constexpr int kMaxFiles = 256;
 constexpr int kReadAhead = 4;  // blocks one host read may bring in a run through a file
 
-// Reads up to count bytes at pos from host descriptor fd of file. Returns the
-// bytes read (fewer at the end of the host file) or -1 with errno set.
-long read(int file, int fd, uint64_t pos, void* buffer, size_t count);
+// Reads up to count bytes at pos from host descriptor fd of file, whose size
+// is size. Returns the bytes read (fewer at the end of the host file) or -1
+// with errno set.
+long read(int file, int fd, uint64_t size, uint64_t pos, void* buffer, size_t count);
 // The host file now holds these bytes at pos.
 void written(int file, uint64_t pos, const void* buffer, size_t count);
 // The host file's size was set to size.

@@ -200,7 +200,7 @@ long read(int handle, void* buffer, uint16_t count) {
     uint64_t size = files[h->file].size;
     if (h->pos >= size || count == 0) return 0;
     size_t n = size - h->pos < count ? size_t(size - h->pos) : count;
-    long got = diskcache::read(h->file, h->fd, h->pos, buffer, n);
+    long got = diskcache::read(h->file, h->fd, size, h->pos, buffer, n);
     if (got < 0) return -dosError(errno);
     h->pos += uint64_t(got);
     return got;

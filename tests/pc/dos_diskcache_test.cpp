@@ -3,6 +3,7 @@
 #include <random>
 
 #include "dos_fixture.h"
+#include "pc/dos/diskcache.h"
 
 namespace dos = pc::dos;
 using namespace pc::dos;  // constants; calls are written dos::
@@ -112,11 +113,12 @@ TEST_F(DosTest, WritesAreInTheHostFileAtOnce) {
     EXPECT_EQ(slurp(c / "OUT"), "hELlo");
 }
 
-// Sizes around the block and read-ahead edges, read both ways, then grown by
-// a write through another handle.
+// Sizes around the block and read-ahead edges, and a file larger than the
+// whole cache, read both ways, then grown by a write through another handle.
 TEST_F(DosTest, CacheAtBlockEdges) {
-    const size_t k = 64 * 1024;
-    for (size_t size : {size_t(0), size_t(1), k - 1, k, k + 1, 4 * k, 4 * k + 1, 5 * k + 3, 9 * k}) {
+    const size_t k = pc::dos::diskcache::kBlockSize;
+    const size_t whole = k * pc::dos::diskcache::kBlocks;
+    for (size_t size : {size_t(0), size_t(1), k - 1, k, k + 1, 4 * k, 4 * k + 1, 5 * k + 3, 9 * k, whole + 3}) {
         std::string model = pattern(size, unsigned(size));
         put(c / "EDGE", model);
         int r = dos::open("EDGE", kOpenRead);
