@@ -121,7 +121,8 @@ void readColourList(const char* text, int width) {
         if (*sets != ',') break;
         ++sets;
     }
-    if (count == 0) return;
+    // The count is what this list gave, none included: readSettings then
+    // makes the base the one set, instead of keeping an earlier list's sets.
     if (width == 2)
         textSetCount = int16_t(count);
     else

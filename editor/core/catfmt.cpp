@@ -61,6 +61,14 @@ Conversion parse(const char* p) {
     default: break;  // %n and everything unknown stay literal
     }
     if (c.kind && c.kind != '%') {
+        // Only the flags and the precision that apply to the conversion go on
+        // to snprintf: the C library leaves the others undefined.
+        const char* allowed = c.kind == 'i' ? (c.letter == 'd' || c.letter == 'i' ? "-+ 0" : "-#0") : "-";
+        size_t kept = 0;
+        for (size_t i = 0; i < nflags; ++i)
+            if (std::strchr(allowed, flags[i])) flags[kept++] = flags[i];
+        flags[kept] = 0;
+        if (c.kind == 'c') precision = -1;
         int n = std::snprintf(c.spec, sizeof c.spec, "%%%s", flags);
         if (width >= 0) n += std::snprintf(c.spec + n, sizeof c.spec - n, "%d", width);
         if (precision >= 0) std::snprintf(c.spec + n, sizeof c.spec - n, ".%d", precision);

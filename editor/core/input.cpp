@@ -133,10 +133,7 @@ void elevator(Window* w) {
                 top = startOfLineAt(fileId, length - 1);
         }
     }
-    if (top >= w->topPos)
-        w->topLine = int16_t(w->topLine + countLineFeedsBetween(fileId, w->topPos, top));
-    else
-        w->topLine = int16_t(w->topLine - countLineFeedsBetween(fileId, top, w->topPos));
+    w->topLine = lineNumberAt(fileId, w->topPos, w->topLine, top);
     w->topPos = top;
     drawWindow(w);
 }

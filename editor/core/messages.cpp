@@ -74,6 +74,9 @@ const char* catalogueMessage(int n) {
     return messageCatalogue[n];
 }
 
+char yesLetter() { return messageCatalogue[66][0] ? messageCatalogue[66][0] : 'y'; }
+char noLetter() { return messageCatalogue[67][0] ? messageCatalogue[67][0] : 'n'; }
+
 int messageLineRow() { return menuLineCount < 0 ? screenRows - 2 : screenRows - 1; }
 
 void showMessage(const char* text, int kind) {

@@ -37,6 +37,12 @@ void loadMessageCatalogue();
 // Entry n of the catalogue; "" for a number outside 0..68.
 const char* catalogueMessage(int n);
 
+// The letters that answer yes and no in the yes/no questions: the first
+// character of entries 66 and 67, or 'y' and 'n' when an entry is empty (no
+// catalogue must not leave a question that no answer can accept).
+char yesLetter();
+char noLetter();
+
 // The row of the message line: the last row, or the row above it when the
 // menu line is at the bottom.
 int messageLineRow();

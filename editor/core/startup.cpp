@@ -196,7 +196,7 @@ int quitCommand(int command, int askFirst) {
             if (w->fileId < 0 || !isModified(w->fileId)) continue;
             char question[kCatalogueEntrySize * 2];
             formatCatalogueMessage(question, sizeof question, 43, {fileNameOf(w)});
-            char yes = catalogueMessage(66)[0];
+            char yes = yesLetter();
             char answer = askOneKey(question, yes);
             if (answer == 0 || std::tolower(static_cast<unsigned char>(answer)) != yes) {
                 showCatalogueMessage(44, kMsgPassing);

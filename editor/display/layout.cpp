@@ -99,7 +99,8 @@ int32_t layoutLine(Window* w, int32_t lineStart, int row, int firstCol, int last
         uint8_t c;
         const int32_t pos = text.pos;
         if (!text.current(c)) {
-            if (!cut && produce(4, attrAt(pos))) ++col;
+            // The end mark takes a cell but no column, like a line feed.
+            if (!cut) produce(4, attrAt(pos));
             result = -1;
             break;
         }
@@ -116,7 +117,7 @@ int32_t layoutLine(Window* w, int32_t lineStart, int row, int firstCol, int last
                 continue;
             }
             if (c == '\t')
-                col = tabStopAfter(col) + 1;
+                col = col >= kColumnLimit ? kColumnLimit : tabStopAfter(col) + 1;
             else if (col < kColumnLimit)
                 ++col;
             text.advance();
@@ -129,6 +130,11 @@ int32_t layoutLine(Window* w, int32_t lineStart, int row, int firstCol, int last
         const uint8_t attr = attrAt(pos);
         switch (charClass[c]) {
         case classTab: {
+            // A tab that starts past the right edge cuts the line there.
+            if (screen > lastCol) {
+                cut = true;
+                continue;
+            }
             const int stop = tabStopAfter(col);
             for (; col < stop; ++col)
                 if (col >= w->hScroll && screen <= lastCol) putCell(row, screen++, ' ', attr);

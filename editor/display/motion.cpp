@@ -299,7 +299,8 @@ void moveToCell(Window* w, int command, int row, int col) {
     const bool changed = makeColumnVisible(w, col) != 0;
     goalCol = int16_t(col);
     ScreenHit hit = screenToText(row, col);
-    if (hit.zone == zoneText && hit.window != w) switchWindow(w, 0);
+    const bool covered = hit.zone == zoneText && hit.window != w;
+    if (covered) switchWindow(w, 0);
     if (!(hit.zone == zoneText && hit.window == w) || changed) {
         const int firstRow = w->top + 1, lastRow = w->bottom - 1;
         if (row > lastRow || row < firstRow) {
@@ -309,7 +310,7 @@ void moveToCell(Window* w, int command, int row, int col) {
             if (after < firstRow || after > lastRow) n = 1;
             const int moved = moveTopLines(w, n, down ? 1 : 0);
             row += down ? -moved : moved;
-        } else if (!changed) {
+        } else if (!changed && !covered) {
             switchWindow(w, 0);
         }
         if (!markMode) drawWindow(w);
@@ -399,6 +400,13 @@ int32_t countLineFeedsBetween(int16_t fileId, int32_t from, int32_t to) {
         from += run;
     }
     return count;
+}
+
+int16_t lineNumberAt(int16_t fileId, int32_t oldTop, int16_t oldLine, int32_t newTop) {
+    const int32_t distance = newTop >= oldTop ? newTop - oldTop : oldTop - newTop;
+    if (newTop <= distance) return int16_t(1 + countLineFeedsBetween(fileId, 0, newTop));
+    if (newTop >= oldTop) return int16_t(oldLine + countLineFeedsBetween(fileId, oldTop, newTop));
+    return int16_t(oldLine - countLineFeedsBetween(fileId, newTop, oldTop));
 }
 
 int moveTopLines(Window* w, int n, int direction) {
@@ -559,6 +567,7 @@ void extendTo(Window* w, int32_t pos) {
     unitAround(w, pos, a, b);
     selFirst = a < markAnchor ? a : markAnchor;
     selLast = b > markAnchor ? b : markAnchor;
+    applyLineFeedRule();
     drawWindow(w);
 }
 
@@ -639,7 +648,7 @@ void motionCommand(int command) {
         int moved = 0;
         const int32_t top = linesBack(w->fileId, lastLineStart(w), rows - 1, moved);
         if (top > w->topPos) {
-            w->topLine = int16_t(w->topLine + countLineFeedsBetween(w->fileId, w->topPos, top));
+            w->topLine = lineNumberAt(w->fileId, w->topPos, w->topLine, top);
             w->topPos = top;
         }
         w->hScroll = 0;
@@ -706,10 +715,7 @@ void showSelection(Window*) {
     if (k < 0) k = 0;
     int moved = 0;
     const int32_t top = linesBack(w->fileId, lineStartOf(w, selFirst), k, moved);
-    if (top >= w->topPos)
-        w->topLine = int16_t(w->topLine + countLineFeedsBetween(w->fileId, w->topPos, top));
-    else
-        w->topLine = int16_t(w->topLine - countLineFeedsBetween(w->fileId, top, w->topPos));
+    w->topLine = lineNumberAt(w->fileId, w->topPos, w->topLine, top);
     w->topPos = top;
     showCaretColumn();
     switchWindow(w, 0);

@@ -97,33 +97,39 @@ int trackDrag(Window* w, int row, int col, int eventIndex, int startNow) {
         const MouseEvent e = mouseEventRing[takeMouseEvent()];
         if (e.mask == pc::mouse::kMoved && mouseEventPending()) continue;
         const int r = e.y / 8, c = e.x / 8;
+        const bool inRows = r > w->top && r < w->bottom;
         if (e.buttons == 0) {
+            // The movement just before a release is skipped when both wait
+            // in the ring: the release's own position still counts.
+            if (inRows) extendAt(r, c, false);
             layoutText(w);
             return finish(0);
         }
-        if (e.buttons & ~held) return finish(1);
-        if (r <= w->top || r >= w->bottom) {
-            const int direction = r <= w->top ? 0 : 1;
-            // Until the pointer moves again or a key is pressed.
-            for (;;) {
-                if (scrollStep(w, direction)) {
-                    const int32_t of = selFirst, ol = selLast;
-                    if (direction == 0) {
-                        const int32_t p = clampedScreenToText(w, w->top + 1, w->left + 1);
-                        if (p < selFirst) selFirst = p;
-                    } else {
-                        const int32_t p = clampedScreenToText(w, w->bottom - 1, w->right - 1);
-                        if (p > selLast) selLast = p;
-                    }
-                    repaintChange(w, of, ol);
-                }
-                lastRow = lastCol = -1;
-                if (mouseEventPending()) break;
-                if (keyWaiting()) return finish(0);
-            }
+        const bool newButton = (e.buttons & ~held) != 0;
+        if (inRows) {
+            extendAt(r, c, false);
+            if (newButton) return finish(1);
             continue;
         }
-        extendAt(r, c, false);
+        if (newButton) return finish(1);
+        const int direction = r <= w->top ? 0 : 1;
+        // Until the pointer moves again or a key is pressed.
+        for (;;) {
+            if (scrollStep(w, direction)) {
+                const int32_t of = selFirst, ol = selLast;
+                if (direction == 0) {
+                    const int32_t p = clampedScreenToText(w, w->top + 1, w->left + 1);
+                    if (p < selFirst) selFirst = p;
+                } else {
+                    const int32_t p = clampedScreenToText(w, w->bottom - 1, w->right - 1);
+                    if (p > selLast) selLast = p;
+                }
+                repaintChange(w, of, ol);
+            }
+            lastRow = lastCol = -1;
+            if (mouseEventPending()) break;
+            if (keyWaiting()) return finish(0);
+        }
     }
 }
 

@@ -20,6 +20,8 @@ namespace {
 
 uint8_t* takenMemory;   // the block buffers, kept for a later initFileio
 
+constexpr char kNoBuffersText[] = "Not enough memory for the file buffers (%ld bytes needed)";
+
 void clearEntry(FileDesc& f) {
     std::memset(&f, 0, sizeof f);
     f.handle = -1;
@@ -49,8 +51,12 @@ void initFileio() {
         takenMemory = dosAllocFar(uint32_t(buffers) * kBlockSize);
         if (takenMemory) break;
         if (buffers < 25) {
+            // The catalogue is read only after the cache exists, so this
+            // report cannot count on it.
+            const char* format = catalogueMessage(7);
+            if (!format[0]) format = kNoBuffersText;
             char text[kCatalogueEntrySize + 2];
-            formatCatalogueMessage(text, sizeof text - 2, 7, {long(buffers) * kBlockSize - 256});
+            formatCatalogue(text, sizeof text - 2, format, {long(buffers) * kBlockSize - 256});
             std::strcat(text, "\r\n");
             consoleWrite(text);
             pc::dos::terminate(1);

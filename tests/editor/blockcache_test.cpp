@@ -153,16 +153,21 @@ protected:
 };
 
 TEST_F(NoMemory, BelowTwentyFiveBuffersTheEditorEnds) {
-    buffers = 44;  // 44 fails, then 24 fails and is below 25
-    try {
-        initFileio();
-        FAIL() << "initFileio went on without buffers";
-    } catch (const pc::ProgramExit& e) {
-        EXPECT_EQ(e.status, 1);
+    // Start-up takes the buffers before it reads the catalogue: the report
+    // must not depend on it.
+    for (bool catalogueRead : {true, false}) {
+        SCOPED_TRACE(catalogueRead);
+        if (!catalogueRead) initMessages();
+        size_t before = host->console().size();
+        buffers = 44;  // 44 fails, then 24 fails and is below 25
+        try {
+            initFileio();
+            FAIL() << "initFileio went on without buffers";
+        } catch (const pc::ProgramExit& e) {
+            EXPECT_EQ(e.status, 1);
+        }
+        EXPECT_EQ(host->console().substr(before), "Not enough memory for the file buffers (24320 bytes needed)\r\n");
     }
-    EXPECT_NE(host->console().find("Not enough memory for the file buffers (24320 bytes needed)"),
-              std::string::npos)
-        << host->console();
 }
 
 }  // namespace

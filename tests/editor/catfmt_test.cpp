@@ -51,6 +51,12 @@ TEST(CatFmt, ConversionsTakeOnlyWhatTheCallSupplies) {
         {"%d", {"text"}, "%d"},
         {"%c", {"text"}, "%c"},
         {"%c", {65}, "A"},
+        // flags and precisions the conversion has no use for are dropped,
+        // never handed on to the C library
+        {"%#s|%05s|%+s", {"ab", "cd", "ef"}, "ab|   cd|ef"},
+        {"%-3c|%.3c|%03c", {'Z', 'Y', 'X'}, "Z  |Y|  X"},
+        {"%#d|%+d|% d", {5, 6, 7}, "5|+6| 7"},
+        {"%#x|%+u", {255, 3}, "0xff|3"},
     };
     for (const Case& c : cases) EXPECT_EQ(fmt(c.format, c.args), c.expected) << c.format;
 }

@@ -66,6 +66,13 @@ TEST_F(IniFile, ItemsSetOptionsAndTables) {
         {"textColors=0770,1F70",
          [] { return textSetCount * 100 + (colourSets[1].text == 0x07) * 10 + (colourSets[2].text == 0x1F); }, 211},
         {"textColors=1F", [] { return textSetCount * 100 + displayAttr[partText]; }, 107},  // too short: nothing
+        // No sets after the ";": the count is 0, so the base pair is the one set.
+        {"textColors=0770;1F70,4E70 textColors=1E70;",
+         [] { return textSetCount * 100 + (colourSets[1].text == 0x1E) * 10 + (colourSets[1].selection == 0x70); },
+         111},
+        {"borderColors=70070F;1E1F2F,707070 borderColors=71070F;",
+         [] { return borderSetCount * 100 + (colourSets[1].banner == 0x71) * 10 + (colourSets[1].elevator == 0x0F); },
+         111},
         {"borderColors=1E1F2F;707070",
          [] { return borderSetCount * 100 + (colourSets[0].banner == 0x1E) * 10 + (colourSets[1].border == 0x70); },
          111},

@@ -12,8 +12,8 @@ TEST_F(KeyTranslationTest, KeysThroughBothTablesAndTheOverrides) {
     // As the ini files would change single entries.
     asciiCommandTable[17] = 49;        // k17=49
     extendedCommandTable[60] = 48;     // k060=48
-    asciiCommandTable['+'] = 19;       // the main keyboard's plus follows the table
-    asciiCommandTable['-'] = 20;
+    asciiCommandTable[uint8_t('+')] = 19;       // the main keyboard's plus follows the table
+    asciiCommandTable[uint8_t('-')] = 20;
     struct Case {
         uint8_t ascii, scan;
         int16_t command;
@@ -42,8 +42,8 @@ TEST_F(KeyTranslationTest, KeysThroughBothTablesAndTheOverrides) {
 }
 
 TEST_F(KeyTranslationTest, KeypadOverridesWinOverAnyTableEntry) {
-    asciiCommandTable['+'] = 31;
-    asciiCommandTable['-'] = 31;
+    asciiCommandTable[uint8_t('+')] = 31;
+    asciiCommandTable[uint8_t('-')] = 31;
     EXPECT_EQ(keyToCommand('+', 0x4E), 42);
     EXPECT_EQ(keyToCommand('-', 0x4A), 43);
 }

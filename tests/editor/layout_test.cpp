@@ -139,6 +139,36 @@ TEST_F(LayoutTest, HorizontalElevatorFollowsTheWidestLine) {
     for (int c = 1; c <= 10; ++c) EXPECT_EQ(shadowCell(6, c)[0], 0xC4) << c;
 }
 
+TEST_F(LayoutTest, LongestLineCountsColumnsWithoutTheLineEndOfALineThatFits) {
+    // Ten text columns; longestLine is the line's column count less 2.
+    struct Case {
+        const char* name;
+        std::string text;
+        int16_t hScroll;
+        int16_t longest;
+        int16_t tabs = 8;
+    };
+    const Case cases[] = {
+        {"line with its line feed", "abcdef\n", 0, 4},
+        {"end mark after the last line", "abcdef", 0, 4},
+        {"end mark scrolled off", "abc", 1, 1},
+        {"cut line counts its line feed", "0123456789ABCDE\nxy\n", 0, 14},
+        {"cut line counts its CR and LF", "0123456789ABC\r\n", 0, 13},
+        {"tab past the right edge counts one more", "0123456789\tZ\n", 0, 17},
+        {"tab stopping at the right edge", "abcdefgh\tZ\n", 0, 16},
+        {"columns beyond 2^31 stay the widest", "0123456789" + std::string(70000, '\t') + "\n", 0,
+         32767, 32767},
+    };
+    for (const Case& k : cases) {
+        tabWidth = k.tabs;
+        Window* w = freshWindow(k.text, 0, 0, 6, 11);
+        ASSERT_NE(w, nullptr) << k.name;
+        w->hScroll = k.hScroll;
+        drawWindow(w);
+        EXPECT_EQ(longestLine, k.longest) << k.name;
+    }
+}
+
 TEST_F(LayoutTest, WindowWithoutFileTextShowsOnlyTheEndMark) {
     writeFile("N.TXT", "x\n");
     Window* w = createWindow("N.TXT", 0, 0, 6, 11, 0, 1);

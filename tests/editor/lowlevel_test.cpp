@@ -111,3 +111,43 @@ TEST_F(CgaCopyTest, WordsAndBytesReachThePage) {
 
 }  // namespace
 }  // namespace mvqn::test
+
+namespace mvqn::test {
+namespace {
+
+class MouseResetTest : public DisplayTest {
+    bool mouse() const override { return true; }
+    pc::Adapter adapter() const override { return pc::Adapter::cga; }
+};
+
+TEST_F(MouseResetTest, VideoModeOnlyWithSetModeThenThePointerWithinTheRows) {
+    const struct {
+        bool setMode;
+        int16_t type, initial;
+        int modeBefore, modeAfter;
+    } cases[] = {
+        {true, 3, 7, 2, 3},   // VGA: always mode 3
+        {true, 1, 2, 3, 2},   // otherwise the initial mode again
+        {false, 1, 3, 2, 2},  // the mouse re-set leaves the mode alone
+    };
+    for (const auto& c : cases) {
+        videoType = c.type;
+        initialVideoMode = c.initial;
+        pc::bios::setVideoMode(c.modeBefore);
+        pc::bios::setCursorPos(3, 3);
+        pc::bios::writeCharAttr('K', 0x07, 1);
+        mouseRingHead = mouseRingTail = 9;
+        setupScreenAndMouse(5, 10, c.setMode);
+        EXPECT_EQ(pc::bios::getVideoMode(), c.modeAfter) << c.setMode;
+        EXPECT_EQ(pc::bios::page()[(3 * 80 + 3) * 2] == 'K', !c.setMode) << "a mode set clears the page";
+        EXPECT_EQ(mouseRingHead, 0);
+        EXPECT_EQ(mouseRingTail, 0);
+        // The vertical range ends on the last row: a pointer taken further
+        // down is reported there.
+        pc::machine::mouseState(40, 10, 0);
+        EXPECT_EQ(mouseEventRing[mouseRingHead].y, (screenRows - 1) * 8) << c.setMode;
+    }
+}
+
+}  // namespace
+}  // namespace mvqn::test

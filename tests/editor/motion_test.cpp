@@ -1,6 +1,7 @@
 // Cells and positions, selection units, horizontal visibility, going to a line.
 #include "display_fixture.h"
 
+#include "editor/core/dispatch.h"
 #include "editor/display/motion.h"
 
 namespace mvqn::test {
@@ -160,6 +161,70 @@ TEST_F(MotionTest, ScrollingNeverPassesTheStartOfAnUnterminatedLastLine) {
     EXPECT_EQ(w->topPos, 0);
     EXPECT_EQ(w->topLine, 1);
     EXPECT_EQ(countLineFeedsBetween(w->fileId, 0, 8), 2);
+}
+
+TEST_F(MotionTest, LineNumbersCountedFromTheNearerKnownStart) {
+    std::string text;
+    for (int i = 1; i <= 50; ++i) text += "line " + std::to_string(i) + "\n";
+    Window* w = freshWindow(text, 1, 0, 24, 79);
+    ASSERT_NE(w, nullptr);
+    auto at = [&](int line) { return int32_t(text.find("line " + std::to_string(line) + "\n")); };
+    struct Case {
+        int from, to;
+    };
+    for (const Case& k : {Case{1, 40}, Case{40, 45}, Case{45, 2}, Case{45, 30}, Case{30, 30}, Case{9, 1}})
+        EXPECT_EQ(lineNumberAt(w->fileId, at(k.from), int16_t(k.from), at(k.to)), k.to) << k.from << "->" << k.to;
+}
+
+TEST_F(MotionTest, MarkModeNeverStartsASelectionOnTheLineFeedOfAPair) {
+    Window* w = freshWindow("a\r\nxyz\r\n", 1, 0, 24, 79);
+    ASSERT_NE(w, nullptr);
+    setLoneCaret(w, 5);  // on "z", column 3
+    markMode = 1;
+    markAnchor = 5;
+    dispatchCommand(34, 0, w);  // up: column 3 lies past the end of "a"
+    EXPECT_EQ(selFirst, 1) << "the carriage return, not the line feed";
+    EXPECT_EQ(selLast, 5);
+    dispatchCommand(35, 0, w);  // back down to column 3: only the anchor is left
+    EXPECT_EQ(selFirst, 5);
+    EXPECT_EQ(selLast, 5);
+}
+
+TEST_F(MotionTest, MovingUnderACoveringWindowBringsTheCaretsWindowToTheFront) {
+    std::string text;
+    for (int i = 1; i <= 30; ++i) text += "row " + std::to_string(i) + " of the text\n";
+    Window* back = freshWindow(text, 1, 0, 24, 79);
+    ASSERT_NE(back, nullptr);
+    writeFile("FRONT.TXT", "front\n");
+    Window* front = createWindow("FRONT.TXT", 6, 0, 14, 60, 0, 1);
+    ASSERT_NE(front, nullptr);
+    ASSERT_EQ(windowList, front);
+    selWindow = back;  // the caret stays in the window behind, on row 5
+    setLoneCaret(back, int32_t(text.find("row 4 ")));
+    dispatchCommand(35, 0, back);
+    EXPECT_EQ(windowList, back);
+    EXPECT_EQ(selWindow, back);
+    EXPECT_EQ(selFirst, int32_t(text.find("row 5 ")));
+}
+
+TEST_F(MotionTest, ACaretScrolledAwayIsBroughtBackBeforeMoving) {
+    Window* w = freshWindow("first\nsecond\nthird\n", 1, 0, 24, 79);
+    ASSERT_NE(w, nullptr);
+    w->hScroll = 50;  // the caret at 0 lies left of the window
+    previousCommand = 36;
+    motionCommand(35);
+    EXPECT_EQ(w->hScroll, 0);
+    EXPECT_EQ(selFirst, 6);
+    EXPECT_EQ(goalCol, 1);
+
+    // With a remembered column the cell checked is that column's: the line
+    // end reached is made visible.
+    w->hScroll = 50;
+    goalCol = 30;
+    previousCommand = 35;
+    motionCommand(35);
+    EXPECT_EQ(selFirst, 18) << "the end of \"third\"";
+    EXPECT_EQ(w->hScroll, 0);
 }
 
 }  // namespace

@@ -70,6 +70,24 @@ TEST_F(Pieces, FreedRecordsAreRecycled) {
     EXPECT_EQ(freePieceCount, 2);
 }
 
+TEST_F(Pieces, ATightHeapWarnsAtTheSixthNewRecordThenEveryNinth) {
+    while (memAvail >= 1024) newPiece();  // the first record of the tight heap
+    keys("key Space\nkey Space");
+    std::vector<int> warned;
+    for (int record = 2; record <= 20; ++record) {
+        lastMessageKind = -1;
+        newPiece();
+        if (lastMessageKind != -1) warned.push_back(record);
+    }
+    EXPECT_EQ(warned, (std::vector<int>{6, 15}));
+    // Recycled records are no new records: they never warn.
+    Piece* p = newPiece();
+    freePieceList(p);
+    lastMessageKind = -1;
+    for (int i = 0; i < 9; ++i) freePieceList(newPiece());
+    EXPECT_EQ(lastMessageKind, -1);
+}
+
 TEST_F(Pieces, CopyPieceListKeepsTheRunsAndLinksBothWays) {
     put("F.TXT", std::string(100, 'f'));
     int16_t id = openFile("F.TXT");

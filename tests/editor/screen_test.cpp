@@ -192,3 +192,49 @@ TEST_F(BiosRefreshWithMouseTest, PutsTheCursorUnderThePointer) {
 
 }  // namespace
 }  // namespace mvqn::test
+
+namespace mvqn::test {
+namespace {
+
+// How many calls a refresh of one row costs, seen through the page version
+// that every write to the page or the cursor advances.
+struct CostCase {
+    pc::Adapter adapter;
+    int videoMode;
+    bool alternating;  // a row of alternating attributes, else 80 equal blanks
+    uint64_t least, most;
+};
+
+class RefreshCostTest : public DisplayTest, public ::testing::WithParamInterface<CostCase> {
+    pc::Adapter adapter() const override { return GetParam().adapter; }
+};
+
+TEST_P(RefreshCostTest, OneCopyOneCallPerRunOrOneWritePerCell) {
+    const CostCase& k = GetParam();
+    pc::bios::setVideoMode(pc::bios::getVideoMode());
+    screenSeg = pc::bios::pageSegment();
+    videoMode = int16_t(k.videoMode);
+    openRegion(0, 0, 24, 79, regionClear, 0x07);
+    if (k.alternating)
+        for (int c = 0; c < 80; ++c) putCell(2, c, ' ', uint8_t(c % 2 ? 0x70 : 0x07));
+    const uint64_t before = pc::machine::pageVersion();
+    refreshRows(2, 2);
+    const uint64_t cost = pc::machine::pageVersion() - before;
+    EXPECT_GE(cost, k.least);
+    EXPECT_LE(cost, k.most);
+    EXPECT_EQ(std::memcmp(pc::bios::page() + 2 * 160, shadowCell(2, 0), 160), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, RefreshCostTest,
+    ::testing::Values(
+        CostCase{pc::Adapter::vga, 0, true, 1, 1},       // one block copy
+        CostCase{pc::Adapter::cga, 2, false, 80, 80},    // a word at a time
+        CostCase{pc::Adapter::cga, 3, false, 160, 160},  // a byte at a time
+        CostCase{pc::Adapter::mda, 2, true, 1, 1},       // monochrome: the block copy
+        CostCase{pc::Adapter::mda, 3, true, 1, 1},
+        CostCase{pc::Adapter::vga, 1, false, 2, 3},      // one run: cursor, write, cursor back
+        CostCase{pc::Adapter::vga, 1, true, 160, 161}));  // 80 runs
+
+}  // namespace
+}  // namespace mvqn::test

@@ -365,3 +365,33 @@ TEST_F(QuitCommand, TheQuestionTakesOneAnswer) {
 
 }  // namespace
 }  // namespace mvqn
+
+namespace mvqn {
+namespace {
+
+TEST_F(QuitCommand, WithoutACatalogueTheAnswersAreYAndN) {
+    messageCatalogue[66][0] = 0;
+    messageCatalogue[67][0] = 0;
+    EXPECT_EQ(yesLetter(), 'y');
+    EXPECT_EQ(noLetter(), 'n');
+    ASSERT_TRUE(createWindow("A.TXT", 0, 0, 24, 79, 1, 1));
+    touch(windowList);
+    pc::machine::pushKey('y', 0x15);
+    EXPECT_EQ(quitCommand(49, 1), 1) << "an empty entry 66 must not make every answer a refusal";
+}
+
+TEST_F(QuitCommand, TheAnswerLettersComeFromTheCatalogue) {
+    std::strcpy(messageCatalogue[66], "ja");
+    std::strcpy(messageCatalogue[67], "nein");
+    EXPECT_EQ(yesLetter(), 'j');
+    EXPECT_EQ(noLetter(), 'n');
+    ASSERT_TRUE(createWindow("A.TXT", 0, 0, 24, 79, 1, 1));
+    touch(windowList);
+    pc::machine::pushKey('y', 0x15);
+    EXPECT_EQ(quitCommand(49, 1), 0);
+    pc::machine::pushKey('J', 0x24);
+    EXPECT_EQ(quitCommand(49, 1), 1);
+}
+
+}  // namespace
+}  // namespace mvqn
