@@ -44,6 +44,9 @@ void repaintChange(Window* w, int32_t of, int32_t ol) {
 bool scrollStep(Window* w, int direction) {
     const int n = scrollRate > 0 ? scrollRate : 1;
     if (moveTopLines(w, n, direction) == 0) return false;
+    // The frame is drawn with first-writer-wins cells, or it would cover
+    // the banner.
+    maskAfterWrite = 0;
     drawWindow(w);
     if (lastMessageKind == kMsgStanding) showMessage("", kMsgPassing);
     openTrackingClip(w);
