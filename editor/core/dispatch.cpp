@@ -175,12 +175,12 @@ int lineNumberIn(const char* text, int n) {
     if (n > 63) n = 63;
     int i = 0;
     while (i < n && !(text[i] >= '0' && text[i] <= '9')) ++i;
-    int value = 0;
+    int64_t value = 0;
     for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
         value = value * 10 + (text[i] - '0');
-        if (value > 32767) value = 32767;
+        if (value > INT32_MAX) value = INT32_MAX;
     }
-    return value;
+    return int(value);
 }
 
 int dispatchEditCommand(int command, int character, Window* w) {

@@ -200,7 +200,7 @@ void layoutText(Window* w) {
     const int laidOut = ended ? row : lastRow;
     refreshRows(firstRow, laidOut);
     w->endPos = ended ? (w->fileId >= 0 ? fileLength(w->fileId) : 0) : pos;
-    w->endLine = int16_t(line);
+    w->endLine = line;
     if (laidOut < lastRow) {
         for (int r = laidOut + 1; r <= lastRow; ++r)
             for (int c = w->left + 1; c <= w->right - 1; ++c) putCell(r, c, ' ', w->attrText);

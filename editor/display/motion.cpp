@@ -402,11 +402,11 @@ int32_t countLineFeedsBetween(int16_t fileId, int32_t from, int32_t to) {
     return count;
 }
 
-int16_t lineNumberAt(int16_t fileId, int32_t oldTop, int16_t oldLine, int32_t newTop) {
+int32_t lineNumberAt(int16_t fileId, int32_t oldTop, int32_t oldLine, int32_t newTop) {
     const int32_t distance = newTop >= oldTop ? newTop - oldTop : oldTop - newTop;
-    if (newTop <= distance) return int16_t(1 + countLineFeedsBetween(fileId, 0, newTop));
-    if (newTop >= oldTop) return int16_t(oldLine + countLineFeedsBetween(fileId, oldTop, newTop));
-    return int16_t(oldLine - countLineFeedsBetween(fileId, newTop, oldTop));
+    if (newTop <= distance) return int32_t(1 + countLineFeedsBetween(fileId, 0, newTop));
+    if (newTop >= oldTop) return int32_t(oldLine + countLineFeedsBetween(fileId, oldTop, newTop));
+    return int32_t(oldLine - countLineFeedsBetween(fileId, newTop, oldTop));
 }
 
 int moveTopLines(Window* w, int n, int direction) {
@@ -416,7 +416,7 @@ int moveTopLines(Window* w, int n, int direction) {
         w->topPos = linesForward(w, w->topPos, n, moved);
     else
         w->topPos = linesBack(w->fileId, w->topPos, n, moved);
-    w->topLine = int16_t(direction ? w->topLine + moved : w->topLine - moved);
+    w->topLine = direction ? w->topLine + moved : w->topLine - moved;
     if (w->topPos == 0) w->topLine = 1;
     return moved;
 }

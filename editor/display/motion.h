@@ -76,7 +76,7 @@ int32_t countLineFeedsBetween(int16_t fileId, int32_t from, int32_t to);
 // The line number of the line start newTop, from a known line start oldTop
 // numbered oldLine: counted from whichever of oldTop and the start of the
 // text is nearer.
-int16_t lineNumberAt(int16_t fileId, int32_t oldTop, int16_t oldLine, int32_t newTop);
+int32_t lineNumberAt(int16_t fileId, int32_t oldTop, int32_t oldLine, int32_t newTop);
 // Moves topPos by up to n lines (never past the start of the last line) and
 // keeps topLine right; the lines actually moved.
 int moveTopLines(Window* window, int n, int direction);

@@ -20,9 +20,10 @@ struct Window {
     int16_t right;         // right frame column
     int32_t topPos;        // first character on the first text row
     int32_t endPos;        // just after the last line laid out, or the length
-    int16_t topLine;       // line number (from 1) of the first text row
-    int16_t endLine;       // topLine + text rows filled by the latest layout
-    int16_t prevTopLine;   // topLine before the latest jump
+    // Line numbers are 32-bit: a text of more than 32767 lines is common.
+    int32_t topLine;       // line number (from 1) of the first text row
+    int32_t endLine;       // topLine + text rows filled by the latest layout
+    int32_t prevTopLine;   // topLine before the latest jump
     int16_t rowCacheRow;   // text row of the cached row start
     int32_t rowCachePos;   // line start on that row
     int32_t rowCacheTag;   // topPos the cache belongs to; -1 = invalid

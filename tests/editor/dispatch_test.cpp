@@ -85,7 +85,7 @@ TEST_F(DispatchTest, LineNumberInTheSelectedText) {
         int number;
     };
     for (const Case& k : {Case{"abc 12 d", 12}, Case{"line", 0}, Case{"", 0}, Case{"7", 7},
-                          Case{"x99999999", 32767}, Case{"a1b2", 1}}) {
+                          Case{"x99999999", 99999999}, Case{"9999999999", 2147483647}, Case{"a1b2", 1}}) {
         EXPECT_EQ(lineNumberIn(k.text, int(std::strlen(k.text))), k.number) << k.text;
     }
     // Only the first 63 characters count.

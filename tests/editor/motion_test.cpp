@@ -151,6 +151,21 @@ TEST_F(MotionTest, GotoLineInALowerWindowWithALargeLinesOverFind) {
     EXPECT_EQ(w->topLine, 1);
 }
 
+TEST_F(MotionTest, LineNumbersPastSixteenBits) {
+    std::string text;
+    for (int i = 1; i <= 40000; ++i) text += "L" + std::to_string(i) + "\n";
+    Window* w = freshWindow(text, 1, 0, 24, 79);
+    ASSERT_NE(w, nullptr);
+    linesOverFind = 0;
+    EXPECT_EQ(gotoLine(w, 40000, 1), 0);
+    EXPECT_EQ(w->topLine, 40000);
+    EXPECT_EQ(selFirst, int32_t(text.find("L40000\n")));
+    EXPECT_EQ(moveTopLines(w, 5, 0), 5);
+    EXPECT_EQ(w->topLine, 39995);
+    drawWindow(w);
+    EXPECT_NE(shadowText(1).find(" 39995-40000 "), std::string::npos) << shadowText(1);
+}
+
 TEST_F(MotionTest, ScrollingNeverPassesTheStartOfAnUnterminatedLastLine) {
     Window* w = freshWindow("a\nb\nlast", 1, 0, 24, 79);
     ASSERT_NE(w, nullptr);
