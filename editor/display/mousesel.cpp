@@ -118,17 +118,18 @@ int trackDrag(Window* w, int row, int col, int eventIndex, int startNow) {
         const int direction = r <= w->top ? 0 : 1;
         // Until the pointer moves again or a key is pressed.
         for (;;) {
-            if (scrollStep(w, direction)) {
-                const int32_t of = selFirst, ol = selLast;
-                if (direction == 0) {
-                    const int32_t p = clampedScreenToText(w, w->top + 1, w->left + 1);
-                    if (p < selFirst) selFirst = p;
-                } else {
-                    const int32_t p = clampedScreenToText(w, w->bottom - 1, w->right - 1);
-                    if (p > selLast) selLast = p;
-                }
-                repaintChange(w, of, ol);
+            // At the edge of the text nothing scrolls, but the selection
+            // still reaches the first or last character shown.
+            scrollStep(w, direction);
+            const int32_t of = selFirst, ol = selLast;
+            if (direction == 0) {
+                const int32_t p = clampedScreenToText(w, w->top + 1, w->left + 1);
+                if (p < selFirst) selFirst = p;
+            } else {
+                const int32_t p = clampedScreenToText(w, w->bottom - 1, w->right - 1);
+                if (p > selLast) selLast = p;
             }
+            if (of != selFirst || ol != selLast) repaintChange(w, of, ol);
             lastRow = lastCol = -1;
             if (mouseEventPending()) break;
             if (keyWaiting()) return finish(0);

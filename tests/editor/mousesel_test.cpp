@@ -76,6 +76,33 @@ TEST_F(MouseSelectionTest, AKeyEndsTheDrag) {
     EXPECT_EQ(key & 0xFF, 'q');
 }
 
+TEST_F(MouseSelectionTest, BeyondTheWindowAtTheTextsEdge) {
+    // The text cannot scroll further: the selection still reaches the
+    // character under the first or last text cell.
+    struct Case {
+        int row;  // of the pointer, on or beyond a frame row
+        int32_t first, last;
+        const char* what;
+    };
+    for (const Case& k : {Case{1, 0, 24, "above, at the top of the text"},
+                          Case{0, 0, 24, "on the menu line row above the window"}}) {
+        mouseRingHead = mouseRingTail = 0;
+        selUnit = 0;
+        selWindow = w;
+        setLoneCaret(w, 24);
+        at(3, 8, 1, 3);
+        const int index = takeMouseEvent();
+        at(k.row, 8, 1);
+        pc::machine::pushKey('q', 0x10);
+        EXPECT_EQ(trackDrag(w, 3, 8, index, 0), 0) << k.what;
+        EXPECT_EQ(w->topPos, 0) << k.what;
+        EXPECT_EQ(selFirst, k.first) << k.what;
+        EXPECT_EQ(selLast, k.last) << k.what;
+        uint16_t key = 0;
+        while (pc::bios::peekKey(key)) pc::bios::readKey();
+    }
+}
+
 TEST_F(MouseSelectionTest, ExtendCommand) {
     selUnit = 1;
     selWindow = w;
