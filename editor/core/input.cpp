@@ -24,15 +24,6 @@ namespace {
 
 const char kNoMouseAction[] = "No action is defined for that mouse button";
 
-int handleKeyEvent(uint8_t ascii, uint8_t scan) {
-    beforeEvent();
-    const int16_t command = keyToCommand(ascii, scan);
-    const int character = ascii ? ascii : scan;
-    popupRow = 4;
-    popupCol = 24;
-    return dispatchCommand(command, character, currentWindow);
-}
-
 void noMouseAction() {
     int row, col;
     waitButtonRelease(row, col);
@@ -164,6 +155,15 @@ int menuLineClick(int index, int row, int col, int buttons) {
 }
 
 }  // namespace
+
+int handleKey(uint8_t ascii, uint8_t scan) {
+    beforeEvent();
+    const int16_t command = keyToCommand(ascii, scan);
+    const int character = ascii ? ascii : scan;
+    popupRow = 4;
+    popupCol = 24;
+    return dispatchCommand(command, character, currentWindow);
+}
 
 int mouseModifier() {
     const int s = pc::bios::shiftFlags() & 0x0F;
@@ -298,7 +298,7 @@ int mainLoop() {
         if (keyWaiting()) {
             uint8_t scan = 0;
             const uint8_t ascii = readKey(scan);
-            if (const int status = handleKeyEvent(ascii, scan)) return status;
+            if (const int status = handleKey(ascii, scan)) return status;
         }
         if (mouseEventPending()) {
             if (const int status = handleMouseEvent(takeMouseEvent())) return status;

@@ -1,6 +1,6 @@
-// A minimal main loop until the full event handling arrives: it reads keys,
-// runs the quit command and the redraw command, and lets Ctrl-Break reach the
-// recovery of start-up. Mouse events are taken from the ring and dropped.
+// The state the main loop shares with the dispatcher and the commands: the
+// mouse event ring, the pop-up position, the click and the command history.
+// The loop itself and the event handling are in input.h.
 #pragma once
 
 #include <cstdint>
@@ -33,11 +33,8 @@ void beforeEvent();
 // Key to command number through the key tables (keypad + and - give 42, 43).
 int16_t keyToCommand(uint8_t ascii, uint8_t scan);
 
-// Handles one key; returns 0 to go on or the exit status.
+// Dispatches one key's command on the current window, the pop-up position
+// set for a key; returns 0 to go on or the exit status.
 int handleKey(uint8_t ascii, uint8_t scan);
-
-// Polls keys (and drains the mouse ring) until a command ends the editor;
-// returns its status. pc::dos::CtrlBreak passes through to the caller.
-int runMainLoop();
 
 }  // namespace mvqn

@@ -191,5 +191,27 @@ TEST_F(DispatchTest, MouseCommandsFromAKeyPlaceTheCaretWithoutWaiting) {
     }
 }
 
+TEST_F(DispatchTest, AKeyRunsItsCommandOnTheCurrentWindow) {
+    Window* w = freshWindow("alpha\nbeta\ngamma\n", 1, 0, 24, 79);
+    ASSERT_NE(w, nullptr);
+    currentWindow = w;
+    struct Case {
+        uint8_t ascii, scan;
+        int32_t caret;
+        int16_t command;
+    };
+    // Down, Down, Ctrl+PgUp, End.
+    for (const Case& k : {Case{0, 0x50, 6, 35}, Case{0, 0x50, 11, 35}, Case{0, 0x84, 0, 8},
+                          Case{0, 0x4F, 5, 106}}) {
+        popupRow = popupCol = 0;
+        EXPECT_EQ(handleKey(k.ascii, k.scan), 0);
+        EXPECT_EQ(selFirst, k.caret) << k.command;
+        EXPECT_EQ(previousCommand, k.command);
+        EXPECT_EQ(lastCommand, k.command);
+        EXPECT_EQ(popupRow, 4);
+        EXPECT_EQ(popupCol, 24);
+    }
+}
+
 }  // namespace
 }  // namespace mvqn::test
