@@ -22,6 +22,8 @@ void pendingRepeatInsertion(Window* window);                  // 24
 void pendingUndoChange(Window* window, int logged);           // 25, 40
 void pendingGestureMenu(Window* window, int menu);            // 45, 46
 void pendingPasteCut(Window* window);                         // 55
+// 57: once it copies, it also shows catalogue message 1 (kind 1); the stub
+// must not, or a copy that did not happen would be reported as done.
 void pendingCopySelection(Window* window);                    // 57
 void pendingDeleteSelection(Window* window);                  // 61
 void pendingExchangeWithCut(Window* window);                  // 62
