@@ -24,15 +24,6 @@ namespace {
 
 const char kNoMouseAction[] = "No action is defined for that mouse button";
 
-int handleKeyEvent(uint8_t ascii, uint8_t scan) {
-    beforeEvent();
-    const int16_t command = keyToCommand(ascii, scan);
-    const int character = ascii ? ascii : scan;
-    popupRow = 4;
-    popupCol = 24;
-    return dispatchCommand(command, character, currentWindow);
-}
-
 void noMouseAction() {
     int row, col;
     waitButtonRelease(row, col);
@@ -164,6 +155,32 @@ int menuLineClick(int index, int row, int col, int buttons) {
 }
 
 }  // namespace
+
+void beforeEvent() {
+    if (lastMessageKind != kMsgInfo) showMessage("", kMsgPassing);
+}
+
+int16_t keyToCommand(uint8_t ascii, uint8_t scan) {
+    int16_t command;
+    if (ascii == 0)
+        command = extendedCommandTable[scan];
+    else if (ascii < 0x80)
+        command = asciiCommandTable[ascii];
+    else
+        command = 1;  // code page 437 characters typed on the keypad
+    if (ascii == '+' && scan == 0x4E) command = 42;
+    if (ascii == '-' && scan == 0x4A) command = 43;
+    return command;
+}
+
+int handleKey(uint8_t ascii, uint8_t scan) {
+    beforeEvent();
+    const int16_t command = keyToCommand(ascii, scan);
+    const int character = ascii ? ascii : scan;
+    popupRow = 4;
+    popupCol = 24;
+    return dispatchCommand(command, character, currentWindow);
+}
 
 int mouseModifier() {
     const int s = pc::bios::shiftFlags() & 0x0F;
@@ -298,7 +315,7 @@ int mainLoop() {
         if (keyWaiting()) {
             uint8_t scan = 0;
             const uint8_t ascii = readKey(scan);
-            if (const int status = handleKeyEvent(ascii, scan)) return status;
+            if (const int status = handleKey(ascii, scan)) return status;
         }
         if (mouseEventPending()) {
             if (const int status = handleMouseEvent(takeMouseEvent())) return status;

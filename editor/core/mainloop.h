@@ -1,13 +1,14 @@
-// A minimal main loop until the full event handling arrives: it reads keys,
-// runs the quit command and the redraw command, and lets Ctrl-Break reach the
-// recovery of start-up. Mouse events are taken from the ring and dropped.
+// The state that the main loop shares with the dispatcher, the commands and
+// the mouse-tracking loops, and the key entry points. The loop itself and
+// the event handling are in input.h (input.cpp implements all of these).
 #pragma once
 
 #include <cstdint>
 
 namespace mvqn {
 
-// The mouse event ring, filled by the driver callback, read only here.
+// The mouse event ring: written only by the driver callback, read by the
+// main loop and the mouse-tracking loops.
 struct MouseEvent {
     uint16_t mask, buttons, x, y;
 };
@@ -35,9 +36,5 @@ int16_t keyToCommand(uint8_t ascii, uint8_t scan);
 
 // Handles one key; returns 0 to go on or the exit status.
 int handleKey(uint8_t ascii, uint8_t scan);
-
-// Polls keys (and drains the mouse ring) until a command ends the editor;
-// returns its status. pc::dos::CtrlBreak passes through to the caller.
-int runMainLoop();
 
 }  // namespace mvqn
