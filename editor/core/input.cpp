@@ -156,6 +156,23 @@ int menuLineClick(int index, int row, int col, int buttons) {
 
 }  // namespace
 
+void beforeEvent() {
+    if (lastMessageKind != kMsgInfo) showMessage("", kMsgPassing);
+}
+
+int16_t keyToCommand(uint8_t ascii, uint8_t scan) {
+    int16_t command;
+    if (ascii == 0)
+        command = extendedCommandTable[scan];
+    else if (ascii < 0x80)
+        command = asciiCommandTable[ascii];
+    else
+        command = 1;  // code page 437 characters typed on the keypad
+    if (ascii == '+' && scan == 0x4E) command = 42;
+    if (ascii == '-' && scan == 0x4A) command = 43;
+    return command;
+}
+
 int handleKey(uint8_t ascii, uint8_t scan) {
     beforeEvent();
     const int16_t command = keyToCommand(ascii, scan);

@@ -1,6 +1,7 @@
 // The main loop and the input events: keys through the key tables, mouse
-// events from the driver's ring through the screen region they hit. The ring
-// and the globals shared with the dispatcher are declared in mainloop.h.
+// events from the driver's ring through the screen region they hit. The ring,
+// the globals shared with the dispatcher and the key entry points
+// (keyToCommand, beforeEvent, handleKey) are declared in mainloop.h.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,5 @@
 #include "editor/core/mainloop.h"
 
-#include "editor/core/keytables.h"
-#include "editor/core/messages.h"
-
 namespace mvqn {
 
 MouseEvent mouseEventRing[kMouseRingSize];
@@ -26,20 +23,6 @@ void initMainLoop() {
     lastCommand = 0;
     previousCommand = 0;
     hoverHelpShown = 0;
-}
-
-void beforeEvent() {
-    if (lastMessageKind != kMsgInfo) showMessage("", kMsgPassing);
-}
-
-int16_t keyToCommand(uint8_t ascii, uint8_t scan) {
-    int16_t command;
-    if (ascii == 0) command = extendedCommandTable[scan];
-    else if (ascii < 0x80) command = asciiCommandTable[ascii];
-    else command = 1;
-    if (ascii == '+' && scan == 0x4E) command = 42;
-    if (ascii == '-' && scan == 0x4A) command = 43;
-    return command;
 }
 
 }  // namespace mvqn

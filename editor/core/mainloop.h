@@ -1,13 +1,14 @@
-// The state the main loop shares with the dispatcher and the commands: the
-// mouse event ring, the pop-up position, the click and the command history.
-// The loop itself and the event handling are in input.h.
+// The state that the main loop shares with the dispatcher, the commands and
+// the mouse-tracking loops, and the key entry points. The loop itself and
+// the event handling are in input.h (input.cpp implements all of these).
 #pragma once
 
 #include <cstdint>
 
 namespace mvqn {
 
-// The mouse event ring, filled by the driver callback, read only here.
+// The mouse event ring: written only by the driver callback, read by the
+// main loop and the mouse-tracking loops.
 struct MouseEvent {
     uint16_t mask, buttons, x, y;
 };
@@ -33,8 +34,7 @@ void beforeEvent();
 // Key to command number through the key tables (keypad + and - give 42, 43).
 int16_t keyToCommand(uint8_t ascii, uint8_t scan);
 
-// Dispatches one key's command on the current window, the pop-up position
-// set for a key; returns 0 to go on or the exit status.
+// Handles one key; returns 0 to go on or the exit status.
 int handleKey(uint8_t ascii, uint8_t scan);
 
 }  // namespace mvqn
