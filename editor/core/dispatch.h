@@ -18,7 +18,7 @@ int dispatchCommand(int command, int character, Window* window);
 int dispatchEditCommand(int command, int character, Window* window);
 
 // Command 84's number: the first decimal number in the first 63 characters
-// of text (length n), or 0 when there is none. Saturates at 32767.
+// of text (length n), or 0 when there is none. Saturates at INT32_MAX.
 int lineNumberIn(const char* text, int n);
 
 }  // namespace mvqn
