@@ -96,6 +96,10 @@ void mouseCallback(uint16_t mask, uint16_t buttons, uint16_t x, uint16_t y) {
     // Head first, then the entry: the main loop runs between events, never
     // inside one, so it cannot see the half-written entry.
     mouseRingHead = int16_t(mouseRingHead >= kMouseRingSize - 1 ? 0 : mouseRingHead + 1);
+    // A full ring gives up its oldest unread event: with head on tail it
+    // would look empty and every unread event would be lost.
+    if (mouseRingHead == mouseRingTail)
+        mouseRingTail = int16_t(mouseRingTail >= kMouseRingSize - 1 ? 0 : mouseRingTail + 1);
     MouseEvent& e = mouseEventRing[mouseRingHead];
     e.mask = mask;
     e.buttons = buttons;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "editor/core/input.h"
 #include "pc/mouse.h"
 
 namespace mvqn::test {
@@ -53,9 +54,18 @@ TEST(LowLevelRing, CallbackAdvancesTheHeadAndWrapsAfterThirtyEntries) {
     for (int i = 0; i < 29; ++i) mouseCallback(1, 0, uint16_t(i), 0);
     EXPECT_EQ(mouseRingHead, 0);
     EXPECT_EQ(mouseEventRing[0].x, 28);
-    mouseCallback(4, 0, 7, 8);  // overwrites the oldest entry without a check
+    // Thirty unread events: the oldest gives way, the ring never looks empty.
+    ASSERT_TRUE(mouseEventPending());
+    EXPECT_EQ(mouseEventRing[takeMouseEvent()].x, 0) << "the first event gave way";
+    mouseCallback(4, 0, 7, 8);
     EXPECT_EQ(mouseRingHead, 1);
     EXPECT_EQ(mouseEventRing[1].mask, 4);
+    int unread = 0;
+    while (mouseEventPending() && unread < 40) {
+        takeMouseEvent();
+        ++unread;
+    }
+    EXPECT_EQ(unread, 29);
 }
 
 class MouseSetupTest : public DisplayTest, public ::testing::WithParamInterface<bool> {
