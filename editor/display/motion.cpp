@@ -181,6 +181,45 @@ int32_t textPosAt(Window* w, int& row, int col) {
     return r.pos;
 }
 
+// From the window's first text row down towards pos, below rowLimit: the
+// row and the start of the line that holds pos (or the last one reached).
+static void walkRowsDown(Window* w, int32_t pos, int rowLimit, int& row, int32_t& start) {
+    const int32_t length = lengthOf(w);
+    row = w->top + 1;
+    start = w->topPos;
+    while (row < rowLimit) {
+        int16_t n = 1;
+        const int32_t next = nextLine(w->fileId, start, n);
+        if (n == 0 || next > pos) break;
+        if (next >= length) {
+            if (next > 0 && charAt(w, next - 1) == '\n') {
+                ++row;
+                start = next;
+            }
+            break;
+        }
+        ++row;
+        start = next;
+    }
+}
+
+// Display columns from the line start to pos, tabs expanded, a CR of a
+// CR LF pair taking none.
+static int displayColumn(Window* w, int32_t start, int32_t pos) {
+    Reader r(w->fileId, start);
+    int count = 0;
+    while (r.pos < pos) {
+        const int c = r.peek();
+        if (c < 0 || c == '\n' || c == 0) break;
+        if (c == '\t')
+            count = tabStopAfter(count);
+        else if (!(c == '\r' && r.lineFeedFollows()))
+            ++count;
+        r.next();
+    }
+    return count;
+}
+
 // textToScreen without the clamp to the window's rows: a position above the
 // window gets a row above the first text row, one below a row below the last.
 // Used for motion targets, which then scroll the window.
@@ -194,39 +233,12 @@ ScreenCell freeCell(Window* w, int32_t pos) {
         const int32_t lines = countLineFeedsBetween(fileId, start, w->topPos);
         row = w->top + 1 - (lines > 100 ? 100 : int(lines));
     } else {
-        const int32_t length = lengthOf(w);
-        start = w->topPos;
-        row = w->top + 1;
         // A few rows beyond the window are enough for any motion target.
-        for (int guard = 0; guard < kMaxScreenRows * 2; ++guard) {
-            int16_t n = 1;
-            const int32_t next = nextLine(fileId, start, n);
-            if (n == 0 || next > pos) break;
-            if (next >= length) {
-                if (next > 0 && charAt(w, next - 1) == '\n') {
-                    ++row;
-                    start = next;
-                }
-                break;
-            }
-            ++row;
-            start = next;
-        }
+        walkRowsDown(w, pos, w->top + 1 + kMaxScreenRows * 2, row, start);
     }
     cell.row = row;
     cell.lineStart = start;
-    Reader r(fileId, start);
-    int count = 0;
-    while (r.pos < pos) {
-        const int c = r.peek();
-        if (c < 0 || c == '\n' || c == 0) break;
-        if (c == '\t')
-            count = tabStopAfter(count);
-        else if (!(c == '\r' && r.lineFeedFollows()))
-            ++count;
-        r.next();
-    }
-    cell.col = count + w->left + 1 - w->hScroll;
+    cell.col = displayColumn(w, start, pos) + w->left + 1 - w->hScroll;
     return cell;
 }
 
@@ -424,37 +436,11 @@ int moveTopLines(Window* w, int n, int direction) {
 ScreenCell textToScreen(Window* w, int32_t pos) {
     ScreenCell cell{w->top + 1, w->left + 1, w->topPos};
     if (pos < w->topPos || w->fileId < 0) return cell;
-    const int16_t fileId = w->fileId;
-    const int32_t length = lengthOf(w);
-    int row = w->top + 1;
-    int32_t start = w->topPos;
-    while (row < w->bottom - 1) {
-        int16_t n = 1;
-        const int32_t next = nextLine(fileId, start, n);
-        if (n == 0 || next > pos) break;
-        if (next >= length) {
-            if (next > 0 && charAt(w, next - 1) == '\n') {
-                ++row;
-                start = next;
-            }
-            break;
-        }
-        ++row;
-        start = next;
-    }
-    Reader r(fileId, start);
-    int count = 0;
-    while (r.pos < pos) {
-        const int c = r.peek();
-        if (c < 0 || c == '\n' || c == 0) break;
-        if (c == '\t')
-            count = tabStopAfter(count);
-        else if (!(c == '\r' && r.lineFeedFollows()))
-            ++count;
-        r.next();
-    }
+    int row;
+    int32_t start;
+    walkRowsDown(w, pos, w->bottom - 1, row, start);
     cell.row = row;
-    cell.col = count + w->left + 1 - w->hScroll;
+    cell.col = displayColumn(w, start, pos) + w->left + 1 - w->hScroll;
     cell.lineStart = start;
     return cell;
 }
