@@ -330,16 +330,19 @@ void redrawFrames(int bottomOnly) {
     }
 }
 
+// A new window needs a frame and one text row; says so when there is none.
+static bool roomForNewWindow() {
+    if (windowAreaBottom() >= windowAreaTop() + 2) return true;
+    showMessage("Size too small, no window created", kMsgPassing);
+    return false;
+}
+
 Window* newWindowCommand(int drawMode) {
     if (drawMode == 0) {
         showMessage(kCreateCancelled, kMsgPassing);
         return nullptr;
     }
-    const int top = windowAreaTop(), bottom = windowAreaBottom();
-    if (bottom < top + 2) {
-        showMessage("Size too small, no window created", kMsgPassing);
-        return nullptr;
-    }
+    if (!roomForNewWindow()) return nullptr;
     char name[kNameSize];
     browseForName(name, sizeof name);
     return newWindowNamed(name, drawMode);
@@ -351,11 +354,7 @@ Window* newWindowNamed(const char* chosen, int drawMode) {
         showMessage(kCreateCancelled, kMsgPassing);
         return nullptr;
     }
-    const int top = windowAreaTop(), bottom = windowAreaBottom();
-    if (bottom < top + 2) {
-        showMessage("Size too small, no window created", kMsgPassing);
-        return nullptr;
-    }
+    if (!roomForNewWindow()) return nullptr;
     saveCaret();
     if (!fileExists(name)) {
         if (!askToCreate(name)) {
@@ -372,7 +371,7 @@ Window* newWindowNamed(const char* chosen, int drawMode) {
         }
         dosClose(h);
     }
-    Window* w = createWindow(name, top, 0, bottom, kScreenCols - 1, 0, drawMode);
+    Window* w = createWindow(name, windowAreaTop(), 0, windowAreaBottom(), kScreenCols - 1, 0, drawMode);
     if (w && drawMode != 4) followCaret();
     return w;
 }
