@@ -42,6 +42,11 @@ int create(const char* path, uint16_t attributes);  // 3Ch: creates or truncates
 int open(const char* path, uint8_t mode);           // 3Dh
 int close(int handle);                              // 3Eh: 0 or -error
 long read(int handle, void* buffer, uint16_t count);        // 3Fh
+// 3Fh without the copy, for files: up to count bytes at the handle's
+// position as the disk cache holds them (fewer where a cache block ends),
+// and the position moves on past them. view is valid until the next file
+// call. 0 at the end of the file; a device gives -kInvalidFunction.
+long readInPlace(int handle, uint32_t count, const uint8_t*& view);
 long write(int handle, const void* buffer, uint16_t count); // 40h: count 0 truncates here
 int64_t seek(int handle, int32_t offset, int method);       // 42h: new position or -error
 int remove(const char* path);                       // 41h

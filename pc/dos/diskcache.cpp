@@ -137,24 +137,43 @@ void drop(int slot) {
 
 }  // namespace
 
+namespace {
+
+// The slot that holds pos, filled when missing; -1 on a host error.
+int slotFor(int file, int fd, uint64_t size, uint64_t pos) {
+    const uint64_t index = pos / kBlockSize;
+    int s = find(file, index);
+    if (s < 0) s = fill(file, fd, index, size);
+    if (s >= 0) blocks[s].used = ++tick;
+    return s;
+}
+
+}  // namespace
+
 long read(int file, int fd, uint64_t size, uint64_t pos, void* buffer, size_t count) {
     uint8_t* out = static_cast<uint8_t*>(buffer);
     size_t done = 0;
     while (done < count) {
-        uint64_t p = pos + done;
-        uint64_t index = p / kBlockSize;
-        uint32_t off = uint32_t(p % kBlockSize);
-        int s = find(file, index);
-        if (s < 0 && (s = fill(file, fd, index, size)) < 0) return done ? long(done) : -1;
-        Block& b = blocks[s];
-        b.used = ++tick;
-        if (off >= b.valid) break;
-        size_t n = std::min<size_t>(count - done, b.valid - off);
-        std::memcpy(out + done, data[s] + off, n);
-        done += n;
-        if (b.valid < kBlockSize && off + n >= b.valid) break;
+        const uint8_t* at;
+        const long n = view(file, fd, size, pos + done, count - done, at);
+        if (n < 0) return done ? long(done) : -1;
+        if (n == 0) break;
+        std::memcpy(out + done, at, size_t(n));
+        done += size_t(n);  // past a short last block the view is empty: the end
     }
     return long(done);
+}
+
+long view(int file, int fd, uint64_t size, uint64_t pos, size_t count, const uint8_t*& at) {
+    at = nullptr;
+    if (count == 0) return 0;
+    const int s = slotFor(file, fd, size, pos);
+    if (s < 0) return -1;
+    const Block& b = blocks[s];
+    const uint32_t off = uint32_t(pos % kBlockSize);
+    if (off >= b.valid) return 0;
+    at = data[s] + off;
+    return long(std::min<size_t>(count, b.valid - off));
 }
 
 void written(int file, uint64_t pos, const void* buffer, size_t count) {

@@ -20,6 +20,11 @@ constexpr int kReadAhead = 4;  // blocks one host read may bring in a run throug
 // is size. Returns the bytes read (fewer at the end of the host file) or -1
 // with errno set.
 long read(int file, int fd, uint64_t size, uint64_t pos, void* buffer, size_t count);
+// The bytes at pos as they lie in the cache, without a copy: at points to
+// them and the result is how many there are (up to count, fewer where a
+// cache block ends or at the end of the host file), -1 with errno set.
+// They stay valid until the next call of the cache.
+long view(int file, int fd, uint64_t size, uint64_t pos, size_t count, const uint8_t*& at);
 // The host file now holds these bytes at pos.
 void written(int file, uint64_t pos, const void* buffer, size_t count);
 // The host file's size was set to size.

@@ -206,6 +206,22 @@ long read(int handle, void* buffer, uint16_t count) {
     return got;
 }
 
+long readInPlace(int handle, uint32_t count, const uint8_t*& view) {
+    view = nullptr;
+    Handle* h = get(handle);
+    if (!h) return -kInvalidHandle;
+    if (int f = fault(faults::Op::read, handle)) return -f;
+    if (h->access == kOpenWrite) return -kAccessDenied;
+    if (h->device != Device::none) return -kInvalidFunction;
+    uint64_t size = files[h->file].size;
+    if (h->pos >= size || count == 0) return 0;
+    size_t n = size - h->pos < count ? size_t(size - h->pos) : count;
+    long got = diskcache::view(h->file, h->fd, size, h->pos, n, view);
+    if (got < 0) return -dosError(errno);
+    h->pos += uint64_t(got);
+    return got;
+}
+
 long write(int handle, const void* buffer, uint16_t count) {
     Handle* h = get(handle);
     if (!h) return -kInvalidHandle;

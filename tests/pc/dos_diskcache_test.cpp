@@ -4,6 +4,7 @@
 
 #include "dos_fixture.h"
 #include "pc/dos/diskcache.h"
+#include "pc/dos/faults.h"
 
 namespace dos = pc::dos;
 using namespace pc::dos;  // constants; calls are written dos::
@@ -135,4 +136,63 @@ TEST_F(DosTest, CacheAtBlockEdges) {
         dos::close(w);
         dos::close(r);
     }
+}
+
+namespace {
+
+// The whole file through readInPlace, in views of up to chunk bytes.
+std::string viewFront(int h, uint32_t chunk, long& calls) {
+    dos::seek(h, 0, 0);
+    std::string out;
+    calls = 0;
+    const uint8_t* v;
+    for (long n; (n = dos::readInPlace(h, chunk, v)) > 0; ++calls)
+        out.append(reinterpret_cast<const char*>(v), size_t(n));
+    return out;
+}
+
+}  // namespace
+
+// In-place reads give the same bytes as copying reads, a cache block at a
+// time, and see writes made through another handle.
+TEST_F(DosTest, InPlaceReadsMatchCopies) {
+    const size_t k = pc::dos::diskcache::kBlockSize;
+    const size_t whole = k * pc::dos::diskcache::kBlocks;
+    for (size_t size : {size_t(0), size_t(1), k - 1, k, k + 1, 5 * k + 3, whole + 3}) {
+        std::string model = pattern(size, unsigned(size) + 1);
+        put(c / "VIEW", model);
+        int r = dos::open("VIEW", kOpenRead);
+        int w = dos::open("VIEW", kOpenWrite);
+        ASSERT_GE(r, 0);
+        long calls = 0;
+        EXPECT_EQ(viewFront(r, 1u << 30, calls), model) << size;
+        EXPECT_EQ(calls, long((size + k - 1) / k)) << size;  // one view per cache block
+        EXPECT_EQ(viewFront(r, 1000, calls), model) << size;
+        EXPECT_EQ(readFront(r, 1024), model) << size;
+        std::string tail = pattern(300, 9);
+        dos::seek(w, int32_t(size / 2), 0);
+        ASSERT_EQ(dos::write(w, tail.data(), uint16_t(tail.size())), 300);
+        model.resize(std::max(model.size(), size / 2 + 300), '\0');
+        model.replace(size / 2, 300, tail);
+        EXPECT_EQ(viewFront(r, 1u << 30, calls), model) << size;
+        dos::close(w);
+        dos::close(r);
+    }
+}
+
+TEST_F(DosTest, InPlaceReadRefusals) {
+    const uint8_t* v = reinterpret_cast<const uint8_t*>("x");
+    EXPECT_EQ(dos::readInPlace(77, 10, v), -kInvalidHandle);
+    EXPECT_EQ(v, nullptr);
+    int con = dos::open("CON", kOpenRead);
+    EXPECT_EQ(dos::readInPlace(con, 10, v), -kInvalidFunction);
+    put(c / "W", "abc");
+    int w = dos::open("W", kOpenWrite);
+    EXPECT_EQ(dos::readInPlace(w, 10, v), -kAccessDenied);
+    int r = dos::open("W", kOpenRead);
+    dos::seek(r, 3, 0);
+    EXPECT_EQ(dos::readInPlace(r, 10, v), 0);  // at the end
+    ASSERT_TRUE(pc::dos::faults::configure("read=5"));
+    dos::seek(r, 0, 0);
+    EXPECT_EQ(dos::readInPlace(r, 10, v), -5);
 }
