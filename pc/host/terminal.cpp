@@ -349,10 +349,11 @@ void deliverInput(const InputEvent& e, int pageRows) {
     machine::setShiftState(e.shift);
     if (e.kind == InputEvent::Kind::key) {
         machine::pushKey(e.ascii, e.scan);
-    } else if (e.kind == InputEvent::Kind::mouse) {
+    } else if (e.kind == InputEvent::Kind::mouse || e.kind == InputEvent::Kind::wheel) {
         int row = e.row < 0 ? 0 : e.row >= pageRows ? pageRows - 1 : e.row;
         int col = e.col < 0 ? 0 : e.col >= 80 ? 79 : e.col;
-        machine::mouseState(row, col, e.buttons);
+        if (e.kind == InputEvent::Kind::mouse) machine::mouseState(row, col, e.buttons);
+        else machine::mouseWheel(row, col, e.wheel);
     }
 }
 
@@ -362,10 +363,22 @@ void queueInput(std::deque<InputEvent>& queue, const InputEvent& e) {
         return q.kind == InputEvent::Kind::mouse && q.buttons == e.buttons && q.shift == e.shift;
     };
     // The one before must match too, or the last one is a button change.
-    if (e.kind == InputEvent::Kind::mouse && n >= 2 && sameMouse(queue[n - 1]) && sameMouse(queue[n - 2]))
+    if (e.kind == InputEvent::Kind::mouse && n >= 2 && sameMouse(queue[n - 1]) && sameMouse(queue[n - 2])) {
         queue.back() = e;
-    else
-        queue.push_back(e);
+        return;
+    }
+    // Notches of a spin that the program has not taken yet add up, in one direction.
+    if (e.kind == InputEvent::Kind::wheel && n >= 1) {
+        InputEvent& q = queue.back();
+        if (q.kind == e.kind && q.shift == e.shift && q.buttons == e.buttons && (q.wheel > 0) == (e.wheel > 0) &&
+            q.wheel + e.wheel >= -127 && q.wheel + e.wheel <= 127) {
+            q.wheel += e.wheel;
+            q.row = e.row;
+            q.col = e.col;
+            return;
+        }
+    }
+    queue.push_back(e);
 }
 
 std::string consoleUtf8(const char* text, size_t length) {

@@ -16,7 +16,8 @@ void deliverInput(const InputEvent& event, int pageRows);
 
 // Queues decoded input for delivery, one event per input query. A run of
 // pointer motions with the same buttons and shift is cut to its last one, so
-// a program that is slow to ask does not replay the whole path.
+// a program that is slow to ask does not replay the whole path; wheel
+// notches in one direction add up.
 void queueInput(std::deque<InputEvent>& queue, const InputEvent& event);
 
 // Console text (code page 437) as UTF-8 for the normal screen; control codes

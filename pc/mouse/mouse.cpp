@@ -159,9 +159,10 @@ uint16_t checkWheel() {
 }
 
 void hostWheel(int row, int col, int notches) {
-    if (!installed()) return;
+    // To a program that never asked, the wheel is not there: not even a motion.
+    if (!installed() || !gDriver.wheelOn) return;
     hostEvent(row, col, gDriver.buttons);  // the pointer gets there first, as a motion
-    if (!gDriver.wheelOn || notches == 0) return;
+    if (notches == 0) return;
     gDriver.wheelSince = clampWheel(gDriver.wheelSince + clampWheel(notches));
     input::activity();
     if ((gDriver.handlerMask & kWheel) && gDriver.handler)
