@@ -41,12 +41,12 @@ const char kLeaveScreen[] =
     "\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b>\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 // Shared with the signal handlers, hence plain and volatile.
-struct termios g_saved;
-volatile sig_atomic_t g_haveSaved = 0;
-volatile sig_atomic_t g_rawOn = 0;
-volatile sig_atomic_t g_screenOn = 0;
-volatile sig_atomic_t g_resized = 0;
-volatile sig_atomic_t g_redraw = 0;
+struct termios gSaved;
+volatile sig_atomic_t gHaveSaved = 0;
+volatile sig_atomic_t gRawOn = 0;
+volatile sig_atomic_t gScreenOn = 0;
+volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gRedraw = 0;
 
 void writeRaw(const char* s, size_t n) {
     while (n > 0) {
@@ -61,8 +61,8 @@ void writeRaw(const char* s, size_t n) {
 }
 
 void enterRaw() {
-    if (!g_haveSaved) return;
-    struct termios t = g_saved;
+    if (!gHaveSaved) return;
+    struct termios t = gSaved;
     t.c_iflag &= tcflag_t(~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON));
     t.c_oflag &= tcflag_t(~OPOST);
     t.c_lflag &= tcflag_t(~(ECHO | ECHONL | ICANON | ISIG | IEXTEN));
@@ -71,23 +71,23 @@ void enterRaw() {
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
     ::tcsetattr(kIn, TCSADRAIN, &t);
-    g_rawOn = 1;
+    gRawOn = 1;
 }
 
 void enterScreen() {
     writeRaw(kEnterScreen, sizeof kEnterScreen - 1);
-    g_screenOn = 1;
+    gScreenOn = 1;
 }
 
 // Async-signal-safe: write() and tcsetattr() only.
 void restoreTerminal() {
-    if (g_screenOn) {
+    if (gScreenOn) {
         writeRaw(kLeaveScreen, sizeof kLeaveScreen - 1);
-        g_screenOn = 0;
+        gScreenOn = 0;
     }
-    if (g_rawOn) {
-        ::tcsetattr(kIn, TCSADRAIN, &g_saved);
-        g_rawOn = 0;
+    if (gRawOn) {
+        ::tcsetattr(kIn, TCSADRAIN, &gSaved);
+        gRawOn = 0;
     }
 }
 
@@ -101,7 +101,7 @@ void installHandler(int sig, void (*handler)(int), int flags = 0) {
 }
 
 // A crash from a stack overflow still gets the terminal back.
-alignas(16) char g_signalStack[64 * 1024];
+alignas(16) char gSignalStack[64 * 1024];
 
 // Termination and crashes: put the terminal back, then die of the signal.
 void onFatal(int sig) {
@@ -111,13 +111,13 @@ void onFatal(int sig) {
 }
 
 void onContinue(int) {
-    if (g_rawOn) enterRaw();  // stopped from outside: the shell may have changed the modes
-    g_redraw = 1;
+    if (gRawOn) enterRaw();  // stopped from outside: the shell may have changed the modes
+    gRedraw = 1;
 }
 
 void onStop(int) {
     int saved = errno;
-    bool screen = g_screenOn, raw = g_rawOn;
+    bool screen = gScreenOn, raw = gRawOn;
     restoreTerminal();
     ::signal(SIGTSTP, SIG_DFL);
     sigset_t set;
@@ -129,11 +129,11 @@ void onStop(int) {
     installHandler(SIGTSTP, onStop);
     if (raw) enterRaw();
     if (screen) enterScreen();
-    g_redraw = 1;
+    gRedraw = 1;
     errno = saved;
 }
 
-void onResize(int) { g_resized = 1; }
+void onResize(int) { gResized = 1; }
 
 uint64_t monotonicMs() {
     struct timespec ts;
@@ -145,12 +145,12 @@ class TerminalHost : public Host {
 public:
     TerminalHost() {
         start_ = monotonicMs();
-        if (::tcgetattr(kIn, &g_saved) == 0) g_haveSaved = 1;
+        if (::tcgetattr(kIn, &gSaved) == 0) gHaveSaved = 1;
         std::atexit(restoreTerminal);
         stack_t ss;
         std::memset(&ss, 0, sizeof ss);
-        ss.ss_sp = g_signalStack;
-        ss.ss_size = sizeof g_signalStack;
+        ss.ss_sp = gSignalStack;
+        ss.ss_size = sizeof gSignalStack;
         ::sigaltstack(&ss, nullptr);
         for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
             installHandler(sig, onFatal, SA_ONSTACK);
@@ -208,14 +208,14 @@ private:
     }
 
     void serviceSignals() {
-        if (g_resized) {
-            g_resized = 0;
+        if (gResized) {
+            gResized = 0;
             querySize();
             renderer_.invalidate();
             dirty_ = true;
         }
-        if (g_redraw) {
-            g_redraw = 0;
+        if (gRedraw) {
+            gRedraw = 0;
             renderer_.invalidate();
             dirty_ = true;
         }
@@ -242,7 +242,7 @@ private:
 
     void present() {
         uint64_t version = machine::pageVersion();
-        if (!g_screenOn) {
+        if (!gScreenOn) {
             if (started_ || !outputSeen(version)) return;
             started_ = true;
             enterScreen();
