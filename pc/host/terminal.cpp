@@ -163,6 +163,8 @@ public:
     ~TerminalHost() override { restoreTerminal(); }
 
     void pollInput(InputWait wait) override {
+        // A blocking wait still ends for the Escape timeout, a resize and a resume.
+        wait = idle_.wait(wait);
         serviceSignals();
         if (wait == InputWait::check) presentIfDue();
         else present();
@@ -176,6 +178,7 @@ public:
     }
 
     uint64_t clockMs() override {
+        idle_.clockRead();
         uint64_t now = monotonicMs();
         if (now - lastPresent_ >= kLongWorkFrameMs) presentIfDue();
         return now - start_;
@@ -331,10 +334,12 @@ private:
         queue_.pop_front();
         deliverInput(e, bios::textRows());
         shiftHeld_ = e.shift != 0;
+        idle_.inputDelivered();
     }
 
     KeyDecoder decoder_;
     Renderer renderer_;
+    IdleWatch idle_;
     std::deque<InputEvent> queue_;
     std::string console_;
     uint64_t start_ = 0, lastPresent_ = 0, escDeadline_ = 0;
@@ -355,6 +360,13 @@ void deliverInput(const InputEvent& e, int pageRows) {
         if (e.kind == InputEvent::Kind::mouse) machine::mouseState(row, col, e.buttons);
         else machine::mouseWheel(row, col, e.wheel);
     }
+}
+
+InputWait IdleWatch::wait(InputWait asked) {
+    if (asked == InputWait::check) run_ = 0;
+    if (asked != InputWait::idle) return asked;
+    if (run_ < kIdleBeforeSleep) ++run_;
+    return run_ >= kIdleBeforeSleep && !clockRead_ ? InputWait::block : InputWait::idle;
 }
 
 void queueInput(std::deque<InputEvent>& queue, const InputEvent& e) {

@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 
+#include "pc/host.h"
 #include "pc/host/keydecode.h"
 
 namespace pc {
@@ -19,6 +20,27 @@ void deliverInput(const InputEvent& event, int pageRows);
 // a program that is slow to ask does not replay the whole path; wheel
 // notches in one direction add up.
 void queueInput(std::deque<InputEvent>& queue, const InputEvent& event);
+
+// Tells a program that only waits for input from one that times something.
+// A program that keeps polling and has read no clock since its last input
+// (or its start) cannot be timing anything: after a few idle queries the host
+// may sleep until input arrives instead of waking every few milliseconds.
+class IdleWatch {
+public:
+    // What the host does for a query that found nothing: as asked, or block.
+    InputWait wait(InputWait asked);
+    void clockRead() { clockRead_ = true; }
+    void inputDelivered() {
+        clockRead_ = false;
+        run_ = 0;
+    }
+
+    static constexpr int kIdleBeforeSleep = 5;  // idle queries in a row
+
+private:
+    int run_ = 0;             // idle queries since the last check or input
+    bool clockRead_ = false;  // the program read the clock since its last input
+};
 
 // Console text (code page 437) as UTF-8 for the normal screen; control codes
 // other than CR, LF, tab and backspace are left out.

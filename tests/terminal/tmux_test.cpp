@@ -237,6 +237,30 @@ TEST(TmuxKeytest, MouseReportsReachTheDriver) {
     EXPECT_EQ(it->second.substr(0, 13), "mouse mask 04");
 }
 
+// A polling program that has waited long enough for the host to sleep
+// until input still gets a lone Escape (its timeout), keys and the wheel.
+TEST(TmuxKeytest, PollingSleeperGetsEscapeAndWheel) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    Tmux t(std::string("exec ") + KEYTEST + " poll");
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("keytest:") != std::string::npos; }));
+    pause(300);  // well past the few idle queries before the host sleeps
+    t.sendHex({"1b"});
+    ASSERT_TRUE(t.waitFor([&] { return logLines(t.screen()).size() >= 1; })) << t.screen();
+    EXPECT_EQ(logLines(t.screen()).begin()->second, "key 1B 01 shift 00");
+    pause(300);
+    // wheel down at column 3 row 2, wheel up there, then a key
+    t.sendHex({"1b 5b 3c 36 35 3b 33 3b 32 4d", "1b 5b 3c 36 34 3b 33 3b 32 4d", "61"});
+    ASSERT_TRUE(t.waitFor([&] { return logLines(t.screen()).size() >= 5; })) << t.screen();
+    std::map<int, std::string> got = logLines(t.screen());
+    std::vector<std::string> lines;
+    for (const auto& [n, text] : got) lines.push_back(text);
+    ASSERT_EQ(lines.size(), 5u) << t.screen();
+    EXPECT_EQ(lines[1], "mouse mask 01 buttons 0 x 16 y 8 shift 00");
+    EXPECT_EQ(lines[2], "mouse mask 80 buttons 256 x 16 y 8 shift 00");
+    EXPECT_EQ(lines[3], "mouse mask 80 buttons 65280 x 16 y 8 shift 00");
+    EXPECT_EQ(lines[4], "key 61 1E shift 00");
+}
+
 // A program that never set a video mode leaves its console text on the
 // normal screen when it ends.
 TEST(TmuxKeytest, ConsoleTextStaysOnTheNormalScreen) {
