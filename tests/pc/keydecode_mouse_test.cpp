@@ -70,7 +70,7 @@ TEST(KeyDecodeMouse, ReportsBecomeDriverEvents) {
 
 // SGR 64 is the wheel up (-1, high byte FF), 65 down (+1); the report's
 // position and modifiers come along.
-TEST(KeyDecodeMouse, WheelReportsBecomeWheelEvents) {
+TEST(KeyDecodeMouse, WheelReportsToEvents) {
     struct Case {
         const char* bytes;
         const char* calls;

@@ -77,7 +77,7 @@ TEST_F(MouseTest, HostEventsBecomeHandlerCalls) {
 }
 
 // The movement is the signed high byte of buttons: FD00 is 3 notches up.
-TEST_F(MouseTest, WheelReachesOnlyProgramsThatAskForIt) {
+TEST_F(MouseTest, WheelOnlyWhenAskedFor) {
     struct Case {
         const char* script;
         uint16_t mask;
@@ -98,7 +98,7 @@ TEST_F(MouseTest, WheelReachesOnlyProgramsThatAskForIt) {
     for (const Case& c : cases) EXPECT_EQ(calls(c.script, c.mask, c.wheel), c.calls) << c.script;
 }
 
-TEST_F(MouseTest, StatusCarriesWheelSinceLastRead) {
+TEST_F(MouseTest, StatusCarriesTheWheel) {
     mouse::reset();
     uint16_t b, x, y;
     machine::mouseWheel(2, 2, 1);

@@ -239,7 +239,7 @@ TEST(TmuxKeytest, MouseReportsReachTheDriver) {
 
 // A polling program that has waited long enough for the host to sleep
 // until input still gets a lone Escape (its timeout), keys and the wheel.
-TEST(TmuxKeytest, PollingSleeperGetsEscapeAndWheel) {
+TEST(TmuxKeytest, SleeperGetsEscapeAndWheel) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
     Tmux t(std::string("exec ") + KEYTEST + " poll");
     ASSERT_TRUE(t.waitFor([&] { return t.screen().find("keytest:") != std::string::npos; }));
