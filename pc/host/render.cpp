@@ -244,14 +244,16 @@ void Renderer::drawRow(std::string& out, const uint8_t* line, int r, int cols, i
     for (int c = 0; c < eraseAt; ++c) {
         if (!differs(line, r, c)) continue;
         drawCell(out, line, r, c, termCols);
-        // A run of one cell (a frame line, a row of blanks) is its glyph and a repeat count.
+        // A run of one cell is its glyph and a repeat count; tmux repeats
+        // only single-byte characters, so a frame line is written out.
+        if (std::strlen(glyphUtf8(line[2 * c])) != 1) continue;
         int last = c;
         for (int i = c + 1; i < eraseAt && line[2 * i] == line[2 * c] && line[2 * i + 1] == line[2 * c + 1]; ++i)
             if (differs(line, r, i)) last = i;
         int n = last - c;
         std::string rep;
         csiCount(rep, n, 'b');
-        if (n < 1 || rep.size() >= size_t(n) * std::strlen(glyphUtf8(line[2 * c]))) continue;
+        if (n < 1 || rep.size() >= size_t(n)) continue;
         out += rep;
         for (int i = c + 1; i <= last; ++i) {
             shownChar_[r][i] = line[2 * c];
