@@ -29,6 +29,9 @@ constexpr int kEscapeWaitMs = 30;   // a lone ESC is Escape after this long
 constexpr int kSequenceWaitMs = 500;  // the rest of a sequence cut off by the tty
 constexpr int kIdleWaitMs = 20;     // a polling program sleeps this long a query
 constexpr int kLongWorkFrameMs = 50;
+// Processor time between two input queries above which the program is
+// taken to be working, not only polling (a poll loop takes microseconds).
+constexpr uint64_t kWorkMicroseconds = 1000;
 
 const char kEnterScreen[] =
     "\x1b[?1049h"   // alternate screen
@@ -135,6 +138,13 @@ void onStop(int) {
 
 void onResize(int) { gResized = 1; }
 
+// Processor time of the process: what a program spends between two queries.
+uint64_t cpuMicroseconds() {
+    struct timespec ts;
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
+}
+
 uint64_t monotonicMs() {
     struct timespec ts;
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -164,7 +174,9 @@ public:
 
     void pollInput(InputWait wait) override {
         // A blocking wait still ends for the Escape timeout, a resize and a resume.
-        wait = idle_.wait(wait);
+        uint64_t version = machine::pageVersion(), cpu = cpuMicroseconds();
+        bool worked = version != versionAtQuery_ || cpu - cpuAtQuery_ >= kWorkMicroseconds;
+        wait = idle_.wait(wait, worked);
         serviceSignals();
         if (wait == InputWait::check) presentIfDue();
         else present();
@@ -175,6 +187,8 @@ public:
         }
         if (queue_.empty()) readInput(wait);
         if (!queue_.empty()) deliverNext();
+        versionAtQuery_ = machine::pageVersion();
+        cpuAtQuery_ = cpuMicroseconds();
     }
 
     uint64_t clockMs() override {
@@ -344,6 +358,7 @@ private:
     std::string console_;
     uint64_t start_ = 0, lastPresent_ = 0, escDeadline_ = 0;
     uint64_t initialVersion_ = 0, shownVersion_ = 0;
+    uint64_t versionAtQuery_ = 0, cpuAtQuery_ = 0;  // as the previous query left them
     int termRows_ = 25, termCols_ = 80;
     bool started_ = false, baselineTaken_ = false, consoleSeen_ = false, dirty_ = true, shiftHeld_ = false;
 };
@@ -362,8 +377,8 @@ void deliverInput(const InputEvent& e, int pageRows) {
     }
 }
 
-InputWait IdleWatch::wait(InputWait asked) {
-    if (asked == InputWait::check) run_ = 0;
+InputWait IdleWatch::wait(InputWait asked, bool worked) {
+    if (asked == InputWait::check || worked) run_ = 0;
     if (asked != InputWait::idle) return asked;
     if (run_ < kIdleBeforeSleep) ++run_;
     return run_ >= kIdleBeforeSleep && !clockRead_ ? InputWait::block : InputWait::idle;

@@ -21,14 +21,17 @@ void deliverInput(const InputEvent& event, int pageRows);
 // notches in one direction add up.
 void queueInput(std::deque<InputEvent>& queue, const InputEvent& event);
 
-// Tells a program that only waits for input from one that times something.
-// A program that keeps polling and has read no clock since its last input
-// (or its start) cannot be timing anything: after a few idle queries the host
-// may sleep until input arrives instead of waking every few milliseconds.
+// Tells a program that only waits for input from one that times something
+// or works between its queries. One that keeps polling, with nothing done in
+// between (no drawing, no work worth the name) and no clock read since its
+// last input (or its start), cannot be timing anything: after a few idle
+// queries the host may sleep until input arrives instead of waking every few
+// milliseconds.
 class IdleWatch {
 public:
     // What the host does for a query that found nothing: as asked, or block.
-    InputWait wait(InputWait asked);
+    // worked: the program drew or computed since its previous query.
+    InputWait wait(InputWait asked, bool worked);
     void clockRead() { clockRead_ = true; }
     void inputDelivered() {
         clockRead_ = false;
@@ -38,7 +41,7 @@ public:
     static constexpr int kIdleBeforeSleep = 5;  // idle queries in a row
 
 private:
-    int run_ = 0;             // idle queries since the last check or input
+    int run_ = 0;             // idle queries since the last check, input or work
     bool clockRead_ = false;  // the program read the clock since its last input
 };
 
