@@ -302,10 +302,11 @@ TEST(RenderVterm, RandomUpdatesStayRight) {
         return (seed >> 8) % n;
     };
     const uint8_t attrs[] = {0x07, 0x1E, 0x1B, 0x70, 0x4F, 0x9E, 0x07, 0x07};
-    for (bool blink : {true, false}) {
+    // A terminal wider than the page too: erases and shifts reach its edge.
+    for (auto [blink, width] : {std::pair{true, 80}, std::pair{false, 80}, std::pair{true, 100}}) {
         Page page;
         for (int r = 0; r < 25; ++r) framedLine(page, r, "", 0x07, 0x1B);
-        Emulator term;
+        Emulator term(25, width);
         pc::Renderer renderer;
         for (int step = 0; step < 300; ++step) {
             int r = int(next(25));
@@ -339,8 +340,8 @@ TEST(RenderVterm, RandomUpdatesStayRight) {
             pc::Frame f = page.frame(blink);
             f.cursorRow = int(next(25));
             f.cursorCol = int(next(80));
-            term.feed(renderer.render(f, 25, 80));
-            expectShows(term, page, blink, 80, "step " + std::to_string(step));
+            term.feed(renderer.render(f, 25, width));
+            expectShows(term, page, blink, width, "step " + std::to_string(step));
             ASSERT_EQ(term.cursor().row * 100 + term.cursor().col, f.cursorRow * 100 + f.cursorCol) << step;
             if (testing::Test::HasFatalFailure()) return;
         }
