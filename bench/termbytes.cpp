@@ -16,34 +16,41 @@ namespace {
 constexpr double kBestPeerBytes = 1282;  // emacs, first screen and one PgDn alike
 constexpr double kTypingGoal = 32;
 
-// A framed line of text with a tail shifted by one cell, as typing makes it.
+// A framed line of text with a tail shifted by one cell, as typing makes it:
+// the caret (a highlighted character) moves on with the text, and the
+// hardware cursor stays where the mouse pointer is.
 size_t typedCharacterBytes() {
     std::vector<uint8_t> page(25 * 160, 0);
     auto put = [&page](int r, int c, uint8_t ch, uint8_t at) {
         page[size_t(r * 160 + 2 * c)] = ch;
         page[size_t(r * 160 + 2 * c + 1)] = at;
     };
+    constexpr uint8_t kText = 0x07, kCaret = 0x70, kFrame = 0x0F;
     const std::string line = "the scanner driver reads a line of text and writes it";
-    for (int c = 0; c < 80; ++c) put(5, c, c == 0 || c == 79 ? 0xBA : ' ', 0x1B);
-    for (size_t i = 0; i < line.size(); ++i) put(5, int(1 + i), uint8_t(line[i]), 0x1E);
+    auto draw = [&](int caret, int typedAt) {
+        for (int c = 0; c < 80; ++c) put(5, c, c == 0 || c == 79 ? 0xBA : ' ', c == 0 || c == 79 ? kFrame : kText);
+        std::string text = line;
+        if (typedAt >= 0) text.insert(size_t(typedAt - 1), "x");
+        for (size_t i = 0; i < text.size(); ++i) put(5, int(1 + i), uint8_t(text[i]), int(1 + i) == caret ? kCaret : kText);
+    };
     pc::Frame f{};
     f.cells = page.data();
     f.rows = 25;
     f.columns = 80;
     f.stride = 160;
-    f.cursorRow = 5;
-    f.cursorCol = 12;
+    f.cursorRow = 10;
+    f.cursorCol = 40;
     f.cursorStart = 13;
     f.cursorEnd = 14;
     f.cursorVisible = true;
     f.charHeight = 16;
     f.blink = true;
     pc::Renderer r;
+    draw(11, -1);
     r.render(f, 25, 80);
-    // 'x' typed at column 12: the rest of the text moves right by one.
-    for (int c = int(line.size()) + 1; c > 12; --c) put(5, c, page[size_t(5 * 160 + 2 * (c - 1))], 0x1E);
-    put(5, 12, 'x', 0x1E);
-    f.cursorCol = 13;
+    draw(12, -1);  // Right: the caret on column 12
+    r.render(f, 25, 80);
+    draw(13, 12);  // 'x' typed there: the rest of the line moves right by one
     return r.render(f, 25, 80).size();
 }
 

@@ -346,6 +346,10 @@ std::string Renderer::render(const Frame& f, int termRows, int termCols) {
     if (notice_ || rows != shownRows_ || f.blink != blink_ || f.mono != mono_) full_ = true;
     notice_ = false;
     std::string body;
+    // Where the cursor and the pen were: a small update that ends there can
+    // save and restore them (DECSC, DECRC) for less than a move back.
+    const int startRow = cursorRow_, startCol = cursorCol_, startPen = attr_;
+    const bool fromStart = !full_;
     if (full_) {
         shownRows_ = rows;
         blink_ = f.blink;
@@ -408,7 +412,15 @@ std::string Renderer::render(const Frame& f, int termRows, int termCols) {
     if (style == 0) {
         if (style_ != 0) out += "\x1b[?25l";
     } else {
-        moveTo(out, f.cursorRow, f.cursorCol);
+        std::string back;
+        moveTo(back, f.cursorRow, f.cursorCol);
+        if (fromStart && !body.empty() && back.size() > 4 && startRow == f.cursorRow && startCol == f.cursorCol &&
+            startRow >= 0 && startCol >= 0 && out.size() == body.size()) {
+            out = "\x1b" "7" + out + "\x1b" "8";
+            attr_ = startPen;
+        } else {
+            out += back;
+        }
         if (style_ != style) {
             out += "\x1b[";
             appendNumber(out, style);
