@@ -308,6 +308,7 @@ TEST(RenderVterm, RandomUpdatesStayRight) {
         for (int r = 0; r < 25; ++r) framedLine(page, r, "", 0x07, 0x1B);
         Emulator term(25, width);
         pc::Renderer renderer;
+        int cursorRow = 0, cursorCol = 0;
         for (int step = 0; step < 300; ++step) {
             int r = int(next(25));
             switch (next(5)) {
@@ -338,8 +339,12 @@ TEST(RenderVterm, RandomUpdatesStayRight) {
                 framedLine(page, r, std::string(next(70), char('a' + next(26))), attrs[next(8)], 0x1B);
             }
             pc::Frame f = page.frame(blink);
-            f.cursorRow = int(next(25));
-            f.cursorCol = int(next(80));
+            if (next(2)) {  // else the cursor stays, as a mouse pointer does
+                cursorRow = int(next(25));
+                cursorCol = int(next(80));
+            }
+            f.cursorRow = cursorRow;
+            f.cursorCol = cursorCol;
             term.feed(renderer.render(f, 25, width));
             expectShows(term, page, blink, width, "step " + std::to_string(step));
             ASSERT_EQ(term.cursor().row * 100 + term.cursor().col, f.cursorRow * 100 + f.cursorCol) << step;
