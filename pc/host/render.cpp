@@ -110,7 +110,7 @@ void Renderer::invalidate() {
     full_ = true;
     notice_ = false;
     cursorRow_ = cursorCol_ = -1;
-    style_ = -1;
+    style_ = shown_ = -1;
     attr_ = -1;
 }
 
@@ -337,7 +337,7 @@ std::string Renderer::render(const Frame& f, int termRows, int termCols) {
             appendNumber(out, rows);
             notice_ = true;
             full_ = true;
-            style_ = 0;
+            shown_ = 0;
             attr_ = -1;
             cursorRow_ = cursorCol_ = -1;
         }
@@ -377,7 +377,7 @@ std::string Renderer::render(const Frame& f, int termRows, int termCols) {
                 shownAttr_[r][c] = uint8_t(clear);
                 known_[r][c] = coloured;
             }
-        style_ = -1;  // hidden below: a full draw is large
+        style_ = shown_ = -1;  // the terminal may have lost them too
     }
     for (int r = 0; r < rows; ++r) {
         const uint8_t* line = f.cells + size_t(r) * size_t(f.stride);
@@ -402,15 +402,16 @@ std::string Renderer::render(const Frame& f, int termRows, int termCols) {
         restoreRow(r, cells);
         body += byCells;
     }
-    if (!body.empty() && style_ != 0 && body.size() > kHideAbove) {
+    if (!body.empty() && shown_ != 0 && body.size() > kHideAbove) {
         out += "\x1b[?25l";  // no cursor flying over a large update
-        style_ = -1;
+        shown_ = 0;
     }
     out += body;
     bool onPage = f.cursorRow >= 0 && f.cursorRow < rows && f.cursorCol >= 0 && f.cursorCol < cols;
     int style = f.cursorVisible && onPage ? cursorStyle(f.cursorStart, f.cursorEnd, f.charHeight) : 0;
     if (style == 0) {
-        if (style_ != 0) out += "\x1b[?25l";
+        if (shown_ != 0) out += "\x1b[?25l";
+        shown_ = 0;
     } else {
         std::string back;
         moveTo(back, f.cursorRow, f.cursorCol);
@@ -424,10 +425,12 @@ std::string Renderer::render(const Frame& f, int termRows, int termCols) {
         if (style_ != style) {
             out += "\x1b[";
             appendNumber(out, style);
-            out += " q\x1b[?25h";
+            out += " q";
+            style_ = style;
         }
+        if (shown_ != 1) out += "\x1b[?25h";
+        shown_ = 1;
     }
-    style_ = style;
     return out;
 }
 

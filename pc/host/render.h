@@ -72,7 +72,8 @@ private:
     bool notice_ = false;      // the too-small notice is showing
     int shownRows_ = 0;
     int cursorRow_ = -1, cursorCol_ = -1;  // where the terminal's cursor is, -1 unknown
-    int style_ = -1;           // cursor style sent, 0 hidden, -1 unknown
+    int style_ = -1;           // cursor shape sent (DECSCUSR), -1 unknown
+    int shown_ = -1;           // cursor shown 1, hidden 0, -1 unknown
     int attr_ = -1;            // attribute in force, -1 unknown
     bool blink_ = false, mono_ = false;
 };
