@@ -395,3 +395,27 @@ TEST(RenderVterm, UnderlinedBlanksAreWritten) {
     for (int c = 0; c < 80; ++c) EXPECT_TRUE(term.cell(2, c).attrs.underline) << c;
     EXPECT_FALSE(term.cell(3, 0).attrs.underline);
 }
+
+// Colour changes alone: the underline and blink go off again when the next
+// cell has none (monochrome underline, then intense, then blinking).
+TEST(RenderVterm, MonoAttributeChanges) {
+    Page page;
+    const uint8_t attrs[] = {0x01, 0x07, 0x09, 0x0F, 0x87, 0x01, 0x70, 0x07};
+    for (int c = 0; c < 8; ++c) page.set(4, c, 'a' + uint8_t(c), attrs[c]);
+    pc::Frame f = page.frame();
+    f.mono = true;
+    Emulator term;
+    pc::Renderer r;
+    term.feed(r.render(f, 25, 80));
+    for (int round = 0; round < 2; ++round) {
+        for (int c = 0; c < 8; ++c) {
+            VTermScreenCell cell = term.cell(4, c);
+            uint8_t at = page.cells[size_t(4 * 160 + 2 * c + 1)];
+            EXPECT_EQ(bool(cell.attrs.underline), (at & 0x77) == 0x01) << round << " " << c;
+            EXPECT_EQ(bool(cell.attrs.blink), (at & 0x80) != 0) << round << " " << c;
+            EXPECT_EQ(cell.fg.indexed.idx, at == 0x70 ? 0 : (at & 8) ? 15 : 7) << round << " " << c;
+        }
+        for (int c = 0; c < 8; ++c) page.set(4, c, 'a' + uint8_t(c), attrs[7 - c]);  // the other way round
+        term.feed(r.render(f, 25, 80));
+    }
+}
