@@ -173,7 +173,8 @@ public:
     ~TerminalHost() override { restoreTerminal(); }
 
     void pollInput(InputWait wait) override {
-        // A blocking wait still ends for the Escape timeout, a resize and a resume.
+        // A query may become a sleep until input (see IdleWatch); that still
+        // ends for the Escape timeout, a resize and a resume.
         uint64_t version = machine::pageVersion(), cpu = cpuMicroseconds();
         bool worked = version != versionAtQuery_ || cpu - cpuAtQuery_ >= kWorkMicroseconds;
         wait = idle_.wait(wait, worked);
