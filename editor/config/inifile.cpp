@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "editor/config/options.h"
-#include "editor/core/dosio.h"
+#include "editor/services/dosio.h"
 #include "editor/core/keytables.h"
 #include "editor/display/screen.h"
 #include "editor/menus/menu.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "editor/core/dosio.h"
+#include "editor/services/dosio.h"
 #include "editor/core/startup.h"
 #include "editor/display/windows.h"
 #include "editor/text/filetable.h"
@@ -10,11 +10,7 @@
 namespace mvqn {
 
 void writeLastState(const Window* window) {
-    const char* name = nullptr;
-    if (window && window->fileId >= 0 && window->fileId < kFileCount &&
-        fileTable[window->fileId].handle != -1)
-        name = fileTable[window->fileId].name;
-    writeLastStateName(name);
+    writeLastStateName(window ? fileName(window->fileId) : nullptr);
 }
 
 void writeLastStateName(const char* name) {

@@ -138,9 +138,11 @@ void initOptions() {
     }
     optionTable[kOptionCount] = OptionEntry{nullptr, kTypeEnd, &dummy, 0, -1};
     dummy = 0;
+    setTextSettings(textSettingsFromOptions());
 }
 
-void setOption(int index, const char* text, Window* window) {
+namespace {
+void applyOption(int index, const char* text, Window* window) {
     if (index < 0 || index >= kOptionCount) return;
     OptionEntry& o = optionTable[index];
     int16_t& v = *o.variable;
@@ -194,6 +196,22 @@ void setOption(int index, const char* text, Window* window) {
     default:
         return;
     }
+}
+}  // namespace
+
+void setOption(int index, const char* text, Window* window) {
+    applyOption(index, text, window);
+    // The text store reads its settings from its own record.
+    setTextSettings(textSettingsFromOptions());
+}
+
+TextSettings textSettingsFromOptions() {
+    TextSettings s;
+    s.buffers = buffers;
+    s.undoSize = undoSize;
+    s.readOnly = readOnly;
+    s.noRecurse = noRecurse;
+    return s;
 }
 
 int16_t lineEndsFor(int16_t fileId) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "editor/text/textsettings.h"
+
 namespace mvqn {
 
 struct Window;
@@ -46,6 +48,8 @@ void initOptions();
 // text null (or a window given) switches a switch; colours with a window
 // open the colour page, which arrives with that page.
 void setOption(int index, const char* text, Window* window);
+// The options the text store reads, as its settings record.
+TextSettings textSettingsFromOptions();
 // Line-end flags for a newly opened text: 1 DOS, 3 UNIX.
 int16_t lineEndsFor(int16_t fileId);
 

@@ -1,7 +1,7 @@
 #include "editor/core/dispatch.h"
 
 #include "editor/config/options.h"
-#include "editor/core/dosio.h"
+#include "editor/services/dosio.h"
 #include "editor/core/input.h"
 #include "editor/core/keytables.h"
 #include "editor/core/lowlevel.h"

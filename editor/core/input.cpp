@@ -4,7 +4,7 @@
 
 #include "editor/config/options.h"
 #include "editor/core/dispatch.h"
-#include "editor/core/dosio.h"
+#include "editor/services/dosio.h"
 #include "editor/core/keytables.h"
 #include "editor/core/lowlevel.h"
 #include "editor/core/messages.h"
@@ -187,13 +187,6 @@ int mouseModifier() {
     return (s >> 1) | (s & 1);
 }
 
-bool mouseEventPending() { return mouseRingTail != mouseRingHead; }
-
-int takeMouseEvent() {
-    mouseRingTail = int16_t(mouseRingTail >= kMouseRingSize - 1 ? 0 : mouseRingTail + 1);
-    return mouseRingTail;
-}
-
 bool pollMouse(bool processKeys) {
     if (processKeys && keyWaiting()) {
         uint8_t scan = 0;
@@ -207,7 +200,7 @@ bool pollMouse(bool processKeys) {
 void waitButtonRelease(int& row, int& col) {
     for (;;) {
         if (mouseEventPending()) {
-            const MouseEvent& e = mouseEventRing[takeMouseEvent()];
+            const MouseEvent& e = mouseEventAt(takeMouseEvent());
             if (e.buttons == 0) {
                 row = e.y / 8;
                 col = e.x / 8;
@@ -234,7 +227,7 @@ int isCleanClick() {
     for (;;) {
         if (keyWaiting()) return 1;
         if (!mouseEventPending()) continue;
-        const uint16_t buttons = mouseEventRing[takeMouseEvent()].buttons;
+        const uint16_t buttons = mouseEventAt(takeMouseEvent()).buttons;
         if (buttons == 0) return 0;
         if (buttons != 1 && buttons != 2) return 1;
     }
@@ -242,7 +235,7 @@ int isCleanClick() {
 
 int handleMouseEvent(int index) {
     if (index < 0 || index >= kMouseRingSize) return 0;
-    const MouseEvent e = mouseEventRing[index];
+    const MouseEvent e = mouseEventAt(index);
     const int row = e.y / 8, col = e.x / 8;
     if (e.buttons == 0) {
         if (e.mask == pc::mouse::kMoved) hover(row, col);

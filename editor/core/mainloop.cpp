@@ -1,10 +1,9 @@
 #include "editor/core/mainloop.h"
 
+#include "editor/services/mousering.h"
+
 namespace mvqn {
 
-MouseEvent mouseEventRing[kMouseRingSize];
-int16_t mouseRingHead;
-int16_t mouseRingTail;
 int16_t popupRow, popupCol;
 int32_t clickPos;
 int16_t clickEventIndex;
@@ -14,8 +13,7 @@ int16_t previousCommand;
 int16_t hoverHelpShown;
 
 void initMainLoop() {
-    for (MouseEvent& e : mouseEventRing) e = {};
-    mouseRingHead = mouseRingTail = 0;
+    initMouseRing();
     popupRow = popupCol = 0;
     clickPos = 0;
     clickEventIndex = 0;

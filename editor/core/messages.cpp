@@ -1,8 +1,9 @@
 #include "editor/core/messages.h"
 
+#include <cstdio>
 #include <cstring>
 
-#include "editor/core/dosio.h"
+#include "editor/services/dosio.h"
 #include "editor/core/keytables.h"
 #include "editor/core/mainloop.h"
 #include "editor/core/startup.h"
@@ -39,6 +40,7 @@ uint8_t kindAttr(int kind) {
 }  // namespace
 
 void initMessages() {
+    setTextReporter(showTextError);
     std::memset(messageCatalogue, 0, sizeof messageCatalogue);
     standingMessage[0] = 0;
     lastMessageKind = 0;
@@ -122,6 +124,42 @@ void showMessage(const char* text, int kind) {
         uint8_t scan;
         readKey(scan);
         showMessage("", kMsgPassing);
+    }
+}
+
+void showTextError(const TextError& e) {
+    char text[kCatalogueEntrySize + 2];
+    switch (e.fault) {
+    case TextFault::readFailed: showMessage("Error reading file (drive door may be open)", kMsgError); break;
+    case TextFault::writeFailed: showCatalogueMessage(2, kMsgError); break;
+    case TextFault::heapLow:
+    case TextFault::heapExhausted: showCatalogueMessage(5, kMsgError); break;
+    case TextFault::noBuffers: {
+        // The catalogue is read only after the cache exists, so this report
+        // cannot count on it.
+        const char* format = catalogueMessage(7);
+        if (!format[0]) format = "Not enough memory for the file buffers (%ld bytes needed)";
+        formatCatalogue(text, sizeof text - 2, format, {e.number});
+        std::strcat(text, "\r\n");
+        consoleWrite(text);
+        break;
+    }
+    case TextFault::badCall: showMessage(e.detail, kMsgError); break;
+    case TextFault::nameTooLong:
+        std::snprintf(text, kCatalogueEntrySize, "Name too long: %.60s...", e.name);
+        showMessage(text, kMsgError);
+        break;
+    case TextFault::tableFull: showCatalogueMessage(8, kMsgPassing); break;
+    case TextFault::outOfHandles:
+        if (startupState == 1) startupState = 2;
+        break;
+    case TextFault::cannotOpen: showCatalogueMessage(9, kMsgError, {e.name}); break;
+    case TextFault::tooLarge:
+        std::snprintf(text, kCatalogueEntrySize, "Too large to edit (2 GiB or more): %.40s", e.name);
+        showMessage(text, kMsgError);
+        break;
+    case TextFault::closeNotOpen: showCatalogueMessage(26, kMsgError, {e.name}); break;
+    case TextFault::closeFailed: showCatalogueMessage(27, kMsgError, {e.name, int(e.number)}); break;
     }
 }
 

@@ -6,7 +6,7 @@
 #include "editor/config/inifile.h"
 #include "editor/config/lastate.h"
 #include "editor/config/options.h"
-#include "editor/core/dosio.h"
+#include "editor/services/dosio.h"
 #include "editor/core/keytables.h"
 #include "editor/core/lowlevel.h"
 #include "editor/core/input.h"
@@ -21,6 +21,7 @@
 #include "editor/text/filetable.h"
 #include "editor/text/pieces.h"
 #include "editor/text/spill.h"
+#include "editor/text/textsettings.h"
 #include "pc/bios.h"
 #include "pc/dos.h"
 #include "pc/memory.h"
@@ -87,9 +88,8 @@ char askOneKey(const char* prompt, char offered) {
                 } else {
                     result = static_cast<char>(ascii), done = true;
                 }
-            } else if (mouseRingTail != mouseRingHead) {
-                mouseRingTail = static_cast<int16_t>((mouseRingTail + 1) % kMouseRingSize);
-                const MouseEvent& e = mouseEventRing[mouseRingTail];
+            } else if (mouseEventPending()) {
+                const MouseEvent& e = mouseEventAt(takeMouseEvent());
                 if (e.buttons == 0 || e.mask == 1 || e.y / 8 < row) continue;
                 result = e.buttons == 1 ? 'y' : 'n';
                 event = done = true;
@@ -101,10 +101,7 @@ char askOneKey(const char* prompt, char offered) {
 }
 
 // The name of a window's file as the open-file table holds it, or null.
-const char* fileNameOf(const Window* w) {
-    if (!w || w->fileId < 0 || w->fileId >= kFileCount) return nullptr;
-    return fileTable[w->fileId].name;
-}
+const char* fileNameOf(const Window* w) { return w ? fileName(w->fileId) : nullptr; }
 
 bool equalNames(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
@@ -130,6 +127,12 @@ void initEditor() {
     initLowlevel();
     initSpill();
     initPieces();
+}
+
+void initTextStore() {
+    setTextSettings(textSettingsFromOptions());
+    buffers = initFileio();
+    initChangeLog();
 }
 
 void initStartup() {
@@ -258,9 +261,8 @@ int editorMain(int argc, char** argv) {
     }
 
     initWindows();
-    initFileio();
+    initTextStore();
     consoleWrite("\nback from initFileio");
-    initChangeLog();
 
     setupScreenAndMouse(5, 10, true);
     clearWholeScreen();

@@ -25,6 +25,11 @@ void initStartup();
 // as at the beginning of editorMain).
 void initEditor();
 
+// After the settings are read: the text store set up from the options (the
+// buffers option then holds the number of block buffers taken), the change
+// log empty.
+void initTextStore();
+
 // The editor's entry: runs start-up, the main loop and shutdown, and returns
 // the exit status (1 or 5; 1 for a failed start).
 int editorMain(int argc, char** argv);

@@ -228,11 +228,12 @@ void drawBanner(Window* w) {
     bool modified = false, readOnlyFile = false;
     int32_t length = 0;
     if (hasFile) {
-        const FileDesc& f = fileTable[w->fileId];
-        name = pathNames ? f.name : f.name + (w->nameOffset < kNameSize ? w->nameOffset : 0);
+        const char* full = fileName(w->fileId);
+        if (!full) full = "";
+        name = pathNames ? full : full + (w->nameOffset < kNameSize ? w->nameOffset : 0);
         modified = isModified(w->fileId) != 0;
-        readOnlyFile = f.readOnly != 0;
-        length = f.length;
+        readOnlyFile = isFileReadOnly(w->fileId);
+        length = fileLength(w->fileId);
     } else {
         w->topLine = 0;
         w->endLine = 1;

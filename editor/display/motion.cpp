@@ -2,7 +2,6 @@
 
 #include "editor/config/options.h"
 #include "editor/core/keytables.h"
-#include "editor/core/lowlevel.h"
 #include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
 #include "editor/display/layout.h"
@@ -395,30 +394,6 @@ bool isMotionCommand(int command) {
     default:
         return false;
     }
-}
-
-int32_t countLineFeedsBetween(int16_t fileId, int32_t from, int32_t to) {
-    if (fileId < 0) return 0;
-    if (from < 0) from = 0;
-    const int32_t length = fileLength(fileId);
-    if (to > length) to = length;
-    int32_t count = 0;
-    while (from < to) {
-        uint8_t *first, *last;
-        if (getSpan(fileId, from, first, last, 0) != 0) break;
-        int32_t run = int32_t(last - first) + 1;
-        if (run > to - from) run = to - from;
-        count += countLineFeeds(first, run);
-        from += run;
-    }
-    return count;
-}
-
-int32_t lineNumberAt(int16_t fileId, int32_t oldTop, int32_t oldLine, int32_t newTop) {
-    const int32_t distance = newTop >= oldTop ? newTop - oldTop : oldTop - newTop;
-    if (newTop <= distance) return int32_t(1 + countLineFeedsBetween(fileId, 0, newTop));
-    if (newTop >= oldTop) return int32_t(oldLine + countLineFeedsBetween(fileId, oldTop, newTop));
-    return int32_t(oldLine - countLineFeedsBetween(fileId, newTop, oldTop));
 }
 
 int moveTopLines(Window* w, int n, int direction) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "editor/text/lines.h"  // countLineFeedsBetween, lineNumberAt
+
 namespace mvqn {
 
 struct Window;
@@ -71,12 +73,6 @@ void applyLineFeedRule();
 // Lays out again the text rows of window whose lines meet first..last, and
 // refreshes them when refresh is set. Uses the clip region already open.
 void relayoutRows(Window* window, int32_t first, int32_t last, bool refresh);
-// Line feeds in from..to-1 (memchr speed over whole spans).
-int32_t countLineFeedsBetween(int16_t fileId, int32_t from, int32_t to);
-// The line number of the line start newTop, from a known line start oldTop
-// numbered oldLine: counted from whichever of oldTop and the start of the
-// text is nearer.
-int32_t lineNumberAt(int16_t fileId, int32_t oldTop, int32_t oldLine, int32_t newTop);
 // Moves topPos by up to n lines (never past the start of the last line) and
 // keeps topLine right; the lines actually moved.
 int moveTopLines(Window* window, int n, int direction);

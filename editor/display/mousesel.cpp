@@ -1,7 +1,8 @@
 #include "editor/display/mousesel.h"
 
 #include "editor/config/options.h"
-#include "editor/core/dosio.h"
+#include "editor/services/dosio.h"
+#include "editor/services/mousering.h"
 #include "editor/core/input.h"
 #include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
@@ -62,7 +63,7 @@ int trackDrag(Window* w, int row, int col, int eventIndex, int startNow) {
     // No button down and no event to come (the command came from a key):
     // there is no drag to follow.
     const bool noDrag = held == 0 && !mouseEventPending();
-    if (eventIndex >= 0 && eventIndex < kMouseRingSize) held |= mouseEventRing[eventIndex].buttons;
+    if (eventIndex >= 0 && eventIndex < kMouseRingSize) held |= mouseEventAt(eventIndex).buttons;
     const int32_t first0 = selFirst, last0 = selLast;
     openTrackingClip(w);
 
@@ -97,7 +98,7 @@ int trackDrag(Window* w, int row, int col, int eventIndex, int startNow) {
             if (keyWaiting()) return finish(0);
             continue;
         }
-        const MouseEvent e = mouseEventRing[takeMouseEvent()];
+        const MouseEvent e = mouseEventAt(takeMouseEvent());
         if (e.mask == pc::mouse::kMoved && mouseEventPending()) continue;
         const int r = e.y / 8, c = e.x / 8;
         const bool inRows = r > w->top && r < w->bottom;

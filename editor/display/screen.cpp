@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "editor/config/options.h"
-#include "editor/core/dosio.h"
+#include "editor/services/dosio.h"
 #include "editor/core/lowlevel.h"
 #include "editor/display/windows.h"
+#include "editor/services/textpage.h"
 #include "pc/bios.h"
 
 namespace mvqn {
@@ -124,7 +125,7 @@ namespace {
 void refreshByBios(int first, int last) {
     int cursorRow = 0, cursorCol = 0;
     if (mousePresent)
-        cursorOn(0);
+        cursorOn(0, lines43);
     else
         pc::bios::getCursorPos(cursorRow, cursorCol);
     ScreenRun runs[kScreenCols];

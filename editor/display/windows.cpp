@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "editor/config/options.h"
-#include "editor/core/dosio.h"
+#include "editor/services/dosio.h"
 #include "editor/core/keytables.h"
 #include "editor/core/messages.h"
 #include "editor/display/layout.h"
@@ -13,7 +13,7 @@
 #include "editor/menus/menuline.h"
 #include "editor/text/filetable.h"
 #include "editor/text/lines.h"
-#include "editor/text/spill.h"
+#include "editor/text/closefile.h"
 #include "pc/dos.h"
 
 namespace mvqn {
@@ -163,7 +163,7 @@ Window* createWindow(const char* fileName, int top, int left, int bottom, int ri
 
     clearSlot(*w);
     w->fileId = fileId;
-    w->nameOffset = baseNameOffset(fileTable[fileId].name);
+    w->nameOffset = baseNameOffset(mvqn::fileName(fileId));
     if (atBack)
         linkAtBack(w);
     else
@@ -426,7 +426,7 @@ void loadFileCommand(Window* w) {
         return;
     }
     w->fileId = fileId;
-    w->nameOffset = baseNameOffset(fileTable[fileId].name);
+    w->nameOffset = baseNameOffset(fileName(fileId));
     w->topPos = 0;
     w->topLine = 1;
     w->rowCacheTag = -1;

@@ -28,10 +28,16 @@ extern int32_t blockReads;              // blocks read from disk since initFilei
 
 // Empties the headers and chains around an already allocated block memory
 // of `buffers` buffers. Called by initFileio.
-void initBlockCache(uint8_t* memory);
+void initBlockCache(uint8_t* memory, int16_t buffers);
 
+// Called with a buffer's data before the buffer takes another block or is
+// let go, so that whatever points into it can forget it (the span caches).
+using BufferReuseHook = void (*)(const uint8_t* data);
+void setBufferReuseHook(BufferReuseHook hook);
+
+// The buffer holding the block, read when it is not cached. A block that
+// cannot be read is reported (readFailed) and reads as zeros.
 BlockBuf* getBlock(int16_t handle, int32_t blockNo);
 void dropFileBlocks(int16_t handle);    // without writing back
-void putSpillChar(int32_t pos, uint8_t c);
 
 }  // namespace mvqn

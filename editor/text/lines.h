@@ -19,4 +19,11 @@ int32_t prevLine(int16_t fileId, int32_t pos, int16_t& n);
 // position after the last character copied.
 int32_t readLine(int16_t fileId, int32_t pos, uint8_t* buffer, int fold);
 
+// Line feeds in from..to-1 (memchr speed over whole spans).
+int32_t countLineFeedsBetween(int16_t fileId, int32_t from, int32_t to);
+// The line number of the line start newTop, from a known line start oldTop
+// numbered oldLine: counted from whichever of oldTop and the start of the
+// text is nearer.
+int32_t lineNumberAt(int16_t fileId, int32_t oldTop, int32_t oldLine, int32_t newTop);
+
 }  // namespace mvqn

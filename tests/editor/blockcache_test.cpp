@@ -161,7 +161,7 @@ TEST_F(NoMemory, BelowTwentyFiveBuffersTheEditorEnds) {
         size_t before = host->console().size();
         buffers = 44;  // 44 fails, then 24 fails and is below 25
         try {
-            initFileio();
+            initTextStore();
             FAIL() << "initFileio went on without buffers";
         } catch (const pc::ProgramExit& e) {
             EXPECT_EQ(e.status, 1);

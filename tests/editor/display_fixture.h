@@ -13,6 +13,9 @@
 #include "editor/config/options.h"
 #include "editor/core/keytables.h"
 #include "editor/core/lowlevel.h"
+#include "editor/services/mousering.h"
+#include "editor/services/textpage.h"
+#include "editor/text/scan.h"
 #include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
 #include "editor/core/startup.h"
@@ -23,6 +26,7 @@
 #include "editor/menus/menu.h"
 #include "editor/menus/menuline.h"
 #include "editor/text/filetable.h"
+#include "editor/text/closefile.h"
 #include "editor/text/spill.h"
 #include "pc/bios.h"
 #include "pc/host.h"
@@ -51,17 +55,8 @@ protected:
         host = std::make_unique<pc::HeadlessHost>("");
         pc::setHost(host.get());
         pc::resetMachine();
-        initOptions();
-        initKeyTables();
-        initMenuTable();
-        initMessages();
-        initMainLoop();
-        initScreen();
-        initLowlevel();
-        initLayout();
-        initWindows();
-        initSpill();
-        initFileio();
+        initEditor();
+        initTextStore();
         // A banner format whose output the tests can read: the fill, the
         // memory mark, the name and the flags, then the shown lines and columns.
         std::snprintf(messageCatalogue[50], kCatalogueEntrySize, "%s", "%c%s %s%s%s%s%s %d-%d %d-%d");

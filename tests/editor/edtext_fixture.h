@@ -28,6 +28,7 @@
 #include "editor/text/changelog.h"
 #include "editor/text/filetable.h"
 #include "editor/text/pieces.h"
+#include "editor/text/closefile.h"
 #include "editor/text/spill.h"
 #include "pc/dos.h"
 #include "pc/bios.h"
@@ -57,22 +58,13 @@ protected:
         pc::setHost(host.get());
         pc::resetMachine();
         using namespace mvqn;
-        initStartup();
-        initOptions();
-        initKeyTables();
-        initMenuTable();
-        initIniFile();
-        initSpill();
-        initMessages();
+        initEditor();
         fs::copy_file(fs::path(SOURCE_DIR) / "data" / "mvqn.err", tmp / "mvqn.err");
         loadMessageCatalogue();
         fs::remove(tmp / "mvqn.err");
-        initScreen();
-        initWindows();
         beforeFileio();
         if (!withFileio()) return;
-        initFileio();
-        initChangeLog();
+        initTextStore();
         if (withSpill()) {
             ASSERT_EQ(createSpillFile(), 0);
         }

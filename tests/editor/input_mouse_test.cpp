@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "editor/core/dosio.h"
+#include "editor/services/dosio.h"
 #include "editor/core/input.h"
 #include "pc/input.h"
 

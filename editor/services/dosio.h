@@ -64,7 +64,8 @@ void discardBackspaces();
 void setCursorPos(int row, int col);
 void getCursorPos(int& row, int& col);
 void setCursorShape(uint8_t startLine, uint8_t endLine);
-void cursorOn(int flag);
+// The underline cursor, or (flag 0) none; smallFont: the 8x8 font of 43 lines.
+void cursorOn(int flag, int smallFont);
 void biosScrollUp(int lines, int top, int left, int bottom, int right, uint8_t attribute);
 
 // ---- Strings --------------------------------------------------------------------------
