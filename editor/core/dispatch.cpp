@@ -22,18 +22,6 @@ namespace mvqn {
 
 namespace {
 
-bool crLfAt(const Window* w, int32_t pos) {
-    if (!w || w->fileId < 0) return false;
-    const int32_t length = fileLength(w->fileId);
-    return pos >= 0 && pos + 1 < length && getChar(w->fileId, pos) == '\r' &&
-           getChar(w->fileId, pos + 1) == '\n';
-}
-
-void redrawWholeScreen() {
-    redrawRegion(0, 0, screenRows - 1, screenCols - 1);
-    refreshRows(0, screenRows - 1);
-}
-
 // A click position handed on by the mouse: kept inside the window's text,
 // since a key bound to a mouse command finds the latest click's position.
 int32_t clickPosIn(const Window* w) {
@@ -46,10 +34,10 @@ void escapeCommand(Window* w) {
     if (pendingEndDuplicateExtract()) showMessage("", kMsgInfo);
     if (!w) return;
     const bool wasMark = markMode != 0;
-    markMode = 0;
-    selUnit = 0;
+    endMarkMode();
+    setSelUnit(0);
     if (selWindow) {
-        selLast = crLfAt(selWindow, selFirst) ? selFirst + 1 : selFirst;
+        setLoneCaret(selWindow, selFirst);
         drawWindow(selWindow);
     }
     if (w == selWindow) {
@@ -120,7 +108,7 @@ void runCommand(int command, Window* w) {
     case 55: if (sel) pendingPasteCut(w); break;
     case 56: if (w) gotoLine(w, w->prevTopLine, 1); break;
     case 57:
-        markMode = 0;
+        endMarkMode();
         if (sel) pendingCopySelection(w);
         break;
     case 58: if (w) showSelection(w); break;
@@ -130,7 +118,7 @@ void runCommand(int command, Window* w) {
         break;
     case 61: if (sel) pendingDeleteSelection(w); break;
     case 62:
-        markMode = 0;
+        endMarkMode();
         if (sel) pendingExchangeWithCut(w);
         break;
     case 63: pendingOptionsMenu(w); break;
@@ -148,17 +136,15 @@ void runCommand(int command, Window* w) {
     case 88: if (w) switchWindow(w, 3); break;
     case 102:
         if (w) {
-            selUnit = 0;
-            markMode = 1;
-            markAnchor = selFirst;
+            startMarkMode(selFirst);
             showCatalogueMessage(3, kMsgPassing);
         }
         break;
     case 103:
         if (w) {
             if (markMode) {
-                markMode = 0;
-                selUnit = 0;
+                endMarkMode();
+                setSelUnit(0);
                 showCatalogueMessage(6, kMsgPassing);
             } else {
                 showCatalogueMessage(13, kMsgPassing);

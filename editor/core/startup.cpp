@@ -46,11 +46,6 @@ void clearWholeScreen() {
     biosScrollUp(0, 0, 0, pc::bios::textRows() - 1, screenCols - 1, kPlainAttr);
 }
 
-void redrawWholeScreen() {
-    redrawRegion(0, 0, screenRows - 1, screenCols - 1);
-    refreshRows(0, screenRows - 1);
-}
-
 // A one-key question on the message line, standing in for the prompt line
 // until it arrives and answering as it will: the prompt in Info Msgs, the
 // offered answer in User Input, then one key. Escape or an extended key

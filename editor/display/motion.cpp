@@ -281,9 +281,11 @@ void placeCaret(Window* w, bool redraw, int col, int row, int32_t pos) {
     if (redraw && makeColumnVisible(w, col)) drawWindow(w);
     const int16_t keep = selUnit == 1 ? 0 : selUnit;
     setCaretAt(w, pos, row, col, -1);
-    selUnit = keep;
+    setSelUnit(keep);
     if (selUnit == 2) {
-        unitAround(w, selFirst, selFirst, selLast);
+        int32_t a, b;
+        unitAround(w, selFirst, a, b);
+        setSelectionRange(a, b);
         openWindowClip(w);
         relayoutRows(w, selFirst, selLast, redraw);
     }
@@ -296,7 +298,7 @@ void moveToRow(Window* w, int row, int col) {
     ScreenCell cell = textToScreen(w, pos);
     int c = cell.col;
     makeColumnVisible(w, c);
-    goalCol = int16_t(c);
+    setGoalCol(int16_t(c));
     drawWindow(w);
     if (markMode) {
         extendTo(w, pos);
@@ -308,7 +310,7 @@ void moveToRow(Window* w, int row, int col) {
 
 void moveToCell(Window* w, int command, int row, int col) {
     const bool changed = makeColumnVisible(w, col) != 0;
-    goalCol = int16_t(col);
+    setGoalCol(int16_t(col));
     ScreenHit hit = screenToText(row, col);
     const bool covered = hit.zone == zoneText && hit.window != w;
     if (covered) switchWindow(w, 0);
@@ -465,12 +467,6 @@ void unitAround(Window* w, int32_t pos, int32_t& first, int32_t& last) {
     if (crLfAt(w, pos)) last = pos + 1;
 }
 
-void applyLineFeedRule() {
-    if (selWindow && selFirst > 0 && charAt(selWindow, selFirst) == '\n' &&
-        charAt(selWindow, selFirst - 1) == '\r')
-        --selFirst;
-}
-
 void relayoutRows(Window* w, int32_t first, int32_t last, bool refresh) {
     if (!w || w->fileId < 0 || last < first) return;
     int32_t start = w->topPos;
@@ -491,24 +487,25 @@ void relayoutRows(Window* w, int32_t first, int32_t last, bool refresh) {
 int setCaretAt(Window* w, int32_t pos, int row, int col, int trackMouse) {
     if (!w || w->fileId < 0) return -1;
     if (markMode) {
-        markMode = 0;
-        selUnit = 0;
+        endMarkMode();
+        setSelUnit(0);
     }
     if (trackMouse != -1 && w == selWindow && pos >= selFirst && pos <= selLast)
-        selUnit = int16_t(selUnit >= 2 ? 0 : selUnit + 1);
+        setSelUnit(int16_t(selUnit >= 2 ? 0 : selUnit + 1));
     else
-        selUnit = 0;
+        setSelUnit(0);
     if (w != selWindow || (selWindow && selFirst >= lengthOf(selWindow))) clearHighlight();
 
     openWindowClip(w);
     maskAfterWrite = 1;
     if (w == selWindow && selLast >= selFirst && selFirst <= w->endPos && selLast >= w->topPos) {
         const int32_t oldFirst = selFirst, oldLast = selLast;
-        selLast = selFirst - 1;
+        setSelectionRange(oldFirst, oldFirst - 1);
         relayoutRows(w, oldFirst, oldLast, true);
     }
-    selWindow = w;
-    unitAround(w, pos, selFirst, selLast);
+    int32_t first, last;
+    unitAround(w, pos, first, last);
+    setSelection(w, first, last);
     // The rows are found from the position: a clicked row below the end of
     // the text is not the row the caret lands on.
     relayoutRows(w, selFirst, selLast, true);
@@ -526,8 +523,7 @@ void extendTo(Window* w, int32_t pos) {
     makeColumnVisible(w, c);
     int32_t a, b;
     unitAround(w, pos, a, b);
-    selFirst = a < markAnchor ? a : markAnchor;
-    selLast = b > markAnchor ? b : markAnchor;
+    setSelectionRange(a < markAnchor ? a : markAnchor, b > markAnchor ? b : markAnchor);
     applyLineFeedRule();
     drawWindow(w);
 }
@@ -566,7 +562,7 @@ void motionCommand(int command) {
         resynchronise(w);
         w = selWindow;
         if (!w) return;
-        goalCol = -1;
+        setGoalCol(-1);
         moving = movingEnd();
         cell = textToScreen(w, moving);
     }
@@ -703,7 +699,7 @@ int gotoLine(Window* w, int lineNo, int placeCaret) {
     w->hScroll = 0;
     drawWindow(w);
     if (placeCaret) {
-        selUnit = 0;
+        setSelUnit(0);
         int row = w->top + 1 + k;
         const int col = w->left + 1;
         const int32_t pos = textPosAt(w, row, col);

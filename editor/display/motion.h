@@ -68,8 +68,6 @@ void showSelection(Window* window);
 // 14 when lineNo is -1 (nothing happens), else 0.
 int gotoLine(Window* window, int lineNo, int placeCaret);
 
-// A selection never begins on the line feed of a carriage return, line feed pair.
-void applyLineFeedRule();
 // Lays out again the text rows of window whose lines meet first..last, and
 // refreshes them when refresh is set. Uses the clip region already open.
 void relayoutRows(Window* window, int32_t first, int32_t last, bool refresh);

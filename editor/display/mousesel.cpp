@@ -81,8 +81,7 @@ int trackDrag(Window* w, int row, int col, int eventIndex, int startNow) {
         int32_t u1, u2;
         unitAround(w, clampedScreenToText(w, r, c), u1, u2);
         const int32_t of = selFirst, ol = selLast;
-        selFirst = minOf(u1, first0);
-        selLast = maxOf(u2, last0);
+        setSelectionRange(minOf(u1, first0), maxOf(u2, last0));
         if (whole) {
             relayoutRows(w, selFirst, selLast, false);
             refreshRows(0, screenRows - 1);
@@ -125,10 +124,10 @@ int trackDrag(Window* w, int row, int col, int eventIndex, int startNow) {
             const int32_t of = selFirst, ol = selLast;
             if (direction == 0) {
                 const int32_t p = clampedScreenToText(w, w->top + 1, w->left + 1);
-                if (p < selFirst) selFirst = p;
+                if (p < selFirst) setSelectionRange(p, selLast);
             } else {
                 const int32_t p = clampedScreenToText(w, w->bottom - 1, w->right - 1);
-                if (p > selLast) selLast = p;
+                if (p > selLast) setSelectionRange(selFirst, p);
             }
             if (of != selFirst || ol != selLast) repaintChange(w, of, ol);
             lastRow = lastCol = -1;
@@ -143,14 +142,14 @@ int extendWithMouse(Window* w, int32_t pos, int row, int col, int eventIndex) {
     openTrackingClip(w);
     const int32_t of = selFirst, ol = selLast;
     if (ol >= of && of <= w->endPos && ol >= w->topPos) {
-        selLast = of - 1;
+        setSelectionRange(of, of - 1);
         relayoutRows(w, of, ol, true);
-        selLast = ol;
+        setSelectionRange(of, ol);
     }
     if (pos >= selFirst) {
         int32_t a, b;
         unitAround(w, selFirst, a, b);
-        selLast = b;
+        setSelectionRange(selFirst, b);
     }
     const int result = trackDrag(w, row, col, eventIndex, 1);
     applyLineFeedRule();

@@ -91,6 +91,28 @@ bool fileExists(const char* name) { return dosGetAttributes(name) >= 0 && !isDir
 // part of the editor yet: the question counts as answered with escape.
 bool askToCreate(const char*) { return false; }
 
+// The file exists, or the user lets it be created and it is; otherwise says
+// why and that the command is cancelled, and false. created tells which.
+bool existsOrCreated(const char* name, const char* cancelled, bool& created) {
+    created = false;
+    if (fileExists(name)) return true;
+    if (!askToCreate(name)) {
+        showMessage(cancelled, kMsgPassing);
+        return false;
+    }
+    const int16_t h = dosCreate(name, 0, 0);
+    if (h < 0) {
+        char text[kNameSize + 32];
+        formatCatalogue(text, sizeof text, "Cannot create \xAE%s\xAF: ", {name});
+        showMessage(text, kMsgError);
+        showMessage(cancelled, kMsgPassing);
+        return false;
+    }
+    dosClose(h);
+    created = true;
+    return true;
+}
+
 // The name chosen in the file browser; empty until the browser exists, which
 // behaves as a cancelled browser.
 void browseForName(char* out, size_t) { out[0] = 0; }
@@ -204,13 +226,11 @@ int closeWindow(Window* w, int closeMode, int redraw) {
         refreshRows(top, bottom);
     }
     if (w == selWindow) {
-        selWindow = windowList;
-        if (selWindow) {
-            caretAt(selWindow, selWindow->savedCaret);
+        if (windowList) {
+            caretAt(windowList, windowList->savedCaret);
             if (redraw) drawWindow(selWindow);
         } else {
-            selFirst = 0;
-            selLast = -1;
+            setSelection(nullptr, 0, -1);
         }
     }
     if (w == currentWindow) {
@@ -302,6 +322,11 @@ void redrawRegion(int top, int left, int bottom, int right) {
     }
 }
 
+void redrawWholeScreen() {
+    redrawRegion(0, 0, screenRows - 1, screenCols - 1);
+    refreshRows(0, screenRows - 1);
+}
+
 void redrawFrames(int bottomOnly) {
     if (bottomOnly) {
         const int row = lastRow();
@@ -356,21 +381,8 @@ Window* newWindowNamed(const char* chosen, int drawMode) {
     }
     if (!roomForNewWindow()) return nullptr;
     saveCaret();
-    if (!fileExists(name)) {
-        if (!askToCreate(name)) {
-            showMessage(kCreateCancelled, kMsgPassing);
-            return nullptr;
-        }
-        const int16_t h = dosCreate(name, 0, 0);
-        if (h < 0) {
-            char text[kNameSize + 32];
-            formatCatalogue(text, sizeof text, "Cannot create \xAE%s\xAF: ", {name});
-            showMessage(text, kMsgError);
-            showMessage(kCreateCancelled, kMsgPassing);
-            return nullptr;
-        }
-        dosClose(h);
-    }
+    bool created;
+    if (!existsOrCreated(name, kCreateCancelled, created)) return nullptr;
     Window* w = createWindow(name, windowAreaTop(), 0, windowAreaBottom(), kScreenCols - 1, 0, drawMode);
     if (w && drawMode != 4) followCaret();
     return w;
@@ -394,23 +406,8 @@ void loadFileCommand(Window* w) {
         showMessage(kLoadCancelled, kMsgPassing);
         return;
     }
-    bool created = false;
-    if (!fileExists(name)) {
-        if (!askToCreate(name)) {
-            showMessage(kLoadCancelled, kMsgPassing);
-            return;
-        }
-        const int16_t h = dosCreate(name, 0, 0);
-        if (h < 0) {
-            char text[kNameSize + 32];
-            formatCatalogue(text, sizeof text, "Cannot create \xAE%s\xAF: ", {name});
-            showMessage(text, kMsgError);
-            showMessage(kLoadCancelled, kMsgPassing);
-            return;
-        }
-        dosClose(h);
-        created = true;
-    }
+    bool created;
+    if (!existsOrCreated(name, kLoadCancelled, created)) return;
     // Open the new file before releasing the old one, so that a file that
     // cannot be opened leaves the window as it was.
     const int16_t fileId = openFile(name);

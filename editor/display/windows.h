@@ -54,6 +54,8 @@ void switchWindow(Window* window, int how);
 void drawWindow(Window* window);
 void redrawRegion(int top, int left, int bottom, int right);
 void redrawFrames(int bottomOnly);
+// Every window and the menu line drawn again, the whole screen refreshed.
+void redrawWholeScreen();
 // The interactive commands; the name comes from the file browser. Returns
 // the window created, or null.
 Window* newWindowCommand(int drawMode);

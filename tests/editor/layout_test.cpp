@@ -73,8 +73,7 @@ TEST_F(LayoutTest, CaretAndSelectedLineEndInTheSelectionColour) {
     EXPECT_EQ(shadowAttr(1, 1), w->attrSelection);
     EXPECT_EQ(shadowAttr(1, 2), w->attrText);
     // A selection over the CR LF pair shows one highlighted cell.
-    selFirst = 1;
-    selLast = 3;
+    setSelectionRange(1, 3);
     drawWindow(w);
     EXPECT_EQ(shadowAttr(1, 1), w->attrText);
     EXPECT_EQ(shadowAttr(1, 2), w->attrSelection);
