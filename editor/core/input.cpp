@@ -1,5 +1,6 @@
 #include "editor/core/input.h"
 
+#include "editor/core/commands.h"
 #include <cstring>
 
 #include "editor/config/options.h"
@@ -148,7 +149,7 @@ int menuLineClick(int index, int row, int col, int buttons) {
         const int item = menuItemAt(m, popupCol);
         if (item) command = m->entryCommand[item];
     }
-    if (popupRow != lineRow) command = n == 0 ? 31 : m ? m->entryCommand[0] : command;
+    if (popupRow != lineRow) command = n == 0 ? kCmdCancelled : m ? m->entryCommand[0] : command;
     ++popupRow;
     clickEventIndex = int16_t(index);
     return dispatchCommand(command, 0, currentWindow);
@@ -167,9 +168,9 @@ int16_t keyToCommand(uint8_t ascii, uint8_t scan) {
     else if (ascii < 0x80)
         command = asciiCommandTable[ascii];
     else
-        command = 1;  // code page 437 characters typed on the keypad
-    if (ascii == '+' && scan == 0x4E) command = 42;
-    if (ascii == '-' && scan == 0x4A) command = 43;
+        command = kCmdTypeChar;  // code page 437 characters typed on the keypad
+    if (ascii == '+' && scan == 0x4E) command = kCmdKeypadPlus;
+    if (ascii == '-' && scan == 0x4A) command = kCmdKeypadMinus;
     return command;
 }
 

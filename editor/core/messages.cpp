@@ -1,5 +1,6 @@
 #include "editor/core/messages.h"
 
+#include "editor/core/commands.h"
 #include <cstdio>
 #include <cstring>
 
@@ -76,8 +77,8 @@ const char* catalogueMessage(int n) {
     return messageCatalogue[n];
 }
 
-char yesLetter() { return messageCatalogue[66][0] ? messageCatalogue[66][0] : 'y'; }
-char noLetter() { return messageCatalogue[67][0] ? messageCatalogue[67][0] : 'n'; }
+char yesLetter() { return messageCatalogue[kCatYes][0] ? messageCatalogue[kCatYes][0] : 'y'; }
+char noLetter() { return messageCatalogue[kCatNo][0] ? messageCatalogue[kCatNo][0] : 'n'; }
 
 int messageLineRow() { return menuLineCount < 0 ? screenRows - 2 : screenRows - 1; }
 
@@ -131,13 +132,13 @@ void showTextError(const TextError& e) {
     char text[kCatalogueEntrySize + 2];
     switch (e.fault) {
     case TextFault::readFailed: showMessage("Error reading file (drive door may be open)", kMsgError); break;
-    case TextFault::writeFailed: showCatalogueMessage(2, kMsgError); break;
+    case TextFault::writeFailed: showCatalogueMessage(kCatWriteFailed, kMsgError); break;
     case TextFault::heapLow:
-    case TextFault::heapExhausted: showCatalogueMessage(5, kMsgError); break;
+    case TextFault::heapExhausted: showCatalogueMessage(kCatMemoryLow, kMsgError); break;
     case TextFault::noBuffers: {
         // The catalogue is read only after the cache exists, so this report
         // cannot count on it.
-        const char* format = catalogueMessage(7);
+        const char* format = catalogueMessage(kCatNoBuffers);
         if (!format[0]) format = "Not enough memory for the file buffers (%ld bytes needed)";
         formatCatalogue(text, sizeof text - 2, format, {e.number});
         std::strcat(text, "\r\n");
@@ -149,17 +150,17 @@ void showTextError(const TextError& e) {
         std::snprintf(text, kCatalogueEntrySize, "Name too long: %.60s...", e.name);
         showMessage(text, kMsgError);
         break;
-    case TextFault::tableFull: showCatalogueMessage(8, kMsgPassing); break;
+    case TextFault::tableFull: showCatalogueMessage(kCatTooManyFiles, kMsgPassing); break;
     case TextFault::outOfHandles:
         if (startupState == 1) startupState = 2;
         break;
-    case TextFault::cannotOpen: showCatalogueMessage(9, kMsgError, {e.name}); break;
+    case TextFault::cannotOpen: showCatalogueMessage(kCatCannotOpen, kMsgError, {e.name}); break;
     case TextFault::tooLarge:
         std::snprintf(text, kCatalogueEntrySize, "Too large to edit (2 GiB or more): %.40s", e.name);
         showMessage(text, kMsgError);
         break;
-    case TextFault::closeNotOpen: showCatalogueMessage(26, kMsgError, {e.name}); break;
-    case TextFault::closeFailed: showCatalogueMessage(27, kMsgError, {e.name, int(e.number)}); break;
+    case TextFault::closeNotOpen: showCatalogueMessage(kCatNeverOpened, kMsgError, {e.name}); break;
+    case TextFault::closeFailed: showCatalogueMessage(kCatCloseFailed, kMsgError, {e.name, int(e.number)}); break;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "editor/core/startup.h"
 
+#include "editor/core/commands.h"
 #include <cctype>
 #include <cstring>
 
@@ -193,11 +194,11 @@ int quitCommand(int command, int askFirst) {
         for (Window* w = windowList; w; w = w->next) {
             if (w->fileId < 0 || !isModified(w->fileId)) continue;
             char question[kCatalogueEntrySize * 2];
-            formatCatalogueMessage(question, sizeof question, 43, {fileNameOf(w)});
+            formatCatalogueMessage(question, sizeof question, kCatQuitWithChanges, {fileNameOf(w)});
             char yes = yesLetter();
             char answer = askOneKey(question, yes);
             if (answer == 0 || std::tolower(static_cast<unsigned char>(answer)) != yes) {
-                showCatalogueMessage(44, kMsgPassing);
+                showCatalogueMessage(kCatQuitCancelled, kMsgPassing);
                 writeLastState(w);
                 return 0;
             }
@@ -205,16 +206,16 @@ int quitCommand(int command, int askFirst) {
         }
     }
 
-    if (command == 49) {
+    if (command == kCmdQuit) {
         if (windowList && closeWindow(windowList, 2, 0) == -1) {
             redrawWholeScreen();
-            showCatalogueMessage(44, kMsgPassing);
+            showCatalogueMessage(kCatQuitCancelled, kMsgPassing);
             writeLastStateName(headName);
             return 0;
         }
     } else {
         // Saving before the quit arrives with the save commands.
-        showCatalogueMessage(15, kMsgPassing);
+        showCatalogueMessage(kCatNoAction, kMsgPassing);
         writeLastStateName(headName);
         return 0;
     }
@@ -246,13 +247,13 @@ int editorMain(int argc, char** argv) {
         // A cut name would send the last-state file and the return to
         // another directory.
         consoleWrite("The current directory's name is too long.\r\nExiting.\r\n");
-        return 1;
+        return kExitDone;
     }
     startDrive = static_cast<int16_t>(getCurrentDrive());
 
     if (readSettings() == 1) {
         consoleWrite("Cannot find \"mvqn.ini\" in this directory or the PATH.\r\nExiting.\r\n");
-        return 1;
+        return kExitDone;
     }
 
     initWindows();
@@ -270,7 +271,7 @@ int editorMain(int argc, char** argv) {
     const char* help = findInPath("mvqn.msg");
     commandHelpFile = help ? openFile(help) : -1;
 
-    if (createSpillFile() < 0) return 1;
+    if (createSpillFile() < 0) return kExitDone;
 
     startupState = 1;
     bool editing = false;
@@ -304,13 +305,13 @@ int editorMain(int argc, char** argv) {
                 // Whatever was running is abandoned as it stands.
                 abandonTracking();
                 redrawWholeScreen();
-                showCatalogueMessage(64, kMsgInput);
+                showCatalogueMessage(kCatInterrupted, kMsgInput);
                 displayUpdates = 1;
             }
         }
     } else {
         // No editing session: the suite learns the result from mvqn.las.
-        exitStatus = 1;
+        exitStatus = kExitDone;
     }
     startupState = 0;
     shutdownEditor();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "editor/config/options.h"
+#include "editor/core/commands.h"
 #include "editor/core/messages.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
@@ -240,7 +241,7 @@ void drawBanner(Window* w) {
     }
     const int firstLine = w->topLine >= w->endLine ? w->topLine - 1 : w->topLine;
     char banner[256];
-    formatCatalogueMessage(banner, sizeof banner, 50,
+    formatCatalogueMessage(banner, sizeof banner, kCatBanner,
                            {char(fill), save ? "SAVE" : "", name, modified ? "*" : "",
                             overType ? "  OverType" : "", readOnlyFile ? "  ReadOnly" : "",
                             (w->lineEnds & kUnixLineEnds) ? "  UNIX" : "", firstLine,

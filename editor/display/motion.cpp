@@ -1,5 +1,6 @@
 #include "editor/display/motion.h"
 
+#include "editor/core/commands.h"
 #include "editor/config/options.h"
 #include "editor/core/keytables.h"
 #include "editor/core/mainloop.h"
@@ -332,7 +333,7 @@ void moveToCell(Window* w, int command, int row, int col) {
     if (!(hit.zone == zoneText && hit.window == w)) return;
     int32_t pos = hit.pos;
     // A left motion never stops between a carriage return and its line feed.
-    if (command == 36 && charAt(w, pos) == '\n' && pos > 0 && charAt(w, pos - 1) == '\r')
+    if (command == kCmdLeft && charAt(w, pos) == '\n' && pos > 0 && charAt(w, pos - 1) == '\r')
         pos = pos >= 2 && charAt(w, pos - 2) != '\n' ? pos - 2 : pos - 1;
     if (markMode) {
         extendTo(w, pos);
@@ -381,7 +382,9 @@ int32_t lineEndFrom(const Window* w, int32_t p) {
 
 bool isBackwardMotion(int command) {
     switch (command) {
-    case 8: case 14: case 34: case 36: case 74: case 105: case 107: return true;
+    case kCmdTopOfFile: case kCmdPageUp: case kCmdUp: case kCmdLeft: case kCmdWordLeft:
+    case kCmdLineStart: case kCmdWindowTop:
+        return true;
     default: return false;
     }
 }
@@ -390,8 +393,9 @@ bool isBackwardMotion(int command) {
 
 bool isMotionCommand(int command) {
     switch (command) {
-    case 8: case 9: case 14: case 15: case 34: case 35: case 36: case 37:
-    case 74: case 75: case 105: case 106: case 107: case 108:
+    case kCmdTopOfFile: case kCmdEndOfFile: case kCmdPageUp: case kCmdPageDown: case kCmdUp: case kCmdDown: case kCmdLeft: case kCmdRight:
+    case kCmdWordLeft: case kCmdWordRight: case kCmdLineStart: case kCmdLineEnd:
+    case kCmdWindowTop: case kCmdWindowBottom:
         return true;
     default:
         return false;
@@ -555,10 +559,10 @@ void motionCommand(int command) {
     };
     int32_t moving = movingEnd();
     ScreenCell cell = textToScreen(w, moving);
-    if ((previousCommand == 34 || previousCommand == 35) && goalCol >= 0) cell.col = goalCol;
+    if ((previousCommand == kCmdUp || previousCommand == kCmdDown) && goalCol >= 0) cell.col = goalCol;
 
     ScreenHit hit = screenToText(cell.row, cell.col);
-    if (!(hit.zone == zoneText && hit.window == w) && command != 14 && command != 15) {
+    if (!(hit.zone == zoneText && hit.window == w) && command != kCmdPageUp && command != kCmdPageDown) {
         resynchronise(w);
         w = selWindow;
         if (!w) return;
@@ -573,10 +577,10 @@ void motionCommand(int command) {
     bool byRow = false;
     const int rows = textRows(w);
     switch (command) {
-    case 34: --row; break;
-    case 35: ++row; break;
-    case 36: --col; break;
-    case 37:
+    case kCmdUp: --row; break;
+    case kCmdDown: ++row; break;
+    case kCmdLeft: --col; break;
+    case kCmdRight:
         if (charAt(w, moving) == '\t' && (markMode || isLoneCaret())) {
             target = moving + 1;
             if (charAt(w, target) == '\r') ++target;
@@ -584,13 +588,13 @@ void motionCommand(int command) {
             ++col;
         }
         break;
-    case 74: target = wordLeft(w, moving); break;
-    case 75: target = wordRight(w, moving); break;
-    case 105: target = lineStartOf(w, moving); break;
-    case 106: target = lineEndFrom(w, moving); break;
-    case 107: byRow = true; row = w->top + 1; break;
-    case 108: byRow = true; row = w->bottom - 1; break;
-    case 8:
+    case kCmdWordLeft: target = wordLeft(w, moving); break;
+    case kCmdWordRight: target = wordRight(w, moving); break;
+    case kCmdLineStart: target = lineStartOf(w, moving); break;
+    case kCmdLineEnd: target = lineEndFrom(w, moving); break;
+    case kCmdWindowTop: byRow = true; row = w->top + 1; break;
+    case kCmdWindowBottom: byRow = true; row = w->bottom - 1; break;
+    case kCmdTopOfFile:
         w->prevTopLine = w->topLine;
         w->topPos = 0;
         w->topLine = 1;
@@ -599,7 +603,7 @@ void motionCommand(int command) {
         row = w->top + 1;
         col = w->left + 1;
         break;
-    case 9: {
+    case kCmdEndOfFile: {
         w->prevTopLine = w->topLine;
         // The end of the text on the last text row, unless it shows already.
         int moved = 0;
@@ -613,10 +617,10 @@ void motionCommand(int command) {
         row = w->bottom - 1;
         break;
     }
-    case 14:
-    case 15: {
-        const int moved = moveTopLines(w, rows - 2, command == 15 ? 1 : 0);
-        if (moved == 0) row = command == 15 ? w->bottom - 1 : w->top + 1;
+    case kCmdPageUp:
+    case kCmdPageDown: {
+        const int moved = moveTopLines(w, rows - 2, command == kCmdPageDown ? 1 : 0);
+        if (moved == 0) row = command == kCmdPageDown ? w->bottom - 1 : w->top + 1;
         byRow = true;
         break;
     }
