@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editor/config/options.h"
+#include "editor/config/setoption.h"
 #include "editor/services/dosio.h"
 #include "editor/core/keytables.h"
 #include "editor/display/screen.h"

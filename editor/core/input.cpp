@@ -138,7 +138,6 @@ int menuLineClick(int index, int row, int col, int buttons) {
         openRegion(lineRow, 0, lineRow, kScreenCols - 1, regionClear, 0x07);
         drawMenuLine(n);
         refreshRows(lineRow, lineRow);
-        menuLineMenu = int16_t(n);
     }
     int atRow = row, atCol = col;
     if (menuLineCount > 1 || menuLineCount < -1) waitButtonRelease(atRow, atCol);

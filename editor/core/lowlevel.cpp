@@ -3,7 +3,6 @@
 #include "editor/config/options.h"
 #include "editor/services/dosio.h"
 #include "editor/services/mousering.h"
-#include "editor/core/startup.h"
 #include "editor/display/screen.h"
 #include "pc/bios.h"
 #include "pc/dos.h"
@@ -11,16 +10,18 @@
 
 namespace mvqn {
 
+int16_t initialVideoMode = 3;
+int16_t videoType = 1;
 int16_t mouseSpeed = 4;
 int16_t noMousePointerX = 0;
 int16_t noMousePointerY = 0;
-int16_t pointerX = 0;
-int16_t pointerY = 0;
 
 void initLowlevel() {
+    initialVideoMode = 3;
+    videoType = 1;
     mouseSpeed = 4;
     noMousePointerX = noMousePointerY = 0;
-    pointerX = pointerY = 0;
+    setPointer(0, 0);
 }
 
 namespace {
@@ -69,8 +70,7 @@ void setupScreenAndMouse(int row, int col, bool setMode) {
     pc::mouse::setTextCursor(1, start, end);
     pc::mouse::setVerticalRange(0, uint16_t(screenRows * 8 - 8));
     pc::mouse::setPosition(uint16_t(col * 8), uint16_t(row * 8));
-    pointerX = int16_t(col * 8);
-    pointerY = int16_t(row * 8);
+    setPointer(int16_t(col * 8), int16_t(row * 8));
     pc::mouse::setMickeyRatio(uint16_t(mouseSpeed), uint16_t(mouseSpeed * 2));
     pc::mouse::show();
     emptyMouseRing();
@@ -83,8 +83,6 @@ void resetMouse() {
 
 void mouseCallback(uint16_t mask, uint16_t buttons, uint16_t x, uint16_t y) {
     pushMouseEvent(mask, buttons, x, y);
-    pointerX = int16_t(x);
-    pointerY = int16_t(y);
 }
 
 }  // namespace mvqn

@@ -6,15 +6,16 @@
 
 namespace mvqn {
 
+// Found by the video probe at start-up; the set-up works from them.
+extern int16_t initialVideoMode;   // the BIOS mode restored at exit (after correction)
+extern int16_t videoType;          // 0 EGA mono, 1 CGA or unknown, 2 EGA, 3 VGA
+
 extern int16_t mouseSpeed;        // mickeys per 8 pixels horizontally; 4
 extern int16_t noMousePointerX;   // remembered pointer without a mouse (pixels)
 extern int16_t noMousePointerY;
-// Where the pointer is (pixels), as the driver last reported it: placed by
-// the set-up, then followed by every event through mouseCallback.
-extern int16_t pointerX;
-extern int16_t pointerY;
 
-// Start-up state: speed 4, no pointer remembered.
+// Start-up state: mode 3 on a CGA class adapter, speed 4, no pointer remembered (the driver's pointer is in
+// services/mousering.h).
 void initLowlevel();
 
 // With setMode, sets the video mode and screenRows; then finds and sets up

@@ -7,7 +7,6 @@ namespace mvqn {
 int16_t popupRow, popupCol;
 int32_t clickPos;
 int16_t clickEventIndex;
-int16_t menuLineMenu;
 int16_t lastCommand;
 int16_t previousCommand;
 int16_t hoverHelpShown;
@@ -17,7 +16,6 @@ void initMainLoop() {
     popupRow = popupCol = 0;
     clickPos = 0;
     clickEventIndex = 0;
-    menuLineMenu = 0;
     lastCommand = 0;
     previousCommand = 0;
     hoverHelpShown = 0;

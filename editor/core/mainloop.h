@@ -10,7 +10,6 @@ namespace mvqn {
 extern int16_t popupRow, popupCol;   // where the next pop-up opens
 extern int32_t clickPos;             // character under the latest text click
 extern int16_t clickEventIndex;      // ring index of that click
-extern int16_t menuLineMenu;         // menu shown on the menu line, 0 none
 extern int16_t lastCommand;          // latest command worth help
 extern int16_t previousCommand;      // command of the previous dispatch
 extern int16_t hoverHelpShown;       // the message line shows a hover help

@@ -1,15 +1,12 @@
 #include "editor/core/messages.h"
 
 #include "editor/core/commands.h"
-#include <cstdio>
 #include <cstring>
 
 #include "editor/services/dosio.h"
 #include "editor/core/keytables.h"
 #include "editor/core/mainloop.h"
-#include "editor/core/startup.h"
 #include "editor/display/screen.h"
-#include "editor/display/windows.h"
 #include "editor/text/lines.h"
 
 namespace mvqn {
@@ -17,6 +14,7 @@ namespace mvqn {
 char messageCatalogue[kCatalogueEntries][kCatalogueEntrySize];
 char standingMessage[kCatalogueEntrySize];
 int16_t lastMessageKind;
+int16_t commandHelpFile = -1;
 
 namespace {
 
@@ -41,7 +39,7 @@ uint8_t kindAttr(int kind) {
 }  // namespace
 
 void initMessages() {
-    setTextReporter(showTextError);
+    commandHelpFile = -1;
     std::memset(messageCatalogue, 0, sizeof messageCatalogue);
     standingMessage[0] = 0;
     lastMessageKind = 0;
@@ -97,21 +95,10 @@ void showMessage(const char* text, int kind) {
     uint8_t attr = kindAttr(kind);
     uint8_t info = displayAttr[partInfoMsgs];
 
-    if (row == screenRows - 1) {
-        redrawFrames(1);
-    } else {
-        // Above a bottom menu line the frame repair of the last row does not
-        // reach this row, and stale mask bytes from an earlier pass would
-        // keep an older, longer message visible: repair this row's bottom
-        // frames the same way.
-        openRegion(row, 0, row, screenCols - 1, regionClip, info);
-        for (Window* w = windowList; w; w = w->next) {
-            if (w->bottom != row) continue;
-            drawBox(w == currentWindow ? frameCurrent : frameOther, w->top, w->left, w->bottom,
-                    w->right, w->attrBorder, true);
-            if (w->left == 0 && w->right == screenCols - 1) break;
-        }
-    }
+    // Above a bottom menu line the repair of the last row would not reach
+    // this row, and stale mask bytes from an earlier pass would keep an
+    // older, longer message visible: its own bottom frames are repaired.
+    redrawBottomFrames(row, row == screenRows - 1 ? 0x07 : info);
     int width = screenCols - 2;
     int n = static_cast<int>(std::strlen(shown));
     if (n > width) n = width;
@@ -125,42 +112,6 @@ void showMessage(const char* text, int kind) {
         uint8_t scan;
         readKey(scan);
         showMessage("", kMsgPassing);
-    }
-}
-
-void showTextError(const TextError& e) {
-    char text[kCatalogueEntrySize + 2];
-    switch (e.fault) {
-    case TextFault::readFailed: showMessage("Error reading file (drive door may be open)", kMsgError); break;
-    case TextFault::writeFailed: showCatalogueMessage(kCatWriteFailed, kMsgError); break;
-    case TextFault::heapLow:
-    case TextFault::heapExhausted: showCatalogueMessage(kCatMemoryLow, kMsgError); break;
-    case TextFault::noBuffers: {
-        // The catalogue is read only after the cache exists, so this report
-        // cannot count on it.
-        const char* format = catalogueMessage(kCatNoBuffers);
-        if (!format[0]) format = "Not enough memory for the file buffers (%ld bytes needed)";
-        formatCatalogue(text, sizeof text - 2, format, {e.number});
-        std::strcat(text, "\r\n");
-        consoleWrite(text);
-        break;
-    }
-    case TextFault::badCall: showMessage(e.detail, kMsgError); break;
-    case TextFault::nameTooLong:
-        std::snprintf(text, kCatalogueEntrySize, "Name too long: %.60s...", e.name);
-        showMessage(text, kMsgError);
-        break;
-    case TextFault::tableFull: showCatalogueMessage(kCatTooManyFiles, kMsgPassing); break;
-    case TextFault::outOfHandles:
-        if (startupState == 1) startupState = 2;
-        break;
-    case TextFault::cannotOpen: showCatalogueMessage(kCatCannotOpen, kMsgError, {e.name}); break;
-    case TextFault::tooLarge:
-        std::snprintf(text, kCatalogueEntrySize, "Too large to edit (2 GiB or more): %.40s", e.name);
-        showMessage(text, kMsgError);
-        break;
-    case TextFault::closeNotOpen: showCatalogueMessage(kCatNeverOpened, kMsgError, {e.name}); break;
-    case TextFault::closeFailed: showCatalogueMessage(kCatCloseFailed, kMsgError, {e.name, int(e.number)}); break;
     }
 }
 

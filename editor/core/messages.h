@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "editor/core/catfmt.h"
-#include "editor/text/texterror.h"
 
 namespace mvqn {
 
@@ -27,9 +26,9 @@ enum MessageKind : int16_t {
 extern char messageCatalogue[kCatalogueEntries][kCatalogueEntrySize];
 extern char standingMessage[kCatalogueEntrySize];
 extern int16_t lastMessageKind;
+extern int16_t commandHelpFile;   // fileId of mvqn.msg, or -1; opened by start-up
 
-// Empties the catalogue and the standing message; lastMessageKind 0. Makes
-// showTextError the text store's reporter.
+// Empties the catalogue and the standing message; lastMessageKind 0, no help file.
 void initMessages();
 
 // Reads mvqn.err from the current directory (no PATH search). A missing or
@@ -59,11 +58,6 @@ int formatCatalogueMessage(char* out, size_t capacity, int n, FmtArgs args = {})
 
 // Formats catalogue message n with args and shows it with kind.
 void showCatalogueMessage(int n, int kind, FmtArgs args = {});
-
-// A failure of the text store as the editor reports it: most on the message
-// line, the missing block buffers on the console (the screen is not set up
-// yet), running out of DOS handles as a note for start-up.
-void showTextError(const TextError& error);
 
 // The help line of a command from mvqn.msg (record command x 80), cut to 78
 // characters, without its line end; "" when there is no help file or no record.

@@ -7,8 +7,9 @@
 #include "editor/core/messages.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
-#include "editor/display/windows.h"
+#include "editor/display/window.h"
 #include "editor/text/filetable.h"
+#include "editor/text/lines.h"
 #include "editor/text/pieces.h"
 
 namespace mvqn {
@@ -267,6 +268,28 @@ void drawWindowBody(Window* w) {
     drawBanner(w);
     drawBox(w == currentWindow ? frameCurrent : frameOther, w->top, w->left, w->bottom, w->right,
             w->attrBorder, false);
+}
+
+void clearHighlight() {
+    const int32_t oldFirst = selFirst, oldLast = selLast;
+    setSelectionRange(oldFirst, oldFirst - 1);
+    Window* w = selWindow;
+    if (!w || oldLast < oldFirst || w->fileId < 0) return;
+    openRegion(w->top + 1, w->left + 1, w->bottom - 1, w->right - 1, regionClip, w->attrText);
+    maskFrontWindows(w);
+    int32_t start = w->topPos;
+    for (int row = w->top + 1; row <= w->bottom - 1 && start >= 0 && start <= oldLast; ++row) {
+        int16_t one = 1;
+        int32_t next = nextLine(w->fileId, start, one);
+        const bool lastLine = one == 0 || next <= start;
+        // The row shows start..next-1; repaint it when that meets the old selection.
+        if (lastLine || next > oldFirst) {
+            layoutLine(w, start, row, w->left + 1, w->right - 1);
+            refreshRows(row, row);
+        }
+        if (lastLine) break;
+        start = next;
+    }
 }
 
 }  // namespace mvqn

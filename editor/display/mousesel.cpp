@@ -3,8 +3,6 @@
 #include "editor/config/options.h"
 #include "editor/services/dosio.h"
 #include "editor/services/mousering.h"
-#include "editor/core/input.h"
-#include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
 #include "editor/display/layout.h"
 #include "editor/display/motion.h"

@@ -4,8 +4,8 @@
 
 #include "editor/config/options.h"
 #include "editor/services/dosio.h"
-#include "editor/core/lowlevel.h"
-#include "editor/display/windows.h"
+#include "editor/services/mousering.h"
+#include "editor/display/window.h"
 #include "editor/services/textpage.h"
 #include "pc/bios.h"
 
@@ -103,6 +103,16 @@ void drawBox(const uint8_t* box, int top, int left, int bottom, int right, uint8
     putCell(bottom, left, box[5], attr);
     for (int c = left + 1; c < right; ++c) putCell(bottom, c, box[6], attr);
     putCell(bottom, right, box[7], attr);
+}
+
+void redrawBottomFrames(int row, uint8_t attr) {
+    openRegion(row, 0, row, kScreenCols - 1, regionClip, attr);
+    for (Window* w = windowList; w; w = w->next) {
+        if (w->bottom != row) continue;
+        drawBox(w == currentWindow ? frameCurrent : frameOther, w->top, w->left, w->bottom, w->right,
+                w->attrBorder, true);
+        if (w->left == 0 && w->right == kScreenCols - 1) break;
+    }
 }
 
 int rowRuns(const uint8_t* row, ScreenRun* runs) {

@@ -1,8 +1,6 @@
 #include "editor/display/selection.h"
 
-#include "editor/display/layout.h"
-#include "editor/display/screen.h"
-#include "editor/display/windows.h"
+#include "editor/display/window.h"
 #include "editor/text/filetable.h"
 #include "editor/text/lines.h"
 
@@ -79,28 +77,6 @@ void setLoneCaret(Window* w, int32_t pos) {
 bool isLoneCaret() {
     if (!window) return false;
     return last == first || (last == first + 1 && crLfAt(window->fileId, first));
-}
-
-void clearHighlight() {
-    const int32_t oldFirst = first, oldLast = last;
-    last = first - 1;
-    Window* w = window;
-    if (!w || oldLast < oldFirst || w->fileId < 0) return;
-    openRegion(w->top + 1, w->left + 1, w->bottom - 1, w->right - 1, regionClip, w->attrText);
-    maskFrontWindows(w);
-    int32_t start = w->topPos;
-    for (int row = w->top + 1; row <= w->bottom - 1 && start >= 0 && start <= oldLast; ++row) {
-        int16_t one = 1;
-        int32_t next = nextLine(w->fileId, start, one);
-        const bool lastLine = one == 0 || next <= start;
-        // The row shows start..next-1; repaint it when that meets the old selection.
-        if (lastLine || next > oldFirst) {
-            layoutLine(w, start, row, w->left + 1, w->right - 1);
-            refreshRows(row, row);
-        }
-        if (lastLine) break;
-        start = next;
-    }
 }
 
 }  // namespace mvqn

@@ -38,7 +38,6 @@ bool crLfAt(int16_t fileId, int32_t pos);
 void setLoneCaret(Window* window, int32_t pos);
 // True when the selection is a lone caret (one character or one CR LF pair).
 bool isLoneCaret();
-// Empties the selection and repaints the rows that showed it.
-void clearHighlight();
+// Emptying the selection with its repaint (clearHighlight) is in layout.h.
 
 }  // namespace mvqn

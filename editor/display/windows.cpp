@@ -18,10 +18,6 @@
 
 namespace mvqn {
 
-Window windowTable[kMaxWindows];
-Window* windowList = nullptr;
-Window* currentWindow = nullptr;
-
 namespace {
 const char kCreateCancelled[] = "Window create cancelled";
 const char kLoadCancelled[] = "File load cancelled";
@@ -329,14 +325,7 @@ void redrawWholeScreen() {
 
 void redrawFrames(int bottomOnly) {
     if (bottomOnly) {
-        const int row = lastRow();
-        openRegion(row, 0, row, kScreenCols - 1, regionClip, 0x07);
-        for (Window* w = windowList; w; w = w->next) {
-            if (w->bottom != row) continue;
-            drawBox(w == currentWindow ? frameCurrent : frameOther, w->top, w->left, w->bottom,
-                    w->right, w->attrBorder, true);
-            if (w->left == 0 && w->right == kScreenCols - 1) break;
-        }
+        redrawBottomFrames(lastRow(), 0x07);
         return;
     }
     if (!windowList) {

@@ -7,6 +7,10 @@
 
 namespace mvqn {
 
+int16_t menuLineMenu;
+
+void initMenuLine() { menuLineMenu = 0; }
+
 uint8_t hotLetterAttr(uint8_t a) {
     if (highlightMode == 1) return uint8_t((a & 0xF9) | 1);
     return uint8_t((((a + 8) & 0x0F)) | (a & 0xF0));

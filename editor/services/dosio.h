@@ -8,6 +8,8 @@
 
 namespace mvqn {
 
+constexpr int kPathField = 81;  // a full DOS path: 80 characters and the zero
+
 // ---- Files (int 21h) ----------------------------------------------------------
 // openExisting 0: create or truncate with the attributes (3Ch); otherwise open
 // the existing file for reading and writing (3Dh, AL = 2).

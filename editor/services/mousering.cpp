@@ -5,6 +5,8 @@ namespace mvqn {
 MouseEvent mouseEventRing[kMouseRingSize];
 int16_t mouseRingHead;
 int16_t mouseRingTail;
+int16_t pointerX;
+int16_t pointerY;
 
 namespace {
 int16_t after(int16_t index) { return int16_t(index >= kMouseRingSize - 1 ? 0 : index + 1); }
@@ -13,6 +15,12 @@ int16_t after(int16_t index) { return int16_t(index >= kMouseRingSize - 1 ? 0 : 
 void initMouseRing() {
     for (MouseEvent& e : mouseEventRing) e = {};
     emptyMouseRing();
+    setPointer(0, 0);
+}
+
+void setPointer(int16_t x, int16_t y) {
+    pointerX = x;
+    pointerY = y;
 }
 
 void emptyMouseRing() { mouseRingHead = mouseRingTail = 0; }
@@ -25,6 +33,7 @@ void pushMouseEvent(uint16_t mask, uint16_t buttons, uint16_t x, uint16_t y) {
     // would be lost.
     if (mouseRingHead == mouseRingTail) mouseRingTail = after(mouseRingTail);
     mouseEventRing[mouseRingHead] = MouseEvent{mask, buttons, x, y};
+    setPointer(int16_t(x), int16_t(y));
 }
 
 bool mouseEventPending() { return mouseRingTail != mouseRingHead; }

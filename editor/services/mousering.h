@@ -17,10 +17,16 @@ extern MouseEvent mouseEventRing[kMouseRingSize];
 extern int16_t mouseRingHead;  // newest entry
 extern int16_t mouseRingTail;  // latest entry taken
 
-// Every entry cleared, the ring empty.
+// Where the pointer is (pixels), as the driver last reported it: placed by
+// the mouse set-up (setPointer), then followed by every event pushed.
+extern int16_t pointerX;
+extern int16_t pointerY;
+
+// Every entry cleared, the ring empty, the pointer at 0, 0.
 void initMouseRing();
 // The ring empty (head and tail at 0), the entries left as they are.
 void emptyMouseRing();
+void setPointer(int16_t x, int16_t y);
 // A full ring gives up its oldest unread event.
 void pushMouseEvent(uint16_t mask, uint16_t buttons, uint16_t x, uint16_t y);
 bool mouseEventPending();

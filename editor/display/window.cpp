@@ -1,0 +1,9 @@
+#include "editor/display/window.h"
+
+namespace mvqn {
+
+Window windowTable[kMaxWindows];
+Window* windowList = nullptr;
+Window* currentWindow = nullptr;
+
+}  // namespace mvqn
