@@ -28,6 +28,7 @@
 #include "editor/text/filetable.h"
 #include "editor/text/closefile.h"
 #include "editor/text/spill.h"
+#include "../support/fixture.h"
 #include "pc/bios.h"
 #include "pc/host.h"
 #include "pc/host/headless.h"
@@ -42,19 +43,15 @@ protected:
     std::unique_ptr<pc::HeadlessHost> host;
 
     void SetUp() override {
-        char pattern[] = "/tmp/eddisp-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = testsupport::makeScratchDir("eddisp-test-");
+        ASSERT_FALSE(dir.empty());
         pc::Profile p;
         p.drives = {{'C', dir.string()}};
         p.headless = true;
         p.mouse = mouse();
         p.adapter = adapter();
         p.initialMode = adapter() == pc::Adapter::mda ? 7 : 3;
-        pc::setProfile(p);
-        host = std::make_unique<pc::HeadlessHost>("");
-        pc::setHost(host.get());
-        pc::resetMachine();
+        host = testsupport::startHeadless(p);
         initEditor();
         initTextStore();
         // A banner format whose output the tests can read: the fill, the
@@ -62,15 +59,14 @@ protected:
         std::snprintf(messageCatalogue[50], kCatalogueEntrySize, "%s", "%c%s %s%s%s%s%s %d-%d %d-%d");
     }
     void TearDown() override {
-        pc::setHost(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        testsupport::stopMachine();
+        testsupport::removeScratchDir(dir);
     }
     virtual bool mouse() const { return false; }
     virtual pc::Adapter adapter() const { return pc::Adapter::vga; }
 
     void writeFile(const std::string& name, const std::string& content) {
-        std::ofstream(dir / name, std::ios::binary) << content;
+        testsupport::putFile(dir / name, content);
     }
     // Closes every window, then opens one on a fresh file holding text.
     Window* freshWindow(const std::string& text, int top, int left, int bottom, int right) {
