@@ -198,6 +198,7 @@ protected:
 };
 
 TEST_F(BigFileLayoutTest, FirstScreenReadsOnlyTheBlocksItShows) {
+    if (kBlockSize != 1024) GTEST_SKIP() << "measured in 1 KiB blocks (SMALL_BLOCKS build)";
     const int32_t before = blockReads;
     Window* w = createWindow("BIG.TXT", 1, 0, 24, 79, 0, 1);
     ASSERT_NE(w, nullptr);
