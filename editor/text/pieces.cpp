@@ -17,8 +17,8 @@ namespace {
 // the chunks already taken, since no record of an earlier run survives it.
 constexpr int kChunkPieces = 4096;
 constexpr int kMaxChunks = 4096;
-// The piece heap the memory warning measures: this many records of the
-// record's size on the original machine.
+// The piece heap the memory warning measures: this many records of 16 bytes,
+// the size a piece record has in the DOS program's near heap.
 constexpr int32_t kHeapRecords = 65536;
 constexpr int32_t kRecordBytes = 16;
 
