@@ -142,6 +142,14 @@ const std::vector<std::set<std::string>>& allowedLoops() {
     return kLoops;
 }
 
+const std::vector<PrivateName>& privateNames() {
+    static const std::vector<PrivateName> kNames = {
+        {"fileTable", "editor/text"},
+        {"FileDesc", "editor/text"},
+    };
+    return kNames;
+}
+
 std::vector<std::string> check(const std::string& root) {
     std::vector<std::string> problems;
     std::map<std::string, const Rule*> byFolder;
@@ -161,6 +169,25 @@ std::vector<std::string> check(const std::string& root) {
         if (from.rfind("editor", 0) == 0 && to.rfind("editor", 0) == 0) {
             const std::string a = moduleOf(inc.from), b = moduleOf(inc.target);
             if (a != b) edges[a].insert(b);
+        }
+    }
+    for (const PrivateName& n : privateNames()) {
+        const std::regex word("\\b" + n.name + "\\b");
+        for (const char* top : kTops) {
+            const fs::path dir = fs::path(root) / top;
+            if (!fs::exists(dir)) continue;
+            for (const auto& e : fs::recursive_directory_iterator(dir)) {
+                const std::string ext = e.path().extension().string();
+                if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+                const std::string file = fs::relative(e.path(), root).generic_string();
+                if (folderOf(file) == n.folder) continue;
+                std::ifstream in(e.path());
+                std::string line;
+                for (int number = 1; std::getline(in, line); ++number)
+                    if (std::regex_search(line, word))
+                        problems.push_back(file + ":" + std::to_string(number) + " uses " + n.name +
+                                           ", which belongs to " + n.folder);
+            }
         }
     }
     const auto& allowed = allowedLoops();

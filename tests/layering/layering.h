@@ -24,9 +24,18 @@ const std::vector<Rule>& rules();
 // that are allowed, each as its set of modules ("editor/core/input").
 const std::vector<std::set<std::string>>& allowedLoops();
 
+// Names that only their folder may use: the open-file table's records are
+// read through the accessors of editor/text/filetable.h everywhere else.
+struct PrivateName {
+    std::string name;
+    std::string folder;
+};
+const std::vector<PrivateName>& privateNames();
+
 // One line per include the table forbids ("editor/text/a.cpp includes
 // editor/core/b.h"), per source file of a folder the table does not know,
-// and per include loop of editor modules that allowedLoops does not list.
+// per include loop of editor modules that allowedLoops does not list, and
+// per line outside its folder that uses a private name.
 // root: the tree (pc/, editor/, installer/, tools/ below it).
 std::vector<std::string> check(const std::string& root);
 

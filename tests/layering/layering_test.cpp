@@ -57,12 +57,16 @@ TEST_F(LayeringFaults, EachKindIsReported) {
     put("editor/core/a.h", "#include \"editor/core/b.h\"\n");
     put("editor/core/b.cpp", "  #  include \"editor/core/a.h\"\n");
     put("editor/search/s.cpp", "#include \"editor/text/t.h\"\n");
+    put("editor/display/d.cpp", "int n = fileTable[0].length;\n");
+    put("editor/text/f.cpp", "FileDesc fileTable[23];\n");
     EXPECT_TRUE(reported("pc/bad.cpp includes editor/core/x.h"));
     EXPECT_TRUE(reported("pc/bad.cpp includes installer/y.h"));
     EXPECT_TRUE(reported("installer/a.cpp includes editor/text/t.h"));
     EXPECT_TRUE(reported("editor/text/t.cpp includes editor/display/d.h"));
     EXPECT_TRUE(reported("include loop between editor/core/a, editor/core/b"));
     EXPECT_TRUE(reported("folder editor/search has no row"));
+    EXPECT_TRUE(reported("editor/display/d.cpp:1 uses fileTable"));
+    EXPECT_FALSE(reported("editor/text/f.cpp:1 uses"));
     EXPECT_FALSE(reported("installer/a.cpp includes pc/dos.h"));
     EXPECT_FALSE(reported("editor/text/t.cpp includes editor/services/s.h"));
 }
