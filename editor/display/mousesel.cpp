@@ -5,7 +5,7 @@
 #include "editor/services/mousering.h"
 #include "editor/core/messages.h"
 #include "editor/display/layout.h"
-#include "editor/display/motion.h"
+#include "editor/display/cells.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
 #include "editor/display/windows.h"

@@ -136,8 +136,6 @@ const std::vector<std::set<std::string>>& allowedLoops() {
         // The main loop hands commands to the dispatcher, whose commands wait
         // on the same event sources.
         {"editor/core/dispatch", "editor/core/input"},
-        // Placing the caret follows a drag; the drag maps cells through motion.
-        {"editor/display/motion", "editor/display/mousesel"},
     };
     return kLoops;
 }
