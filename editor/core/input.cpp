@@ -277,7 +277,7 @@ int handleMouseEvent(int index) {
     }
     case zoneBanner:
         if (left && isCleanClick() == 0) {
-            currentWindow = w;
+            setCurrentWindow(w);
             redrawFrames(0);
             refreshRows(0, screenRows - 1);
         }

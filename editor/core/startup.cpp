@@ -224,7 +224,7 @@ int editorMain(int argc, char** argv) {
 
     if (editing) {
         startupState = 0;
-        currentWindow = windowList;
+        setCurrentWindow(windowList);
         if (currentWindow) {
             redrawFrames(0);
             refreshRows(0, screenRows - 1);

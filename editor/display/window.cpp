@@ -3,7 +3,15 @@
 namespace mvqn {
 
 Window windowTable[kMaxWindows];
-Window* windowList = nullptr;
-Window* currentWindow = nullptr;
+namespace {
+Window* head = nullptr;
+Window* focus = nullptr;
+}  // namespace
+
+Window* const& windowList = head;
+Window* const& currentWindow = focus;
+
+void setWindowList(Window* w) { head = w; }
+void setCurrentWindow(Window* w) { focus = w; }
 
 }  // namespace mvqn

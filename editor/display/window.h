@@ -41,7 +41,11 @@ constexpr int kMaxWindows = 11;
 constexpr uint16_t kUnixLineEnds = 2;  // lineEnds bit: LF alone ends a line
 
 extern Window windowTable[kMaxWindows];
-extern Window* windowList;     // front-most window, or null
-extern Window* currentWindow;  // keyboard focus, normally the head
+// Read through these; only the two functions below change them.
+extern Window* const& windowList;     // front-most window, or null
+extern Window* const& currentWindow;  // keyboard focus, normally the head
+
+void setWindowList(Window* head);
+void setCurrentWindow(Window* window);
 
 }  // namespace mvqn

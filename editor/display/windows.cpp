@@ -32,7 +32,7 @@ void unlink(Window* w) {
     if (w->prev)
         w->prev->next = w->next;
     else if (windowList == w)
-        windowList = w->next;
+        setWindowList(w->next);
     if (w->next) w->next->prev = w->prev;
     w->next = w->prev = nullptr;
 }
@@ -41,7 +41,7 @@ void linkAtHead(Window* w) {
     w->prev = nullptr;
     w->next = windowList;
     if (windowList) windowList->prev = w;
-    windowList = w;
+    setWindowList(w);
 }
 
 void linkAtBack(Window* w) {
@@ -145,8 +145,8 @@ void drawMenuLineRow() {
 
 void initWindows() {
     for (auto& w : windowTable) clearSlot(w);
-    windowList = nullptr;
-    currentWindow = nullptr;
+    setWindowList(nullptr);
+    setCurrentWindow(nullptr);
     initSelection();
 }
 
@@ -204,7 +204,7 @@ Window* createWindow(const char* fileName, int top, int left, int bottom, int ri
     }
     if (drawMode != 4) {
         drawWindow(w);
-        currentWindow = w;
+        setCurrentWindow(w);
         redrawFrames(0);
         refreshRows(0, lastRow());
     }
@@ -230,7 +230,7 @@ int closeWindow(Window* w, int closeMode, int redraw) {
         }
     }
     if (w == currentWindow) {
-        currentWindow = windowList;
+        setCurrentWindow(windowList);
         redrawFrames(0);
         if (redraw) refreshRows(windowAreaTop(), lastRow());
     }
@@ -240,7 +240,7 @@ int closeWindow(Window* w, int closeMode, int redraw) {
 void bringToFront(Window* w) {
     unlink(w);
     linkAtHead(w);
-    currentWindow = w;
+    setCurrentWindow(w);
 }
 
 void switchWindow(Window* w, int how) {
@@ -250,7 +250,7 @@ void switchWindow(Window* w, int how) {
     switch (how) {
     case 0:
         if (w == windowList) {
-            currentWindow = w;
+            setCurrentWindow(w);
             redrawFrames(0);
         } else {
             bringToFront(w);
@@ -263,7 +263,7 @@ void switchWindow(Window* w, int how) {
         const bool wasCurrent = w == currentWindow;
         unlink(w);
         linkAtBack(w);
-        if (wasCurrent) currentWindow = windowList;
+        if (wasCurrent) setCurrentWindow(windowList);
         break;
     }
     case 3:

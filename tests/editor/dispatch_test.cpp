@@ -191,7 +191,7 @@ TEST_F(DispatchTest, MouseCommandsFromAKeyPlaceTheCaretWithoutWaiting) {
 TEST_F(DispatchTest, AKeyRunsItsCommandOnTheCurrentWindow) {
     Window* w = freshWindow("alpha\nbeta\ngamma\n", 1, 0, 24, 79);
     ASSERT_NE(w, nullptr);
-    currentWindow = w;
+    setCurrentWindow(w);
     struct Case {
         uint8_t ascii, scan;
         int32_t caret;
