@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "editor/text/filetable.h"
+#include "editor/text/lines.h"
 
 namespace mvqn {
 
@@ -85,15 +85,6 @@ TextSettings textSettingsFromOptions() {
     return s;
 }
 
-int16_t lineEndsFor(int16_t fileId) {
-    if (unixMode == 0) return 1;
-    if (unixMode == 1) return 3;
-    int32_t length = fileLength(fileId);
-    if (length <= 1) return 1;
-    int32_t n = length - 1 < 300 ? length - 1 : 300;
-    for (int32_t i = 0; i < n; ++i)
-        if (getChar(fileId, i) == '\r') return 1;
-    return 3;
-}
+int16_t lineEndsFor(int16_t fileId) { return lineEndsOf(fileId, unixMode); }
 
 }  // namespace mvqn

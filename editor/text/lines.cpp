@@ -192,4 +192,15 @@ int32_t lineNumberAt(int16_t fileId, int32_t oldTop, int32_t oldLine, int32_t ne
     return int32_t(oldLine - countLineFeedsBetween(fileId, newTop, oldTop));
 }
 
+int16_t lineEndsOf(int16_t fileId, int16_t unixMode) {
+    if (unixMode == 0) return 1;
+    if (unixMode == 1) return 3;
+    int32_t length = fileLength(fileId);
+    if (length <= 1) return 1;
+    int32_t n = length - 1 < 300 ? length - 1 : 300;
+    for (int32_t i = 0; i < n; ++i)
+        if (getChar(fileId, i) == '\r') return 1;
+    return 3;
+}
+
 }  // namespace mvqn
