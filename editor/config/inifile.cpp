@@ -5,10 +5,10 @@
 
 #include "editor/config/options.h"
 #include "editor/config/setoption.h"
-#include "editor/services/dosio.h"
 #include "editor/core/keytables.h"
 #include "editor/display/screen.h"
 #include "editor/menus/menu.h"
+#include "editor/services/dosio.h"
 
 namespace mvqn {
 

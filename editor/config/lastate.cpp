@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "editor/services/dosio.h"
 #include "editor/display/window.h"
+#include "editor/services/dosio.h"
 #include "editor/text/filetable.h"
 
 namespace mvqn {

@@ -1,8 +1,7 @@
 #include "editor/core/dispatch.h"
 
-#include "editor/core/commands.h"
 #include "editor/config/options.h"
-#include "editor/services/dosio.h"
+#include "editor/core/commands.h"
 #include "editor/core/input.h"
 #include "editor/core/keytables.h"
 #include "editor/core/lowlevel.h"
@@ -17,6 +16,7 @@
 #include "editor/display/selection.h"
 #include "editor/display/windows.h"
 #include "editor/menus/menuline.h"
+#include "editor/services/dosio.h"
 #include "editor/text/filetable.h"
 #include "pc/mouse.h"
 

@@ -5,7 +5,6 @@
 
 #include "editor/config/options.h"
 #include "editor/core/dispatch.h"
-#include "editor/services/dosio.h"
 #include "editor/core/keytables.h"
 #include "editor/core/lowlevel.h"
 #include "editor/core/messages.h"
@@ -14,6 +13,7 @@
 #include "editor/display/windows.h"
 #include "editor/menus/menu.h"
 #include "editor/menus/menuline.h"
+#include "editor/services/dosio.h"
 #include "editor/text/filetable.h"
 #include "editor/text/lines.h"
 #include "pc/bios.h"

@@ -1,9 +1,9 @@
 #include "editor/core/lowlevel.h"
 
 #include "editor/config/options.h"
+#include "editor/display/screen.h"
 #include "editor/services/dosio.h"
 #include "editor/services/mousering.h"
-#include "editor/display/screen.h"
 #include "pc/bios.h"
 #include "pc/dos.h"
 #include "pc/mouse.h"

@@ -3,10 +3,10 @@
 #include "editor/core/commands.h"
 #include <cstring>
 
-#include "editor/services/dosio.h"
 #include "editor/core/keytables.h"
 #include "editor/core/mainloop.h"
 #include "editor/display/screen.h"
+#include "editor/services/dosio.h"
 #include "editor/text/lines.h"
 
 namespace mvqn {

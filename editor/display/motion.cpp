@@ -1,7 +1,7 @@
 #include "editor/display/motion.h"
 
-#include "editor/core/commands.h"
 #include "editor/config/options.h"
+#include "editor/core/commands.h"
 #include "editor/core/keytables.h"
 #include "editor/core/mainloop.h"
 #include "editor/core/messages.h"

@@ -1,14 +1,14 @@
 #include "editor/display/mousesel.h"
 
 #include "editor/config/options.h"
-#include "editor/services/dosio.h"
-#include "editor/services/mousering.h"
 #include "editor/core/messages.h"
-#include "editor/display/layout.h"
 #include "editor/display/cells.h"
+#include "editor/display/layout.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
 #include "editor/display/windows.h"
+#include "editor/services/dosio.h"
+#include "editor/services/mousering.h"
 #include "editor/text/filetable.h"
 #include "pc/mouse.h"
 

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "editor/config/options.h"
+#include "editor/display/window.h"
 #include "editor/services/dosio.h"
 #include "editor/services/mousering.h"
-#include "editor/display/window.h"
 #include "editor/services/textpage.h"
 #include "pc/bios.h"
 

@@ -4,16 +4,16 @@
 #include <utility>
 
 #include "editor/config/options.h"
-#include "editor/services/dosio.h"
 #include "editor/core/keytables.h"
 #include "editor/core/messages.h"
 #include "editor/display/layout.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
 #include "editor/menus/menuline.h"
+#include "editor/services/dosio.h"
+#include "editor/text/closefile.h"
 #include "editor/text/filetable.h"
 #include "editor/text/lines.h"
-#include "editor/text/closefile.h"
 #include "pc/dos.h"
 
 namespace mvqn {

@@ -10,12 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "../support/fixture.h"
 #include "editor/config/options.h"
 #include "editor/core/keytables.h"
 #include "editor/core/lowlevel.h"
-#include "editor/services/mousering.h"
-#include "editor/services/textpage.h"
-#include "editor/text/scan.h"
 #include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
 #include "editor/core/startup.h"
@@ -25,10 +23,12 @@
 #include "editor/display/windows.h"
 #include "editor/menus/menu.h"
 #include "editor/menus/menuline.h"
-#include "editor/text/filetable.h"
+#include "editor/services/mousering.h"
+#include "editor/services/textpage.h"
 #include "editor/text/closefile.h"
+#include "editor/text/filetable.h"
+#include "editor/text/scan.h"
 #include "editor/text/spill.h"
-#include "../support/fixture.h"
 #include "pc/bios.h"
 #include "pc/host.h"
 #include "pc/host/headless.h"

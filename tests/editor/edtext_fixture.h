@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/fixture.h"
 #include "editor/config/inifile.h"
 #include "editor/config/options.h"
 #include "editor/core/keytables.h"
@@ -26,13 +27,12 @@
 #include "editor/menus/menu.h"
 #include "editor/text/blockcache.h"
 #include "editor/text/changelog.h"
+#include "editor/text/closefile.h"
 #include "editor/text/filetable.h"
 #include "editor/text/pieces.h"
-#include "editor/text/closefile.h"
 #include "editor/text/spill.h"
-#include "../support/fixture.h"
-#include "pc/dos.h"
 #include "pc/bios.h"
+#include "pc/dos.h"
 #include "pc/dos/faults.h"
 #include "pc/host.h"
 #include "pc/host/headless.h"

@@ -9,14 +9,14 @@
 #include <fstream>
 #include <string>
 
+#include "../support/fixture.h"
+#include "editor/config/options.h"
 #include "editor/core/keytables.h"
 #include "editor/core/mainloop.h"
 #include "editor/core/startup.h"
 #include "editor/display/screen.h"
 #include "editor/display/windows.h"
 #include "editor/text/filetable.h"
-#include "editor/config/options.h"
-#include "../support/fixture.h"
 #include "pc/bios.h"
 #include "pc/host.h"
 #include "pc/host/headless.h"

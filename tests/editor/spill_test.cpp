@@ -1,5 +1,5 @@
-#include "edtext_fixture.h"
 #include "editor/services/dosio.h"
+#include "edtext_fixture.h"
 
 namespace mvqn {
 namespace {
