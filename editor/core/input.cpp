@@ -1,9 +1,9 @@
 #include "editor/core/input.h"
 
-#include "editor/core/commands.h"
 #include <cstring>
 
 #include "editor/config/options.h"
+#include "editor/core/commands.h"
 #include "editor/core/dispatch.h"
 #include "editor/core/keytables.h"
 #include "editor/core/lowlevel.h"

@@ -1,8 +1,8 @@
 #include "editor/core/messages.h"
 
-#include "editor/core/commands.h"
 #include <cstring>
 
+#include "editor/core/commands.h"
 #include "editor/core/keytables.h"
 #include "editor/core/mainloop.h"
 #include "editor/display/screen.h"

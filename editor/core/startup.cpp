@@ -1,6 +1,5 @@
 #include "editor/core/startup.h"
 
-#include "editor/core/commands.h"
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +7,7 @@
 #include "editor/config/inifile.h"
 #include "editor/config/lastate.h"
 #include "editor/config/options.h"
+#include "editor/core/commands.h"
 #include "editor/core/input.h"
 #include "editor/core/keytables.h"
 #include "editor/core/lowlevel.h"
