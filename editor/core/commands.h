@@ -45,6 +45,17 @@ constexpr int kCmdGestureMenu2 = 46;
 constexpr int kCmdSaveQuit = 48;        // quit after saving the front file (status 1)
 constexpr int kCmdQuit = 49;            // quit after asking about changed files (status 5)
 constexpr int kCmdFirstMenuLevel = 50;  // commands from here on are not edit commands
+// The commands that open menus 1 to 16.
+constexpr int kCmdMenu1 = 50;
+constexpr int kCmdMenu2 = 51;
+constexpr int kCmdMenu3 = 52;
+constexpr int kCmdMenu4 = 60;
+constexpr int kCmdMenu5 = 65;
+constexpr int kCmdMenu6 = 67;
+constexpr int kCmdMenu7 = 79;
+constexpr int kCmdMenu8 = 80;
+constexpr int kCmdMenu9 = 93;           // menus 9 to 16: commands 93 to 100
+constexpr int kCmdMenu16 = 100;
 constexpr int kCmdPaste = 55;
 constexpr int kCmdBackToJump = 56;
 constexpr int kCmdCopy = 57;

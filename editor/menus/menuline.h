@@ -11,7 +11,7 @@ void initMenuLine();           // no menu shown
 
 // The hot letter's variant of attribute a (highlightMode 1: underline).
 uint8_t hotLetterAttr(uint8_t a);
-// The menu that a menu-opening command opens (50 -> 1 ... 100 -> 16), else 0.
+// The menu that a menu-opening command opens (kCmdMenu1 -> 1 ... kCmdMenu16 -> 16), else 0.
 int menuForCommand(int command);
 // Row of the menu line: 0 when menuLineCount > 0, else the last row.
 int menuLineRow();
