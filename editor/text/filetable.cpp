@@ -1,5 +1,6 @@
 #include "editor/text/filetable.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -56,11 +57,27 @@ void resolveParents(char* s) {
 }
 
 
-// Spans that point into a buffer about to change are no longer valid.
+// Bit i of buffer b: entry i took its span cache in buffer b since the
+// buffer was last reused (it may have moved on since).
+uint32_t spanTakers[kMaxBuffers];
+static_assert(sizeof(uint32_t) * 8 > kScratchFile, "a bit for every entry");
+
+// Bumped whenever an entry is filled anew, so that what others keep about
+// a text can tell it from the text the entry held before.
+uint32_t openSerials[kFileCount + 1];
+
+int bufferOf(const uint8_t* data) { return int((data - blockMemory) / kBlockSize); }
+
+// Spans that point into a buffer about to change are no longer valid. Only
+// the entries that took a span there can have one there, so the cost does
+// not grow with the number of open files.
 void forgetSpansIn(const uint8_t* data) {
-    for (auto& f : fileTable) {
+    uint32_t& takers = spanTakers[bufferOf(data)];
+    for (uint32_t m = takers; m; m &= m - 1) {
+        FileDesc& f = fileTable[std::countr_zero(m)];
         if (f.spanEnd >= 0 && f.spanAddr >= data && f.spanAddr < data + kBlockSize) f.spanEnd = -1;
     }
+    takers = 0;
 }
 
 bool isOpen(int16_t fileId) {
@@ -89,6 +106,8 @@ int16_t initFileio() {
     setTextSettings(settings);
     setBufferReuseHook(forgetSpansIn);
     initBlockCache(takenMemory, buffers);
+    for (auto& t : spanTakers) t = 0;
+    for (auto& s : openSerials) ++s;
     initPieces();
     return buffers;
 }
@@ -118,6 +137,7 @@ int getSpan(int16_t fileId, int32_t pos, uint8_t*& first, uint8_t*& last, int ba
         int32_t blockNo = srcPos / kBlockSize;
         int32_t offset = srcPos - blockNo * kBlockSize;
         BlockBuf* b = getBlock(p->source == 0 ? f.handle : spillHandle, blockNo);
+        spanTakers[bufferOf(b->data)] |= 1u << fileId;
         int32_t base = pos - offset;
         f.spanStart = base > f.pieceStart ? base : f.pieceStart;
         f.spanAddr = b->data + (f.spanStart - base);
@@ -218,7 +238,12 @@ int16_t openFile(const char* name) {
     f.pieceEnd = f.length - 1;
     f.spanEnd = -1;
     f.spanAddr = nullptr;
+    ++openSerials[freeEntry];
     return freeEntry;
+}
+
+uint32_t openSerial(int16_t fileId) {
+    return fileId >= 0 && fileId <= kScratchFile ? openSerials[fileId] : 0;
 }
 
 int32_t fileLength(int16_t fileId) { return isOpen(fileId) ? fileTable[fileId].length : 0; }

@@ -55,7 +55,10 @@ uint8_t getChar(int16_t fileId, int32_t pos);   // 0 when there is no character
 // A null name: an unnamed text on the spill file. Files of 2 GiB or
 // more are refused with a message.
 int16_t openFile(const char* name);
-int32_t fileLength(int16_t fileId);     // 0 when not open
+int32_t fileLength(int16_t fileId);
+// Changes whenever the entry is given to another open (or the table is
+// emptied): what is kept about a text belongs to one serial.
+uint32_t openSerial(int16_t fileId);     // 0 when not open
 
 bool isFileOpen(int16_t fileId);        // an entry 0..21 in use
 // The canonical name the file was opened under ("" for an unnamed text), or

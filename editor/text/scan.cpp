@@ -21,17 +21,24 @@ int32_t scanTwoBack(const uint8_t* buffer, int32_t length, uint8_t c1, uint8_t c
     return -1;
 }
 
-int32_t countLineFeeds(const uint8_t* buffer, int32_t length) {
-    int32_t n = 0;
-    const uint8_t* p = buffer;
-    const uint8_t* end = buffer + (length > 0 ? length : 0);
-    while (p < end) {
-        const void* hit = std::memchr(p, '\n', size_t(end - p));
-        if (!hit) break;
-        ++n;
-        p = static_cast<const uint8_t*>(hit) + 1;
+int32_t countLineFeeds(const uint8_t* p, int32_t n) {
+    // 32 lanes of 8-bit counters, emptied before they can overflow: written
+    // so that the compiler turns the inner loop into vector compares.
+    int32_t total = 0;
+    while (n >= 32) {
+        int32_t blocks = n / 32;
+        if (blocks > 255) blocks = 255;
+        n -= blocks * 32;
+        uint8_t lanes[32] = {};
+        for (int32_t b = 0; b < blocks; ++b)
+            for (int j = 0; j < 32; ++j) lanes[j] = uint8_t(lanes[j] + (p[b * 32 + j] == '\n'));
+        p += blocks * 32;
+        uint32_t sum = 0;
+        for (int j = 0; j < 32; ++j) sum += lanes[j];
+        total += int32_t(sum);
     }
-    return n;
+    for (int32_t i = 0; i < n; ++i) total += p[i] == '\n';
+    return total;
 }
 
 int32_t findLineFeed(const uint8_t* buffer, int32_t length) {
