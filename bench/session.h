@@ -21,6 +21,7 @@
 #include "editor/core/lowlevel.h"
 #include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
+#include "editor/core/startup.h"
 #include "editor/display/layout.h"
 #include "editor/display/screen.h"
 #include "editor/display/windows.h"
@@ -75,17 +76,8 @@ public:
         pc::setHost(host_.get());
         pc::resetMachine();
         using namespace mvqn;
-        initOptions();
-        initKeyTables();
-        initMenuTable();
-        initMessages();
-        initMainLoop();
-        initScreen();
-        initLowlevel();
-        initLayout();
-        initWindows();
-        initSpill();
-        initFileio();
+        initEditor();
+        initTextStore();
         createSpillFile();
     }
     ~Session() {

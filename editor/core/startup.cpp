@@ -24,6 +24,7 @@
 #include "editor/text/filetable.h"
 #include "editor/text/pieces.h"
 #include "editor/text/spill.h"
+#include "editor/text/linemarks.h"
 #include "editor/text/texterror.h"
 #include "editor/text/textsettings.h"
 #include "pc/bios.h"
@@ -114,6 +115,7 @@ void initEditor() {
 void initTextStore() {
     setTextSettings(textSettingsFromOptions());
     buffers = initFileio();
+    initLineMarks();
     initChangeLog();
 }
 

@@ -32,6 +32,10 @@ int32_t dosReadFar(int16_t handle, uint8_t* farBuffer, uint16_t count) {
     return int32_t(pc::dos::read(handle, farBuffer, count));
 }
 
+int32_t dosReadInPlace(int16_t handle, uint32_t count, const uint8_t*& view) {
+    return int32_t(pc::dos::readInPlace(handle, count, view));
+}
+
 int32_t dosWrite(int16_t handle, const void* buffer, uint16_t count) {
     return int32_t(pc::dos::write(handle, buffer, count));
 }

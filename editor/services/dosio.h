@@ -18,6 +18,9 @@ int16_t dosOpen(const char* name, uint8_t mode);              // 0 read, 2 read/
 int16_t dosClose(int16_t handle);                             // 0, or the DOS error code
 int32_t dosRead(int16_t handle, void* buffer, uint16_t count);    // bytes, or -error
 int32_t dosReadFar(int16_t handle, uint8_t* farBuffer, uint16_t count);
+// A read of up to count bytes that leaves them where the disk cache holds
+// them: view points at them until the next DOS call. Bytes, or -error.
+int32_t dosReadInPlace(int16_t handle, uint32_t count, const uint8_t*& view);
 int32_t dosWrite(int16_t handle, const void* buffer, uint16_t count);
 int32_t dosWriteFar(int16_t handle, const uint8_t* farBuffer, uint16_t count);
 int16_t dosDelete(const char* name);                          // 0, or the DOS error code

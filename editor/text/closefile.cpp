@@ -4,6 +4,7 @@
 #include "editor/text/blockcache.h"
 #include "editor/text/changelog.h"
 #include "editor/text/filetable.h"
+#include "editor/text/linemarks.h"
 #include "editor/text/pieces.h"
 #include "editor/text/spill.h"
 #include "editor/text/texterror.h"
@@ -38,6 +39,7 @@ int closeFile(int16_t fileId, int mode) {
     f.firstPiece = f.cachedPiece = nullptr;
     f.spanEnd = -1;
     f.handle = -1;
+    dropLineMarks(fileId);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editor/text/filetable.h"
+#include "editor/text/linemarks.h"
 #include "editor/text/scan.h"
 #include "editor/text/texterror.h"
 
@@ -57,9 +58,15 @@ int32_t nextLine(int16_t fileId, int32_t pos, int16_t& n) {
     int16_t count = 0;
     while (count < n) {
         bool passed = false;
+        const int32_t from = pos;
         for (;;) {
+            // Deep in a long line: a stretch known to hold no line feed is
+            // passed at once.
+            int32_t runFirst, runEnd;
+            if (passed && runWithoutLineFeed(fileId, pos, runFirst, runEnd)) pos = runEnd;
             uint8_t *first, *last;
             if (!spanAt(fileId, pos, first, last, 0)) {
+                noteNoLineFeed(fileId, from, pos);
                 if (passed) ++count;
                 n = count;
                 return pos;
@@ -67,7 +74,9 @@ int32_t nextLine(int16_t fileId, int32_t pos, int16_t& n) {
             size_t run = size_t(last - first) + 1;
             auto* lf = static_cast<uint8_t*>(std::memchr(first, '\n', run));
             if (lf) {
-                pos += int32_t(lf - first) + 1;
+                pos += int32_t(lf - first);
+                noteNoLineFeed(fileId, from, pos);
+                ++pos;
                 break;
             }
             pos += int32_t(run);
@@ -98,15 +107,24 @@ int32_t prevLine(int16_t fileId, int32_t pos, int16_t& n) {
     const int32_t length = fileTable[fileId].length;
     int16_t count = 0;
     while (count < n) {
+        int32_t from = scan;  // the scan of this line started here
+        bool swept = false;   // a whole span without a line feed was passed
         for (;;) {
             if (scan < 0) {
+                noteNoLineFeed(fileId, 0, from + 1);
                 if (passed) ++count;
                 n = count;
                 return 0;
             }
             if (scan >= length) {  // no characters there: ordinary ones to the scan
                 scan = length - 1;
+                from = scan;
                 passed = true;
+                continue;
+            }
+            int32_t runFirst, runEnd;
+            if (swept && runWithoutLineFeed(fileId, scan, runFirst, runEnd)) {
+                scan = runFirst - 1;
                 continue;
             }
             uint8_t *first, *last;
@@ -114,11 +132,14 @@ int32_t prevLine(int16_t fileId, int32_t pos, int16_t& n) {
             size_t run = size_t(last - first) + 1;
             auto* lf = static_cast<uint8_t*>(memrchr(first, '\n', run));
             if (lf) {
-                scan -= int32_t(last - lf) + 1;
+                scan -= int32_t(last - lf);
+                noteNoLineFeed(fileId, scan + 1, from + 1);
+                --scan;
                 break;
             }
             scan -= int32_t(run);
             passed = true;
+            swept = true;
         }
         ++count;
         passed = true;  // the next line's line feed has just been passed
@@ -169,27 +190,21 @@ int32_t readLine(int16_t fileId, int32_t pos, uint8_t* buffer, int fold) {
 }
 
 int32_t countLineFeedsBetween(int16_t fileId, int32_t from, int32_t to) {
-    if (fileId < 0) return 0;
-    if (from < 0) from = 0;
-    const int32_t length = fileLength(fileId);
-    if (to > length) to = length;
-    int32_t count = 0;
-    while (from < to) {
-        uint8_t *first, *last;
-        if (getSpan(fileId, from, first, last, 0) != 0) break;
-        int32_t run = int32_t(last - first) + 1;
-        if (run > to - from) run = to - from;
-        count += countLineFeeds(first, run);
-        from += run;
-    }
-    return count;
+    return fileId < 0 ? 0 : lineFeedsBetween(fileId, from, to);
 }
 
 int32_t lineNumberAt(int16_t fileId, int32_t oldTop, int32_t oldLine, int32_t newTop) {
+    if (fileId < 0) return 1;
+    // From the checkpoints, which a count from the start lays down as it
+    // goes; only a step beyond the part counted so far that is shorter than
+    // the way from there goes from the old top.
+    const int32_t counted = lineMarksCounted(fileId);
     const int32_t distance = newTop >= oldTop ? newTop - oldTop : oldTop - newTop;
-    if (newTop <= distance) return int32_t(1 + countLineFeedsBetween(fileId, 0, newTop));
-    if (newTop >= oldTop) return int32_t(oldLine + countLineFeedsBetween(fileId, oldTop, newTop));
-    return int32_t(oldLine - countLineFeedsBetween(fileId, newTop, oldTop));
+    if (newTop > counted && oldTop > counted && distance < newTop - counted) {
+        if (newTop >= oldTop) return int32_t(oldLine + countLineFeedsBetween(fileId, oldTop, newTop));
+        return int32_t(oldLine - countLineFeedsBetween(fileId, newTop, oldTop));
+    }
+    return 1 + lineFeedsBefore(fileId, newTop);
 }
 
 int16_t lineEndsOf(int16_t fileId, int16_t unixMode) {

@@ -24,11 +24,11 @@ int32_t readLine(int16_t fileId, int32_t pos, uint8_t* buffer, int fold);
 // (the last one not counted) makes it DOS.
 int16_t lineEndsOf(int16_t fileId, int16_t unixMode);
 
-// Line feeds in from..to-1 (memchr speed over whole spans).
+// Line feeds in from..to-1 (a vector count over whole runs).
 int32_t countLineFeedsBetween(int16_t fileId, int32_t from, int32_t to);
-// The line number of the line start newTop, from a known line start oldTop
-// numbered oldLine: counted from whichever of oldTop and the start of the
-// text is nearer.
+// The line number of the line start newTop: from the line-number
+// checkpoints (linemarks.h), or counted on from a known line start oldTop
+// numbered oldLine when that is nearer than the part counted so far.
 int32_t lineNumberAt(int16_t fileId, int32_t oldTop, int32_t oldLine, int32_t newTop);
 
 }  // namespace mvqn
