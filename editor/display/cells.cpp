@@ -5,6 +5,7 @@
 #include "editor/display/layout.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
+#include "editor/text/linemarks.h"
 #include "editor/text/lines.h"
 
 namespace mvqn {
@@ -15,6 +16,9 @@ int tabStopAfter(int col) {
     const int width = tabWidth > 0 ? tabWidth : 1;
     return col + width - col % width;
 }
+
+// Jumps of at least this many lines go by the line-number checkpoints.
+constexpr int kFarLines = 1000;
 
 bool crLfAt(const Window* w, int32_t pos) {
     return charAt(w, pos) == '\r' && pos + 1 < lengthOf(w) && charAt(w, pos + 1) == '\n';
@@ -138,8 +142,11 @@ int32_t textPosAt(Window* w, int& row, int col) {
         w->rowCacheTag = -1;
     }
 
-    const int t = col + w->hScroll - w->left - 1;
-    Reader r(fileId, start);
+    return posAtColumn(w, start, col + w->hScroll - w->left - 1);
+}
+
+int32_t posAtColumn(Window* w, int32_t start, int t) {
+    Reader r(w->fileId, start);
     int count = 0;
     for (;;) {
         const int c = r.peek();
@@ -183,7 +190,9 @@ void walkRowsDown(Window* w, int32_t pos, int rowLimit, int& row, int32_t& start
 int displayColumn(Window* w, int32_t start, int32_t pos) {
     Reader r(w->fileId, start);
     int count = 0;
+    const int limit = columnLimit(w);
     while (r.pos < pos) {
+        if (count >= limit) return limit;
         const int c = r.peek();
         if (c < 0 || c == '\n' || c == 0) break;
         if (c == '\t')
@@ -195,8 +204,22 @@ int displayColumn(Window* w, int32_t start, int32_t pos) {
     return count;
 }
 
+int textWidth(const Window* w) { return w->right - w->left - 1; }
+int columnLimit(const Window* w) { return kMaxHScroll + textWidth(w); }
+
 int moveTopLines(Window* w, int n, int direction) {
     if (!w || w->fileId < 0 || n <= 0) return 0;
+    if (n >= kFarLines) {
+        // By line numbers: the checkpoints find a line start without a walk
+        // over the lines between. Like the walk, never past the start of
+        // the last line.
+        const int32_t line = 1 + lineFeedsBefore(w->fileId, w->topPos);
+        const int64_t want = direction ? int64_t(line) + n : int64_t(line) - n;
+        int32_t k = int32_t((want < 1 ? 1 : want > INT32_MAX ? INT32_MAX : want) - 1);
+        w->topPos = afterLineFeed(w->fileId, k);
+        w->topLine = k + 1;
+        return line > k + 1 ? line - (k + 1) : k + 1 - line;
+    }
     int moved = 0;
     if (direction)
         w->topPos = linesForward(w, w->topPos, n, moved);

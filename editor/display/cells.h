@@ -98,7 +98,17 @@ int32_t textPosAt(Window* w, int& row, int col);
 // row and the start of the line that holds pos (or the last one reached).
 void walkRowsDown(Window* w, int32_t pos, int rowLimit, int& row, int32_t& start);
 // Display columns from the line start to pos, tabs expanded, a CR of a
-// CR LF pair taking none.
+// CR LF pair taking none; columnLimit(w) for every column from there on.
 int displayColumn(Window* w, int32_t start, int32_t pos);
+// The character under display column t (from 0) of the line at start, or
+// the line's end when the line is shorter.
+int32_t posAtColumn(Window* w, int32_t start, int t);
+
+// hScroll is 16-bit, so no display column from kMaxHScroll plus the text
+// width on can ever be shown: column walks stop there, and a walk from the
+// start of a line of 200 MB costs no more than one of 33 000 characters.
+constexpr int kMaxHScroll = 32767;
+int textWidth(const Window* w);
+int columnLimit(const Window* w);  // the first display column (from 0) no scroll shows
 
 }  // namespace mvqn

@@ -69,6 +69,8 @@ struct SpanReader {
 
 // Display columns are counted up to here; longer lines are all "widest".
 constexpr int kColumnLimit = 1 << 30;
+// From this column on the widest line (16-bit) can grow no more.
+constexpr int kWidestSettled = 32767 + 2;
 
 int tabStopAfter(int col) {
     const int width = tabWidth > 0 ? tabWidth : 1;
@@ -104,6 +106,14 @@ int32_t layoutLine(Window* w, int32_t lineStart, int row, int firstCol, int last
             // The end mark takes a cell but no column, like a line feed.
             if (!cut) produce(4, attrAt(pos));
             result = -1;
+            break;
+        }
+        if (cut && col >= kWidestSettled) {
+            // Only the line's end is still wanted: line navigation passes a
+            // long line it has met before at once.
+            int16_t one = 1;
+            const int32_t next = nextLine(w->fileId, text.pos, one);
+            result = one == 1 && next > text.pos && getChar(w->fileId, next - 1) == '\n' ? next : -1;
             break;
         }
         if (cut) {

@@ -156,15 +156,14 @@ int32_t wordRight(const Window* w, int32_t p) {
     return q;
 }
 
+// The line feed that ends the line of p, or the end of the text: found by
+// line navigation, which passes a long line it has met at once.
 int32_t lineEndFrom(const Window* w, int32_t p) {
     const int32_t length = lengthOf(w);
-    Reader r(w->fileId, p);
-    for (;;) {
-        const int c = r.peek();
-        if (c < 0) return length;
-        if (c == '\n') return r.pos;
-        r.next();
-    }
+    if (p >= length) return length;
+    int16_t one = 1;
+    const int32_t next = nextLine(w->fileId, p, one);
+    return one == 1 && next > p && charAt(w, next - 1) == '\n' ? next - 1 : length;
 }
 
 bool isBackwardMotion(int command) {
@@ -292,7 +291,16 @@ void motionCommand(int command) {
     case kCmdWordLeft: target = wordLeft(w, moving); break;
     case kCmdWordRight: target = wordRight(w, moving); break;
     case kCmdLineStart: target = lineStartOf(w, moving); break;
-    case kCmdLineEnd: target = lineEndFrom(w, moving); break;
+    case kCmdLineEnd: {
+        target = lineEndFrom(w, moving);
+        // A line end beyond every column that can be shown: as far as the
+        // window scrolls, the caret in its middle as End leaves it on any
+        // long line, so that Right and Left go on from there.
+        const int32_t start = lineStartOf(w, moving);
+        if (displayColumn(w, start, target) >= columnLimit(w))
+            target = posAtColumn(w, start, kMaxHScroll + textWidth(w) / 2 - 1);
+        break;
+    }
     case kCmdWindowTop: byRow = true; row = w->top + 1; break;
     case kCmdWindowBottom: byRow = true; row = w->bottom - 1; break;
     case kCmdTopOfFile:
