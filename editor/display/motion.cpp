@@ -145,14 +145,18 @@ int32_t wordLeft(const Window* w, int32_t p) {
 
 int32_t wordRight(const Window* w, int32_t p) {
     const int32_t length = lengthOf(w);
+    // A target past the last column that can be shown cannot be reached
+    // anyway, so the scan of a long line goes no further than that.
+    const int32_t reach = columnLimit(w) + 2;
+    const int32_t end = length - p > reach ? p + reach : length;
     int32_t q = p;
-    while (q < length) {
+    while (q < end) {
         const uint8_t c = charAt(w, q);
         if (c == ' ' || c == '\t' || c == '\n' || c == 0) break;
         ++q;
     }
-    if (q < length) ++q;
-    while (q < length && (charAt(w, q) == ' ' || charAt(w, q) == '\t')) ++q;
+    if (q < end) ++q;
+    while (q < end && (charAt(w, q) == ' ' || charAt(w, q) == '\t')) ++q;
     return q;
 }
 

@@ -96,6 +96,20 @@ TEST_F(LongLine, EndThenRightMovesOneOn) {
     EXPECT_EQ(selFirst, 200000 + 6);
 }
 
+// Word right on a line without a word end in reach of the columns that can
+// be shown leaves the caret (it cannot go where no column shows it), and
+// costs no scan of the whole line; with a word end in reach it goes there.
+TEST_F(LongLine, WordRightStaysWithinReach) {
+    Window* w = freshWindow(std::string(300000, 'z') + "\n", 1, 0, 24, 79);
+    ASSERT_NE(w, nullptr);
+    dispatchCommand(75, 0, w);
+    EXPECT_EQ(selFirst, 0);
+    w = freshWindow(std::string(30000, 'z') + " next\n", 1, 0, 24, 79);
+    ASSERT_NE(w, nullptr);
+    dispatchCommand(75, 0, w);
+    EXPECT_EQ(selFirst, 30001);
+}
+
 // A plain model of line navigation over a std::string.
 int32_t plainNext(const std::string& t, int32_t pos, int16_t& n) {
     int16_t count = 0;
