@@ -1,10 +1,7 @@
 #include "editor/menus/prompt.h"
 
-#include <cstring>
-
 #include "editor/core/dosio.h"
 #include "editor/core/input.h"
-#include "editor/core/keytables.h"
 #include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
 #include "editor/display/screen.h"
@@ -82,9 +79,13 @@ Step pasteSelection(int type) {
     }
     if (!selWindow || selWindow->fileId < 0 || selLast < selFirst) return Step::more;
     const int16_t fileId = selWindow->fileId;
-    // A selection of a whole file must not be walked for 99 characters.
-    for (int32_t p = selFirst; p < selLast && answerLength < kAnswerMax; ++p) append(getChar(fileId, p));
-    return typeKey(getChar(fileId, selLast), type);
+    // A caret or selection that ends on a carriage return, line feed pair
+    // ends on that line end: its carriage return is the key typed last.
+    int32_t last = selLast;
+    if (last > selFirst && getChar(fileId, last) == '\n' && getChar(fileId, last - 1) == '\r') --last;
+    // Only as much of a long selection is read as the answer can take.
+    for (int32_t p = selFirst; p < last && answerLength < kAnswerMax; ++p) append(getChar(fileId, p));
+    return typeKey(getChar(fileId, last), type);
 }
 
 constexpr uint16_t kPressBits = pc::mouse::kLeftDown | pc::mouse::kRightDown | pc::mouse::kMiddleDown;
