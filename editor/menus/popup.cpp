@@ -3,14 +3,15 @@
 #include <cstring>
 
 #include "editor/config/options.h"
-#include "editor/core/dosio.h"
-#include "editor/core/input.h"
+#include "editor/core/commands.h"
 #include "editor/core/keytables.h"
 #include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
 #include "editor/display/screen.h"
 #include "editor/menus/menu.h"
 #include "editor/menus/menuline.h"
+#include "editor/services/dosio.h"
+#include "editor/services/mousering.h"
 #include "pc/mouse.h"
 
 namespace mvqn {
@@ -20,8 +21,6 @@ namespace {
 constexpr uint8_t kNoHotLetter = 255;
 constexpr int kKeyTab = 9, kKeyEnter = 13, kKeyEscape = 27;
 constexpr uint8_t kScanTab = 15;  // Shift+Tab arrives as scan code 15 with no character
-constexpr int kCommandNone = 31, kCommandClickMenu = 71, kCommandHelp = 64;
-constexpr int kCommandUp = 34, kCommandDown = 35;
 constexpr uint8_t kTitleLeft = 16, kTitleRight = 17;  // the pointing triangles of the title
 
 uint8_t lowerLetter(uint8_t c) { return c >= 'A' && c <= 'Z' ? uint8_t(c - 'A' + 'a') : c; }
@@ -102,12 +101,12 @@ void redrawItems(const OpenMenu& o, int oldRow) {
 void offerHelp(const OpenMenu& o) {
     if (o.menu == menuTable[0]) return;
     const int command = isItemRow(o, o.current) ? o.menu->entryCommand[itemOf(o, o.current)] : o.menu->entryCommand[0];
-    if (command != kCommandHelp) lastCommand = int16_t(command);
+    if (command != kCmdHelpDefault) lastCommand = int16_t(command);
     if (helpMode > 0) showMessage(commandHelpText(command), kMsgPassing);
 }
 
 bool isSeparator(const OpenMenu& o, int row) {
-    return isItemRow(o, row) && o.menu->entryCommand[itemOf(o, row)] == kCommandNone;
+    return isItemRow(o, row) && o.menu->entryCommand[itemOf(o, row)] == kCmdCancelled;
 }
 
 // Separators are passed in the direction of the motion; passing the first or
@@ -225,7 +224,7 @@ int popupMenu(const Menu* m, int row, int col) {
         uint16_t x = 0, y = 0;
         pc::mouse::getStatus(held, x, y);
     }
-    if (!m || m->entryCount <= 0) return kCommandNone;
+    if (!m || m->entryCount <= 0) return kCmdCancelled;
 
     OpenMenu o{};
     o.menu = m;
@@ -234,8 +233,8 @@ int popupMenu(const Menu* m, int row, int col) {
     const int rows = b.bottom - b.top + 1;
     uint8_t* saved = dosAllocFar(uint32_t(rows) * kScreenCols * 2);
     if (!saved) {
-        showCatalogueMessage(4, kMsgError);
-        return kCommandNone;
+        showCatalogueMessage(kCatNoMemory, kMsgError);
+        return kCmdCancelled;
     }
     std::memcpy(saved, shadowCell(b.top, 0), size_t(rows) * kScreenCols * 2);
 
@@ -248,7 +247,7 @@ int popupMenu(const Menu* m, int row, int col) {
     offerHelp(o);
 
     Outcome outcome = Outcome::waiting;
-    int keyCommand = kCommandNone;
+    int keyCommand = kCmdCancelled;
     while (outcome == Outcome::waiting) {
         const int before = o.current;
         if (keyWaiting()) {
@@ -269,21 +268,21 @@ int popupMenu(const Menu* m, int row, int col) {
                 outcome = Outcome::chosen;
             } else {
                 const int command = keyToCommand(ascii, scan);
-                if (command == kCommandUp || command == kCommandDown) {
-                    moveHighlight(o, command == kCommandDown ? 1 : -1);
+                if (command == kCmdUp || command == kCmdDown) {
+                    moveHighlight(o, command == kCmdDown ? 1 : -1);
                 } else {
                     const int altHit = ascii == 0 ? hotEntry(o, uint8_t(altLetter(scan))) : -1;
                     if (ascii == 0 && altLetter(scan) && altHit >= 0) {
                         o.current = itemRow(o, altHit);
                         outcome = Outcome::chosen;
                     } else {
-                        keyCommand = ascii ? kCommandNone : command;
+                        keyCommand = ascii ? kCmdCancelled : command;
                         outcome = Outcome::closedByKey;
                     }
                 }
             }
         } else if (mouseEventPending()) {
-            const MouseEvent e = mouseEventRing[takeMouseEvent()];
+            const MouseEvent e = mouseEventAt(takeMouseEvent());
             if (e.mask == pc::mouse::kMoved && mouseEventPending()) continue;
             if (e.buttons & ~held) {
                 outcome = Outcome::clickMenu;
@@ -309,7 +308,7 @@ int popupMenu(const Menu* m, int row, int col) {
         return keyCommand;
     }
     showMessage("", kMsgInfo);
-    if (outcome == Outcome::clickMenu) return kCommandClickMenu;
+    if (outcome == Outcome::clickMenu) return kCmdClickMenu;
     const int item = itemOf(o, o.current);
     return item >= 1 && item < b.shown ? m->entryCommand[item] : m->entryCommand[0];
 }

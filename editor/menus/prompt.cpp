@@ -1,12 +1,11 @@
 #include "editor/menus/prompt.h"
 
-#include "editor/core/dosio.h"
-#include "editor/core/input.h"
-#include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
-#include "editor/display/windows.h"
+#include "editor/display/window.h"
+#include "editor/services/dosio.h"
+#include "editor/services/mousering.h"
 #include "editor/text/filetable.h"
 #include "pc/mouse.h"
 
@@ -126,7 +125,7 @@ const char* promptLine(const char* prompt, const char* offered, int type) {
             uint8_t scan = 0;
             step = typeKey(readKey(scan), type);
         } else if (mouseEventPending()) {
-            step = mouseEvent(mouseEventRing[takeMouseEvent()], row, type);
+            step = mouseEvent(mouseEventAt(takeMouseEvent()), row, type);
         } else {
             continue;
         }

@@ -31,9 +31,7 @@ protected:
     Window* selecting(const std::string& name) {
         Window* w = freshWindow(name + "\r\nrest\r\n", 1, 0, 23, 79);
         EXPECT_NE(w, nullptr);
-        selWindow = w;
-        selFirst = 0;
-        selLast = int32_t(name.size()) - 1;
+        setSelection(w, 0, int32_t(name.size()) - 1);
         return w;
     }
     void answer(std::string script) {
@@ -126,8 +124,6 @@ TEST_F(Asking, AChangedTextKeepsItsWindow) {
     EXPECT_EQ(message(), "File load cancelled" + std::string(21, ' '));
     EXPECT_EQ(fileTable[before].useCount, 1);
     // A file created for the load is deleted again.
-    selFirst = 0;
-    selLast = 4;
     Window* v = selecting("NEW.TXT");
     fileTable[v->fileId].firstPiece->length -= 1;
     fileTable[v->fileId].length -= 1;

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "editor/core/dosio.h"
+#include "editor/services/dosio.h"
 #include "editor/core/input.h"
 #include "editor/menus/popup.h"
 #include "pc/dos/faults.h"

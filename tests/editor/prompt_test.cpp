@@ -140,24 +140,20 @@ TEST_F(Prompt, RightButtonPastesTheSelection) {
         {4, 4, "", "mouse click 10 10 right\nmouse click 10 10 right\nkey Enter", "hh", "twice"},
     };
     for (const Case& k : cases) {
-        selWindow = w;
-        selFirst = k.first;
-        selLast = k.last;
+        setSelection(w, k.first, k.last);
         EXPECT_EQ(ask(std::string(k.script) + "\n", k.offered), k.answer) << k.what;
     }
     // No selection window: nothing is pasted.
-    selWindow = nullptr;
+    setSelection(nullptr, 0, -1);
     EXPECT_EQ(ask("key x\nmouse click 10 10 right\nkey Enter\n"), "x");
 }
 
 TEST_F(Prompt, PastedSelectionsStopAt99) {
     Window* w = freshWindow(std::string(300, 'p') + "\r\n", 1, 0, 23, 79);
     ASSERT_NE(w, nullptr);
-    selWindow = w;
-    selFirst = 0;
-    selLast = 299;
+    setSelection(w, 0, 299);
     EXPECT_EQ(ask("key a\nmouse click 10 10 right\nkey Enter\n"), "a" + std::string(98, 'p'));
-    selLast = 301;  // the line end included: the full answer still ends as Enter does
+    setSelectionRange(0, 301);  // the line end included: the full answer still ends as Enter does
     EXPECT_EQ(ask("mouse click 10 10 right\n"), std::string(99, 'p'));
 }
 
