@@ -22,7 +22,7 @@ struct Run {
     int32_t first, end;  // no line feed in first .. end-1
 };
 
-// Invariants, while `length` and `head` match the text: mark 0 is (0, 0);
+// Invariants, while `length`, `head` and `serial` match the entry: mark 0 is (0, 0);
 // marks rise strictly in both fields; mark i is a line start with lf[i] line
 // feeds before it; frontPos >= the last mark and [0, frontPos) holds frontLf
 // line feeds. Marks lie at most `every` line feeds apart and a line start
@@ -38,7 +38,6 @@ struct Marks {
     uint32_t serial;  // of the open the marks belong to
     Run runs[kMaxRuns];
     int32_t runCount;
-    uint32_t generation;
 };
 
 Marks marks[kFileCount];
@@ -55,7 +54,6 @@ void clear(Marks& m) {
     m.bytes = firstBytes;
     m.frontPos = m.frontLf = 0;
     m.runCount = 0;
-    ++m.generation;
 }
 
 // The marks of fileId, dropped first when the text changed unannounced.
@@ -341,7 +339,6 @@ void lineMarksEdited(int16_t fileId, int32_t pos, int32_t removed, int32_t remov
         }
         std::memcpy(m.runs, stay, sizeof(Run) * size_t(runs));
         m.runCount = runs;
-        ++m.generation;
     }
     m.length = f.length;
     m.head = f.firstPiece;
@@ -359,7 +356,6 @@ void dropLineMarksFrom(int16_t fileId, int32_t pos) {
         m.frontLf = m.lf[k - 1];
     }
     dropRunsFrom(m, pos);
-    ++m.generation;
     m.length = fileTable[fileId].length;
     m.head = fileTable[fileId].firstPiece;
 }
@@ -371,9 +367,6 @@ void dropLineMarks(int16_t fileId) {
     marks[fileId].head = nullptr;
 }
 
-uint32_t lineMarksGeneration(int16_t fileId) {
-    return fileId >= 0 && fileId < kFileCount ? marksOf(fileId).generation : 0;
-}
 
 void noteNoLineFeed(int16_t fileId, int32_t a, int32_t b) {
     if (!tracked(fileId) || b - a < kLongRun) return;

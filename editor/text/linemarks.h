@@ -32,8 +32,6 @@ void lineMarksEdited(int16_t fileId, int32_t pos, int32_t removed, int32_t remov
 void dropLineMarksFrom(int16_t fileId, int32_t pos);
 // Opening or closing an entry: nothing is known about it.
 void dropLineMarks(int16_t fileId);
-// Counts the changes above, for callers that keep results of their own.
-uint32_t lineMarksGeneration(int16_t fileId);
 
 // ---- Line numbers ---------------------------------------------------------------
 // Line feeds in positions 0 .. pos-1 (pos is clamped to the text), so the
