@@ -34,9 +34,10 @@ const Key kKeys[] = {
 double worst = 0;
 
 void runKeys(const char* file, const char* title) {
-    mvqn::Window* w = mvqn::createWindow(file, 1, 0, 24, 79, 0, 1);
+    mvqn::Window* w = nullptr;
+    const double open = bench::timeMs([&] { w = mvqn::createWindow(file, 1, 0, 24, 79, 0, 1); });
     if (!w) return;
-    std::printf("%s\n", title);
+    std::printf("%s: reached (opened, first screen) in %.1f ms\n", title, open);
     for (const Key& k : kKeys) {
         const double ms = bench::timeMs([&] { mvqn::dispatchCommand(k.command, 0, w); });
         if (ms > worst) worst = ms;
