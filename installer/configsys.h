@@ -37,6 +37,10 @@ void ReadResList(const char* text, size_t& pos);
 void BuildDeviceLine();
 
 bool ReadConfigSys();
+// Writes TRCONFIG.TMP, then keeps config.sys as config.old and puts the new
+// file in its place. True when the new config.sys is in place; on false
+// config.sys is still the old file (config.old, when it is there, is the old
+// config.sys or the earlier backup), unless putting it back failed as well.
 bool WriteConfigSys();
 
 }  // namespace trevanic
