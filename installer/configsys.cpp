@@ -39,10 +39,8 @@ bool ReadConfigSys() {
             ok = false;
             break;
         }
-        ConfigLine* l = AppendConfigLine(chars.data(), chars.size());
-        bool qualifies = l->rest.empty() ? IsDriverLine(l->text)
-                                         : IsDriverLine((chars + kLineEnd).c_str());
-        if (qualifies) st.driverLineNo = st.lineCount;
+        AppendConfigLine(chars.data(), chars.size());
+        if (IsDriverLine(chars.data(), chars.size())) st.driverLineNo = st.lineCount;
         chars.clear();
         if (c == kTextEnd) break;
     }

@@ -43,6 +43,14 @@ TEST_F(ConfigSysTest, WritesTheNewFileExactly) {
          "REM " + std::string(400, 'x') + "\r\nFILES=9\r\n" + kDefault + "\r\n\x1a"},
         {"nul_and_1e_bytes_kept", true, std::string("REM a\0b\x1e" "c\r\n", 11),
          std::string("REM a\0b\x1e" "c\r\n", 11) + kDefault + "\r\n\x1a"},
+        // The driver's line with a 1Eh or NUL byte inside is not the driver's
+        // line: it stays whole and the new one is appended.
+        {"driver_line_with_1e", true, "DEVICE=C:\\TORVELD.SYS /A=330/D=3\x1e REM keep this\r\n",
+         "DEVICE=C:\\TORVELD.SYS /A=330/D=3\x1e REM keep this\r\n"
+         "DEVICE=C:\\TORVELD.SYS /A=330/I=3/D=3/H=4:8&:12:16/W=103/T=30\r\n\x1a"},
+        {"driver_line_with_nul", true, std::string("DEVICE=C:\\TORVELD.SYS /D=3\0 REM\n", 32),
+         std::string("DEVICE=C:\\TORVELD.SYS /D=3\0 REM\r\n", 33) +
+             "DEVICE=C:\\TORVELD.SYS /A=280/I=3/D=3/H=4:8&:12:16/W=103/T=30\r\n\x1a"},
         {"empty_lines", true, "\r\n\n\r", "\r\n\r\n\r\n" + kDefault + "\r\n\x1a"},
     };
     for (const WriteCase& k : cases) {
