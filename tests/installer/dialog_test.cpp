@@ -47,7 +47,7 @@ struct DialogCase {
     int chosen;
 };
 
-TEST_F(DialogTest, ChoosesByArrowsHotKeysEnterAndMouse) {
+TEST_F(DialogTest, ChoosesByKeysAndMouse) {
     const DialogCase cases[] = {
         {"key Enter", 1, 1},
         {"key Enter", 0, 3},           // below the first field: the last
@@ -74,7 +74,7 @@ TEST_F(DialogTest, ChoosesByArrowsHotKeysEnterAndMouse) {
     }
 }
 
-TEST_F(DialogTest, SelectedFieldTakesItsAttributeAndTheOldOneGoesBack) {
+TEST_F(DialogTest, HighlightMovesWithTheField) {
     begin("key Down\nkey Enter");
     trevanic::ShowScreen(5);
     EXPECT_EQ(trevanic::RunDialog(5, 1), 2);
@@ -85,7 +85,7 @@ TEST_F(DialogTest, SelectedFieldTakesItsAttributeAndTheOldOneGoesBack) {
     EXPECT_EQ(row(5), "  Banana" + std::string(72, ' '));
 }
 
-TEST_F(DialogTest, KeysTypedBeforeTheDialogAreDropped) {
+TEST_F(DialogTest, TypedAheadKeysAreDropped) {
     begin("key Enter");
     pc::machine::pushKey('b', 0x30);
     EXPECT_EQ(trevanic::RunDialog(5, 1), 1);
@@ -108,9 +108,11 @@ TEST_F(DialogTest, ScreenTextRepeatsAndSkips) {
     };
     for (const TextCase& k : cases) {
         start("", "");
+        // Byte by byte: g++ 12 takes a range insert into this short vector
+        // for a write out of its bounds (-Warray-bounds).
         std::vector<uint8_t> file = {0xFF, 0xFF, 1, 0xFF, 0xFF, 9};
-        file.insert(file.end(), k.text.begin(), k.text.end());
-        file.insert(file.end(), {0, 0, 1, 1, 1, 0x70, 0, 0xFF, 0});
+        for (uint8_t b : k.text) file.push_back(b);
+        for (int b : {0, 0, 1, 1, 1, 0x70, 0, 0xFF, 0}) file.push_back(uint8_t(b));
         ASSERT_TRUE(trevanic::LoadScreensFromBytes(file.data(), file.size())) << k.name;
         trevanic::InitDisplay();
         trevanic::WriteAt(1, 1, "old text on the screen");
@@ -184,7 +186,7 @@ TEST_F(DialogTest, LineEditor) {
     }
 }
 
-TEST_F(DialogTest, OutputWrapsAndStaysOnTheLastRow) {
+TEST_F(DialogTest, OutputWrapsOnTheLastRow) {
     begin("");
     trevanic::WriteAt(79, 25, "abcd");
     EXPECT_EQ(row(25).substr(0, 2), "cd");
@@ -232,7 +234,7 @@ protected:
     std::string screenLine() const { return "screen " + (tmp / "shown.txt").string() + "\n"; }
 };
 
-TEST_F(WholeRunTest, NoHardDiskShowsItsScreenAndChangesNothing) {
+TEST_F(WholeRunTest, NoHardDiskChangesNothing) {
     profile.lastDrive = 2;
     // An arrow key does not end the wait for any key.
     EXPECT_EQ(run("key Down\n" + screenLine() + "key Enter"), 0);
@@ -240,7 +242,7 @@ TEST_F(WholeRunTest, NoHardDiskShowsItsScreenAndChangesNothing) {
     EXPECT_FALSE(fs::exists(c / "config.sys"));
 }
 
-TEST_F(WholeRunTest, VideoModeIsSetForTheRunAndRestored) {
+TEST_F(WholeRunTest, VideoModeIsRestored) {
     struct Case {
         pc::Adapter adapter;
         int mode, used;
@@ -256,7 +258,7 @@ TEST_F(WholeRunTest, VideoModeIsSetForTheRunAndRestored) {
     }
 }
 
-TEST_F(WholeRunTest, StartsFromTheSuiteDirectoryAndCopiesTheDriverToTheDiskette) {
+TEST_F(WholeRunTest, InstallsOnADiskette) {
     fs::path suite = c / "KALDOR";
     put(suite / "TREVANIC.SCR", slurp(c / "TREVANIC.SCR"));
     fs::remove(c / "TREVANIC.SCR");
@@ -276,7 +278,7 @@ TEST_F(WholeRunTest, StartsFromTheSuiteDirectoryAndCopiesTheDriverToTheDiskette)
 
 // From a directory so deep that the screen file's name would be cut short,
 // the installer finds no screen file rather than a file of the shorter name.
-TEST_F(WholeRunTest, ScreenFileNameThatDoesNotFitIsNotFound) {
+TEST_F(WholeRunTest, ScreenFileNameTooLong) {
     struct Case {
         size_t dirLength;
         bool runs;
@@ -297,7 +299,7 @@ TEST_F(WholeRunTest, ScreenFileNameThatDoesNotFitIsNotFound) {
     }
 }
 
-TEST_F(WholeRunTest, ScreenFileWithoutTheScreensItNeedsIsDamaged) {
+TEST_F(WholeRunTest, IncompleteScreenFile) {
     std::string shipped = slurp(c / "TREVANIC.SCR");
     struct Case {
         const char* name;

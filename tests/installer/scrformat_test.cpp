@@ -26,7 +26,7 @@ const std::string kSource = std::string() +
     "field 1 col=9 row=10 width=64 attr=70 key=none\n"
     "end\n";
 
-TEST(ScreenCompiler, CompilesToWhatTheInstallerLoads) {
+TEST(ScreenCompiler, InstallerLoadsTheOutput) {
     std::vector<scrc::Screen> screens;
     std::string error;
     ASSERT_TRUE(scrc::parseSource(kSource, screens, error)) << error;
@@ -53,7 +53,7 @@ TEST(ScreenCompiler, CompilesToWhatTheInstallerLoads) {
     trevanic::FreeScreens();
 }
 
-TEST(ScreenCompiler, DumpCompilesBackToTheSameBytes) {
+TEST(ScreenCompiler, DumpCompilesBackTheSame) {
     std::vector<scrc::Screen> screens, again;
     std::string error;
     std::vector<uint8_t> first, second;
@@ -66,7 +66,7 @@ TEST(ScreenCompiler, DumpCompilesBackToTheSameBytes) {
     EXPECT_EQ(first, second);
 }
 
-TEST(ScreenCompiler, LongRunsStartAgainWithTheCharacter) {
+TEST(ScreenCompiler, LongRunsRepeatTheChar) {
     std::vector<scrc::Screen> s(1);
     s[0].number = 1;
     s[0].rows = {"", "", "", "", "x"};  // 320 blanks, then x
@@ -116,7 +116,7 @@ TEST(ScreenCompiler, RejectsBadSources) {
 }
 
 // The shipped screens leave blank every place the program writes into.
-TEST(ScreenCompiler, ShippedScreensLeaveRoomForTheProgramsTexts) {
+TEST(ScreenCompiler, ShippedScreensLeaveRoom) {
     std::ifstream in(BINARY_DIR "/data/TREVANIC.SCR", std::ios::binary);
     ASSERT_TRUE(in);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -66,7 +66,7 @@ protected:
     }
 };
 
-TEST_F(TmuxInstaller, InstallsFromTheSuiteDirectoryOntoTheBootDrive) {
+TEST_F(TmuxInstaller, InstallsOntoTheBootDrive) {
     fs::path c = tmp / "c", d = tmp / "suite";
     fs::create_directories(c);
     fs::create_directories(d);
