@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "installer/screenfile.h"
+#include "tools/scrformat.h"
 
 namespace trevanic {
 namespace {
@@ -76,9 +77,15 @@ void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
 class ScreenLoad : public ::testing::TestWithParam<FileCase> {};
 
+// The screen compiler's dump reads through the same reader and agrees.
 TEST_P(ScreenLoad, Accepts) {
     const FileCase& c = GetParam();
     EXPECT_EQ(load(c.bytes), c.loads) << c.name;
+    std::vector<scrc::Screen> screens;
+    std::string error;
+    EXPECT_EQ(scrc::decode(c.bytes, screens, error), c.loads) << c.name << ": " << error;
+    EXPECT_EQ(error.empty(), c.loads) << c.name;
+    for (const scrc::Screen& s : screens) EXPECT_EQ(size_t(GetScreen(s.number).fieldCount), s.fields.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(, ScreenLoad, ::testing::ValuesIn(fileCases()),
