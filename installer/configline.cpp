@@ -15,7 +15,6 @@ bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
-
 bool startsWithNoCase(const char* s, size_t n, const char* word) {
     for (size_t i = 0; word[i] != '\0'; ++i)
         if (i >= n || upper(s[i]) != upper(word[i])) return false;
