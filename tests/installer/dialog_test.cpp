@@ -127,6 +127,30 @@ TEST_F(DialogTest, ScreenTextRepeatsAndSkips) {
     }
 }
 
+// The screen compiler's dump of the shipped file shows every screen exactly
+// as the installer draws it.
+TEST_F(DialogTest, ScreensShowAsDumped) {
+    std::string shipped = slurp(BINARY_DIR "/data/TREVANIC.SCR");
+    std::vector<uint8_t> bytes(shipped.begin(), shipped.end());
+    std::vector<scrc::Screen> screens;
+    std::string error;
+    ASSERT_TRUE(scrc::decode(bytes, screens, error)) << error;
+    start("", "");
+    ASSERT_TRUE(trevanic::LoadScreensFromBytes(bytes.data(), bytes.size()));
+    trevanic::InitDisplay();
+    ASSERT_FALSE(screens.empty());
+    for (const scrc::Screen& s : screens) {
+        trevanic::ShowScreen(s.number);
+        for (int r = 0; r < 25; ++r) {
+            std::string want;
+            for (int col = 0; col < 80; ++col) want += char(host->charAt(r, col));
+            while (!want.empty() && want.back() == ' ') want.pop_back();
+            EXPECT_EQ(size_t(r) < s.rows.size() ? s.rows[size_t(r)] : "", want)
+                << "screen " << s.number << " row " << r + 1;
+        }
+    }
+}
+
 // Without a mouse driver the dialog and the wait go by keys alone.
 TEST_F(DialogTest, WithoutAMouseKeysAlone) {
     mouse = false;
