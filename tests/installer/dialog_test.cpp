@@ -9,6 +9,7 @@
 #include "installer_fixture.h"
 #include "pc/bios.h"
 #include "pc/host.h"
+#include "pc/mouse.h"
 #include "tools/scrformat.h"
 
 namespace {
@@ -61,6 +62,12 @@ TEST_F(DialogTest, ChoosesByKeysAndMouse) {
         {"key x z 9\nkey Enter", 2, 2},  // keys without a field are ignored
         {"mouse click 6 4 left\nwait 1", 1, 3},  // a click on a field (the wait is read while the button is polled)
         {"mouse move 4 4\nmouse click 0 79 left\nwait 1", 1, 2},  // outside every field: the one selected last
+        // The wheel moves a field a notch, as the arrow keys do, wherever the pointer is.
+        {"mouse wheel 0 79 1\nkey Enter", 1, 2},
+        {"mouse wheel 0 79 -1\nkey Enter", 1, 3},
+        {"mouse wheel 0 79 2\nkey Enter", 2, 1},
+        {"mouse wheel 6 4 1\nkey Enter", 1, 2},  // over field 3: the pointer goes along to 2
+        {"mouse wheel 0 79 1\nmouse wheel 0 79 1\nmouse wheel 0 79 -1\nkey Enter", 1, 2},
     };
     for (const DialogCase& c : cases) {
         begin(c.script);
@@ -89,6 +96,21 @@ TEST_F(DialogTest, TypedAheadKeysAreDropped) {
     begin("key Enter");
     pc::machine::pushKey('b', 0x30);
     EXPECT_EQ(trevanic::RunDialog(5, 1), 1);
+}
+
+// The pointer goes with the highlight the wheel moves, and the field left
+// behind loses its colour.
+TEST_F(DialogTest, WheelMovesHighlightAndPointer) {
+    begin("mouse wheel 0 79 1\nkey Enter");
+    EXPECT_TRUE(displayState.hasWheel);
+    trevanic::ShowScreen(5);
+    EXPECT_EQ(trevanic::RunDialog(5, 1), 2);
+    EXPECT_EQ(attrAt(3, 3), 0x07);
+    EXPECT_EQ(attrAt(3, 5), 0x1F);
+    uint16_t buttons = 0, x = 0, y = 0;
+    pc::mouse::getStatus(buttons, x, y);
+    EXPECT_EQ(x, (3 - 1) * 8);
+    EXPECT_EQ(y, (5 - 1) * 8);
 }
 
 struct TextCase {
@@ -170,6 +192,7 @@ TEST_F(DialogTest, WaitEndsOnAKeyOrAClick) {
         {"key Up Down x\nkey y", true},                          // arrows do not end it
         {"mouse press 3 3 left\nmouse release 3 3\nkey y", true},
         {"mouse click 3 3 left\nkey x\nkey y", false},          // no driver: the click is lost
+        {"mouse wheel 3 3 1\nkey x\nkey y", true},              // the wheel is no button
     };
     for (const Case& k : cases) {
         mouse = k.withMouse;
