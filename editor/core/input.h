@@ -26,8 +26,9 @@ bool pollMouse(bool processKeys);
 // The position (row, col) where all buttons are up.
 void waitButtonRelease(int& row, int& col);
 // After a press: 0 when the buttons are released (a clean click), non-zero
-// when a key is waiting or another button joined.
-int isCleanClick();
+// when a key is waiting or another button joined. releaseCol, when given,
+// gets the column of the release.
+int isCleanClick(int* releaseCol = nullptr);
 // The shift state folded into three bits: 1 shift, 2 Ctrl, 4 Alt.
 int mouseModifier();
 
