@@ -327,7 +327,18 @@ int mainLoop() {
         if (mouseEventPending()) {
             if (const int status = handleMouseEvent(takeMouseEvent())) return status;
         }
+        if (const int notches = takeWheelMotion()) wheelScroll(notches);
     }
+}
+
+void wheelScroll(int notches) {
+    Window* w = screenToText(pointerY / 8, pointerX / 8).window;
+    if (!w) return;
+    const int rate = scrollRate > 0 ? scrollRate : 1;
+    const int n = rate * (notches < 0 ? -notches : notches);
+    openRegion(w->top, w->left, w->bottom, w->right, regionClip, 0x07);
+    maskFrontWindows(w);
+    scrollLines(w, n, notches > 0 ? 1 : 0);
 }
 
 void abandonTracking() { maskAfterWrite = 0; }
