@@ -161,13 +161,24 @@ bool readPattern(const char* pattern, uint16_t mask) {
     return room;
 }
 
+// Byte order with letters folded to capitals: DOS names were capitals, and
+// host names of mixed case must not sort capitals before small letters
+// when the listing shows them all in small letters.
+int compareEntries(const uint8_t* a, const uint8_t* b, size_t width) {
+    for (size_t i = 0; i < width; ++i) {
+        const int x = std::toupper(a[i]), y = std::toupper(b[i]);
+        if (x != y) return x - y;
+    }
+    return 0;
+}
+
 void sortListing() {
     const size_t width = size_t(entryWidth);
     uint8_t held[kBrowserEntrySize];
     for (int i = 1; i < listingCount; ++i) {
         std::memcpy(held, entryAt(i), kBrowserEntrySize);
         int j = i;
-        while (j > 0 && std::memcmp(entryAt(j - 1), held, width) > 0) {
+        while (j > 0 && compareEntries(entryAt(j - 1), held, width) > 0) {
             std::memcpy(entryAt(j), entryAt(j - 1), kBrowserEntrySize);
             --j;
         }

@@ -105,6 +105,11 @@ TEST_F(BrowserTest, SortOrdersListDirectoriesThenReadOnlyThenFiles) {
     }
 }
 
+TEST_F(BrowserTest, SortFoldsCaseAsTheListingShowsIt) {
+    files({"Zed.txt", "apple.txt", "MANGO.TXT", "banana.txt"});
+    EXPECT_EQ(listing(), (std::vector<std::string>{"apple.txt", "banana.txt", "mango.txt", "zed.txt"}));
+}
+
 TEST_F(BrowserTest, SecondPatternAddsFilesButNoDirectories) {
     files({"b.c", "a.h", "c.c", "d.txt"});
     fs::create_directory(dir / "INC");
