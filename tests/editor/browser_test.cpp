@@ -11,6 +11,7 @@
 #include "editor/core/dosio.h"
 #include "editor/menus/browser.h"
 #include "pc/dos.h"
+#include "pc/dos/faults.h"
 
 namespace mvqn::test {
 namespace {
@@ -31,6 +32,7 @@ protected:
         setupScreenAndMouse(5, 10, true);
     }
     void TearDown() override {
+        pc::dos::faults::configure("");
         freeListingStore();
         DisplayTest::TearDown();
     }
@@ -202,6 +204,15 @@ TEST_F(BrowserTest, ScreenShowsBarsListingAndPrompt) {
     EXPECT_EQ(snapLine("page.txt", 5).substr(0, 8), "one.txt ");
     // The highlighted cell's name is the answer offered.
     EXPECT_EQ(snapLine("page.txt", 24).substr(0, 19), " File to edit: dir\\");
+}
+
+TEST_F(BrowserTest, UnreadableDirectoryNameStandsAsMessage34) {
+    files({"one.txt"});
+    ASSERT_TRUE(pc::dos::faults::configure("getCurrentDirectory=5"));
+    EXPECT_EQ(browse(shot("nodir.txt") + "mouse click 3 1 left\n"), "one.txt");
+    pc::dos::faults::configure("");
+    EXPECT_EQ(snapLine("nodir.txt", 0).rfind("(directory cannot be read)  [*.*]  1 entries", 0), 0u)
+        << snapLine("nodir.txt", 0);
 }
 
 TEST_F(BrowserTest, MotionAcrossColumnsAndPages) {
