@@ -12,7 +12,6 @@
 #include "editor/core/messages.h"
 #include "editor/core/startup.h"
 #include "editor/display/screen.h"
-#include "editor/display/windows.h"
 #include "editor/menus/menuline.h"
 #include "editor/text/filetable.h"
 #include "pc/dos.h"
@@ -610,11 +609,6 @@ Outcome browseLoop() {
     }
 }
 
-void redrawEditorScreen() {
-    redrawRegion(0, 0, screenRows - 1, kScreenCols - 1);
-    refreshRows(0, screenRows - 1);
-}
-
 }  // namespace
 
 void initBrowser() {
@@ -712,7 +706,6 @@ const char* browseFiles(const char* prompt) {
         if (browseLoop() == Outcome::chosen) result = resultName;
         freeListingStore();
     }
-    redrawEditorScreen();
     return result;
 }
 

@@ -32,7 +32,9 @@ extern int16_t pageStart;         // first entry shown
 void initBrowser();
 
 // The whole interaction: a file name, or null when the user gave up. The
-// name lives in a static buffer until the next call.
+// name lives in a static buffer until the next call. The browser takes the
+// whole screen; the caller draws its windows again afterwards (the browser
+// sits below the window list, which asks it for names).
 const char* browseFiles(const char* prompt);
 
 // The steps of browsing, for the tests: take the store (512 entries halved
