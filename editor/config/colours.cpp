@@ -4,15 +4,15 @@
 #include <cstring>
 
 #include "editor/config/options.h"
-#include "editor/core/dosio.h"
-#include "editor/core/input.h"
+#include "editor/services/dosio.h"
+#include "editor/services/mousering.h"
+#include "editor/core/lowlevel.h"
 #include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
-#include "editor/core/startup.h"
 #include "editor/display/layout.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
-#include "editor/display/windows.h"
+#include "editor/display/window.h"
 #include "editor/menus/menuline.h"
 #include "pc/bios.h"
 #include "pc/memory.h"
@@ -232,7 +232,7 @@ Step waitForInput() {
             return key(ascii, scan);
         }
         if (mouseEventPending()) {
-            const MouseEvent& e = mouseEventRing[takeMouseEvent()];
+            const MouseEvent& e = mouseEventAt(takeMouseEvent());
             const uint16_t presses = pc::mouse::kLeftDown | pc::mouse::kRightDown | pc::mouse::kMiddleDown;
             if (e.buttons && (e.mask & presses)) return press(e.y / 8, e.x / 8);
         }
@@ -368,9 +368,7 @@ void colourMenu(Window* window) {
     Window* const oldSelWindow = selWindow;
     const int32_t oldFirst = selFirst, oldLast = selLast;
 
-    selWindow = window;
-    selFirst = 18;
-    selLast = 55;
+    setSelection(window, 18, 55);
     window->top = 15;
     window->bottom = int16_t(lastRow() - 2);
     window->left = 20;
@@ -400,9 +398,7 @@ void colourMenu(Window* window) {
     window->topPos = topPos;
     window->topLine = topLine;
     window->rowCacheTag = -1;
-    selWindow = oldSelWindow;
-    selFirst = oldFirst;
-    selLast = oldLast;
+    setSelection(oldSelWindow, oldFirst, oldLast);
     sample = nullptr;
 }
 

@@ -7,7 +7,7 @@
 #include "editor/config/options.h"
 #include "editor/core/messages.h"
 #include "editor/display/screen.h"
-#include "editor/display/windows.h"
+#include "editor/display/window.h"
 #include "editor/menus/menu.h"
 
 namespace mvqn {

@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "editor/config/options.h"
-#include "editor/core/dosio.h"
-#include "editor/core/input.h"
+#include "editor/services/dosio.h"
+#include "editor/services/mousering.h"
+#include "editor/core/commands.h"
 #include "editor/core/keytables.h"
 #include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
-#include "editor/core/startup.h"
 #include "editor/display/screen.h"
 #include "editor/menus/menuline.h"
 #include "editor/text/filetable.h"
@@ -73,7 +73,7 @@ void blankPromptColumns(int row) {
 
 // The Alt letters of the five buttons follow the hot letters of the bar's text.
 void chooseButtonKeys() {
-    const char* bar = catalogueMessage(31);
+    const char* bar = catalogueMessage(kCatButtonBar);
     const size_t n = std::strlen(bar);
     auto at = [&](size_t i) { return i < n ? bar[i] : 0; };
     s.buttonScan[0] = at(0) == 'A' ? 30 : 46;
@@ -86,13 +86,13 @@ void chooseButtonKeys() {
 void drawHeader() {
     const uint8_t text = displayAttr[partText];
     openRegion(0, 0, screenRows - 1, kScreenCols - 1, regionClear, text);
-    putText(0, 0, catalogueMessage(32), displayAttr[partUserInput]);
-    const char* bar = catalogueMessage(31);
+    putText(0, 0, catalogueMessage(kCatReadingDirectory), displayAttr[partUserInput]);
+    const char* bar = catalogueMessage(kCatButtonBar);
     for (int c = 0; bar[c] && c < kScreenCols; ++c) {
         const bool hot = c == 0 || c == 16 || c == 32 || c == 49 || c == 71;
         putCell(1, c, uint8_t(bar[c]), hot ? hotLetterAttr(text) : text);
     }
-    putText(2, 0, catalogueMessage(18), displayAttr[partUserInput]);
+    putText(2, 0, catalogueMessage(kCatBrowserHelp), displayAttr[partUserInput]);
     refreshRows(0, screenRows - 1);
 }
 
@@ -215,10 +215,10 @@ void drawCell(int row, int column, bool selected) {
 
 void drawStatusLine() {
     char dir[kPathField];
-    const char* where = currentDirectory(dir, sizeof dir) ? dir : catalogueMessage(34);
+    const char* where = currentDirectory(dir, sizeof dir) ? dir : catalogueMessage(kCatNoDirectoryName);
     char line[kCatalogueEntrySize * 3];
-    formatCatalogueMessage(line, sizeof line, 35,
-                           {where, defaultPattern, int(listingCount), listingFull ? catalogueMessage(36) : ""});
+    formatCatalogueMessage(line, sizeof line, kCatBrowserStatus,
+                           {where, defaultPattern, int(listingCount), listingFull ? catalogueMessage(kCatListFull) : ""});
     blankRow(0, displayAttr[partText]);
     putText(0, 0, line, displayAttr[partUserInput]);
 }
@@ -419,7 +419,7 @@ const char* askOnLastRow(const char* prompt, const char* offered, int type) {
 
 void askPatterns() {
     char question[kCatalogueEntrySize * 2];
-    formatCatalogueMessage(question, sizeof question, 37, {static_cast<const char*>(defaultPattern)});
+    formatCatalogueMessage(question, sizeof question, kCatPatternsPrompt, {static_cast<const char*>(defaultPattern)});
     const char* answer = askOnLastRow(question, defaultPattern, 3);
     if (answer) {
         if (std::strlen(answer) >= sizeof defaultPattern - 1)
@@ -432,7 +432,7 @@ void askPatterns() {
 
 void askDrive() {
     const char current[2] = {char('A' + getCurrentDrive()), 0};
-    const char* answer = askOnLastRow(catalogueMessage(38), current, 4);
+    const char* answer = askOnLastRow(catalogueMessage(kCatDrivePrompt), current, 4);
     if (!answer || !answer[0]) {
         readAgain();
         return;
@@ -526,12 +526,12 @@ Outcome extendedKey(uint8_t scan) {
     for (int b = 0; b < kButtonCount; ++b)
         if (scan == s.buttonScan[b]) return pressButton(b);
     switch (keyToCommand(0, scan)) {
-    case 14: previousPage(Landing::first); break;
-    case 15: nextPage(); break;
-    case 34: moveUp(); break;
-    case 35: moveDown(); break;
-    case 36: moveLeft(); break;
-    case 37: moveRight(); break;
+    case kCmdPageUp: previousPage(Landing::first); break;
+    case kCmdPageDown: nextPage(); break;
+    case kCmdUp: moveUp(); break;
+    case kCmdDown: moveDown(); break;
+    case kCmdLeft: moveLeft(); break;
+    case kCmdRight: moveRight(); break;
     default: break;
     }
     return Outcome::browsing;
@@ -601,7 +601,7 @@ Outcome browseLoop() {
                 o = ascii == 0 ? extendedKey(scan) : typedKey(ascii);
                 event = true;
             } else if (mouseEventPending()) {
-                o = mouseEvent(mouseEventRing[takeMouseEvent()]);
+                o = mouseEvent(mouseEventAt(takeMouseEvent()));
                 event = true;
             }
         }
@@ -691,7 +691,7 @@ const char* browseFiles(const char* prompt) {
     drawHeader();
     const char* result = nullptr;
     if (!takeListingStore()) {
-        showCatalogueMessage(33, kMsgError);
+        showCatalogueMessage(kCatNoListMemory, kMsgError);
         const char* typed = askOnLastRow(s.prompt, "", 3);
         if (typed && std::strlen(typed) < sizeof resultName) {
             std::strcpy(resultName, typed);

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "editor/core/dosio.h"
+#include "editor/services/dosio.h"
 #include "editor/menus/browser.h"
 #include "pc/dos.h"
 #include "pc/dos/faults.h"
@@ -24,12 +24,14 @@ protected:
     void SetUp() override {
         DisplayTest::SetUp();
         initBrowser();
-        std::strcpy(defaultPattern, "*.*");
         fileSort = 1;
+        loadCatalogue();
+        setupScreenAndMouse(5, 10, true);
+    }
+    void loadCatalogue() {
         fs::copy_file(fs::path(SOURCE_DIR) / "data" / "mvqn.err", dir / "mvqn.err");
         loadMessageCatalogue();
         fs::remove(dir / "mvqn.err");
-        setupScreenAndMouse(5, 10, true);
     }
     void TearDown() override {
         pc::dos::faults::configure("");
@@ -364,17 +366,9 @@ protected:
         pc::setProfile(p);
         pc::resetMachine();
         // The machine is new: the editor's state that lives in it too.
-        initOptions();
-        initKeyTables();
-        initMenuTable();
-        initMainLoop();
-        initScreen();
-        initLowlevel();
-        initLayout();
-        initWindows();
-        initSpill();
-        initFileio();
-        initBrowser();
+        initEditor();
+        initTextStore();
+        loadCatalogue();
         setupScreenAndMouse(5, 10, true);
     }
     void TearDown() override {

@@ -8,6 +8,7 @@
 
 #include "editor/config/inifile.h"
 #include "editor/config/optionsmenu.h"
+#include "editor/config/setoption.h"
 
 namespace mvqn::test {
 namespace {
