@@ -20,6 +20,7 @@
 #include "editor/display/windows.h"
 #include "editor/menus/browser.h"
 #include "editor/menus/menu.h"
+#include "editor/menus/prompt.h"
 #include "editor/menus/menuline.h"
 #include "editor/services/dosio.h"
 #include "editor/text/changelog.h"
@@ -103,6 +104,7 @@ void initEditor() {
     initIniFile();
     initKeyTables();
     initMenuTable();
+    initPrompt();
     initMenuLine();
     initScreen();
     initLayout();
