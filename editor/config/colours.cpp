@@ -14,6 +14,7 @@
 #include "editor/display/selection.h"
 #include "editor/display/window.h"
 #include "editor/menus/menuline.h"
+#include "editor/menus/prompt.h"
 #include "pc/bios.h"
 #include "pc/memory.h"
 #include "pc/mouse.h"
@@ -239,39 +240,6 @@ Step waitForInput() {
     }
 }
 
-// Stand-in for the prompt line until it joins the editor: a line of text on
-// the message line, Enter ends it, Escape or an extended key cancels.
-const char* askLine(const char* prompt, const char* offered) {
-    static char answer[100];
-    std::snprintf(answer, sizeof answer, "%s", offered);
-    bool untouched = true;
-    const int row = messageLineRow();
-    for (;;) {
-        const uint8_t info = displayAttr[partInfoMsgs];
-        openRegion(row, 1, row, kScreenCols - 2, regionAdd, info);
-        int col = 1;
-        for (const char* p = prompt; *p && col <= kScreenCols - 2; ++p) putCell(row, col++, uint8_t(*p), info);
-        for (const char* p = answer; *p && col <= kScreenCols - 2; ++p)
-            putCell(row, col++, uint8_t(*p), displayAttr[partUserInput]);
-        refreshRows(row, lastRow());
-        while (!keyWaiting())
-            if (mouseEventPending()) takeMouseEvent();
-        uint8_t scan = 0;
-        const uint8_t ascii = readKey(scan);
-        if (ascii == 0 || ascii == 27) return nullptr;
-        if (ascii == '\r') return answer;
-        const size_t n = std::strlen(answer);
-        if (ascii == 8) {
-            if (n) answer[n - 1] = 0;
-        } else {
-            if (untouched) answer[0] = 0;
-            const size_t m = std::strlen(answer);
-            if (m < sizeof answer - 1) answer[m] = char(ascii), answer[m + 1] = 0;
-        }
-        untouched = false;
-    }
-}
-
 // Appends text to the file; false on a short or failed write.
 bool writeAll(int16_t handle, const char* text) {
     const size_t n = std::strlen(text);
@@ -331,7 +299,8 @@ void initColours() {
 }
 
 void saveColours() {
-    const char* answer = askLine("The color settings have changed.  Do you wish to save the new settings? ", "y");
+    const char* answer =
+        promptLine("The color settings have changed.  Do you wish to save the new settings? ", "y", kPromptText);
     if (!answer || std::strcmp(answer, "y") != 0) return;
     const int16_t handle = dosCreate(kTemporaryFile, 0, 0);
     if (handle < 0) {

@@ -3,12 +3,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editor/config/colours.h"
 #include "editor/config/inifile.h"
 #include "editor/config/options.h"
+#include "editor/config/setoption.h"
+#include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
 #include "editor/display/screen.h"
 #include "editor/display/window.h"
+#include "editor/display/windows.h"
 #include "editor/menus/menu.h"
+#include "editor/menus/popup.h"
+#include "editor/menus/prompt.h"
 
 namespace mvqn {
 
@@ -52,6 +58,11 @@ bool itemText(int i, const Window* w, char* out, size_t capacity) {
     }
 }
 
+bool isColourItem(const OptionEntry& o) {
+    return o.kind == kKindSpecial &&
+           (o.type == kTypeMsgColors || o.type == kTypeTextColors || o.type == kTypeBorderColors);
+}
+
 }  // namespace
 
 Menu* buildOptionsMenu(Window* window) {
@@ -78,6 +89,31 @@ Menu* buildOptionsMenu(Window* window) {
         fill += length + 1;
     }
     return m;
+}
+
+void optionsMenu(Window* window) {
+    const int result = popupMenu(buildOptionsMenu(window), popupRow, popupCol);
+    const int i = result - kOptionsCommandBase;
+    if (result < kOptionsCommandBase || i >= kOptionCount) return;
+    const OptionEntry& o = optionTable[i];
+    const char* answer = nullptr;
+    if (o.kind == kKindNumber) {
+        char question[80], offered[8];
+        std::snprintf(question, sizeof question, "New value for option `%s': ", o.name);
+        std::snprintf(offered, sizeof offered, "%u", unsigned(uint16_t(*o.variable)));
+        answer = promptLine(question, offered, kPromptText);
+        if (!answer) {
+            showMessage("Option value not changed", kMsgPassing);
+            return;
+        }
+    }
+    // The colour page sits above the option table (it draws windows), so the
+    // menu opens it here rather than through setOption.
+    if (isColourItem(o) && window)
+        colourMenu(window);
+    else
+        setOption(i, answer, window);
+    redrawWholeScreen();
 }
 
 }  // namespace mvqn

@@ -17,4 +17,9 @@ constexpr int kOptionsCommandBase = 1000;   // an item's command: 1000 + option 
 // count, which stays where it is. The colour items need a window.
 Menu* buildOptionsMenu(Window* window);
 
+// Command 63: the menu at (popupRow, popupCol), the choice carried out (a
+// number asked for on the prompt line, a colour item opening the colour
+// page), then the whole screen redrawn. window may be null.
+void optionsMenu(Window* window);
+
 }  // namespace mvqn

@@ -13,6 +13,7 @@
 #include "editor/core/messages.h"
 #include "editor/display/screen.h"
 #include "editor/menus/menuline.h"
+#include "editor/menus/prompt.h"
 #include "editor/text/filetable.h"
 #include "pc/dos.h"
 #include "pc/mouse.h"
@@ -53,7 +54,7 @@ char shownText[kBrowserEntrySize + 8];
 
 int lastListRow() { return screenRows - 2; }
 int listRows() { return screenRows - 4; }
-int promptRow() { return screenRows - 1; }
+int answerRow() { return screenRows - 1; }
 
 uint8_t* entryAt(int i) { return listingStore + i * kBrowserEntrySize; }
 // The prefix-and-name part of an entry.
@@ -293,7 +294,7 @@ void drawHighlight() {
 }
 
 void drawPromptRow() {
-    const int row = promptRow();
+    const int row = answerRow();
     const uint8_t info = displayAttr[partInfoMsgs];
     blankPromptColumns(row);
     int col = 1;
@@ -384,43 +385,10 @@ Outcome enterAnswer() {
     return choose(text);
 }
 
-// Stand-in for the prompt line until it joins the editor: one line of text
-// (type 3) or one key (type 4) on the last row. Null when cancelled.
-const char* askOnLastRow(const char* prompt, const char* offered, int type) {
-    static char answer[100];
-    std::snprintf(answer, sizeof answer, "%s", offered);
-    bool untouched = true;
-    const int row = promptRow();
-    for (;;) {
-        const uint8_t info = displayAttr[partInfoMsgs];
-        blankPromptColumns(row);
-        putText(row, 1, prompt, info, kScreenCols - 2);
-        putText(row, 1 + int(std::strlen(prompt)), answer, displayAttr[partUserInput], kScreenCols - 2);
-        refreshRows(row, row);
-        while (!keyWaiting())
-            if (mouseEventPending()) takeMouseEvent();
-        uint8_t scan = 0;
-        const uint8_t ascii = readKey(scan);
-        if (ascii == 0 || ascii == 27) return nullptr;
-        if (ascii == '\r') return answer;
-        if (ascii == 8) {
-            const size_t n = std::strlen(answer);
-            if (n) answer[n - 1] = 0;
-            untouched = false;
-            continue;
-        }
-        if (untouched) answer[0] = 0;
-        untouched = false;
-        const size_t n = std::strlen(answer);
-        if (n < sizeof answer - 1) answer[n] = char(ascii), answer[n + 1] = 0;
-        if (type == 4) return answer;
-    }
-}
-
 void askPatterns() {
     char question[kCatalogueEntrySize * 2];
     formatCatalogueMessage(question, sizeof question, kCatPatternsPrompt, {static_cast<const char*>(defaultPattern)});
-    const char* answer = askOnLastRow(question, defaultPattern, 3);
+    const char* answer = promptLine(question, defaultPattern, kPromptTextLastRow);
     if (answer) {
         if (std::strlen(answer) >= sizeof defaultPattern - 1)
             showError("Those patterns are too long");
@@ -432,7 +400,7 @@ void askPatterns() {
 
 void askDrive() {
     const char current[2] = {char('A' + getCurrentDrive()), 0};
-    const char* answer = askOnLastRow(catalogueMessage(kCatDrivePrompt), current, 4);
+    const char* answer = promptLine(catalogueMessage(kCatDrivePrompt), current, kPromptKeyLastRow);
     if (!answer || !answer[0]) {
         readAgain();
         return;
@@ -692,7 +660,7 @@ const char* browseFiles(const char* prompt) {
     const char* result = nullptr;
     if (!takeListingStore()) {
         showCatalogueMessage(kCatNoListMemory, kMsgError);
-        const char* typed = askOnLastRow(s.prompt, "", 3);
+        const char* typed = promptLine(s.prompt, "", kPromptTextLastRow);
         if (typed && std::strlen(typed) < sizeof resultName) {
             std::strcpy(resultName, typed);
             result = resultName;

@@ -112,6 +112,12 @@ TEST_F(StartupBrowser, FileChoiceCancelledOrRefusedWritesNothing) {
     }
 }
 
+TEST_F(StartupBrowser, FileChoiceCreatesATypedNewNameOnYes) {
+    EXPECT_EQ(run({"Z", "ANY"}, "text \"new.txt\"\nkey Enter\ntext \"Y\"\n"), 1);
+    EXPECT_EQ(get("new.txt"), std::string());
+    EXPECT_EQ(get("mvqn.las"), std::string(" C:\\WORK\\new.txt \r\n"));
+}
+
 TEST_F(StartupBrowser, AnotherNameEditsTheChoiceAndEmptiesTheName) {
     EXPECT_EQ(run({"", "OTHER.TXT"}, "key Down Down Down Down\nkey Enter\nkey Ctrl+Q\n"), 5);
     EXPECT_EQ(get("OTHER.TXT"), std::string());
