@@ -2,6 +2,8 @@
 #include "display_fixture.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -102,6 +104,70 @@ TEST_F(OptionsMenu, TextsGoBehindTheFillCountWhichStays) {
     EXPECT_GT(full->entryCount, 1);
     for (int e = 1; e < full->entryCount; ++e)
         EXPECT_LE(full->entryText[e] + std::strlen(full->entryText[e]), stringStore + kStringStoreSize - 1);
+}
+
+// The whole command through the pop-up menu and the prompt line.
+class OptionsCommand : public OptionsMenu {
+protected:
+    void SetUp() override {
+        OptionsMenu::SetUp();
+        w = freshWindow("text\r\n", 1, 0, 23, 79);
+        ASSERT_NE(w, nullptr);
+    }
+    // Runs command 63 on the script; false when the script ran out first.
+    bool options(const std::string& script, Window* window) {
+        EXPECT_TRUE(host->queue(script));
+        try {
+            optionsMenu(window);
+            return true;
+        } catch (const pc::ProgramExit&) {
+            return false;
+        }
+    }
+    std::string shot(const std::string& name) { return "screen " + (dir / name).string() + "\n"; }
+    std::string snap(const std::string& name) {
+        std::ifstream in(dir / name);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    Window* w = nullptr;
+};
+
+TEST_F(OptionsCommand, HotLettersSwitchAndAskAtOnce) {
+    ASSERT_TRUE(options("text \"o\"\n", w));
+    EXPECT_EQ(overType, 1);
+    ASSERT_TRUE(options("text \"I\"\n", w));  // a capital hot letter too
+    EXPECT_EQ(autoIndent, 0);
+    ASSERT_TRUE(options("text \"c\"\n" + shot("ask.txt") + "text \"0\"\nkey Enter\n", w));
+    EXPECT_EQ(ignoreCase, 0);
+    EXPECT_NE(snap("ask.txt").find("New value for option `ignoreCase': 1"), std::string::npos);
+}
+
+TEST_F(OptionsCommand, NumbersFromThePromptAndTheirEscape) {
+    const std::string down9 = "key Down Down Down Down Down Down Down Down Down\n";
+    ASSERT_TRUE(options(down9 + "key Enter\ntext \"0\"\nkey Enter\n", w));
+    EXPECT_EQ(tabWidth, 1);
+    ASSERT_TRUE(options(down9 + "key Enter\ntext \"12\"\nkey Enter\n", w));
+    EXPECT_EQ(tabWidth, 12);
+    ASSERT_TRUE(options(down9 + "key Enter\nkey Esc\n", w));
+    EXPECT_EQ(tabWidth, 12);
+    EXPECT_NE(host->screenText().find("Option value not changed"), std::string::npos);
+}
+
+TEST_F(OptionsCommand, FortyThreeLinesStaysOffAndEscapeChangesNothing) {
+    ASSERT_TRUE(options("key Down Down Down Down Down\nkey Enter\n", w));
+    EXPECT_EQ(lines43, 0);
+    ASSERT_TRUE(options("key Esc\n", w));
+    EXPECT_EQ(overType, 0);
+    EXPECT_EQ(autoIndent, 1);
+}
+
+TEST_F(OptionsCommand, ColourItemOpensTheColourPage) {
+    // textColors is item 15; the page ends at once with Enter.
+    ASSERT_TRUE(options("key Up Up Up Up\nkey Enter\n" + shot("page.txt") + "text \"1E\"\nkey Enter\nkey Esc\n", w));
+    EXPECT_NE(snap("page.txt").find("Select a display part color to change"), std::string::npos);
+    EXPECT_EQ(w->attrText, 0x1E);
+    // Without a window the last item is Redefine ..., which does nothing.
+    ASSERT_TRUE(options("key Up\nkey Enter\n", nullptr));
 }
 
 }  // namespace
