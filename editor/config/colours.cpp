@@ -114,10 +114,11 @@ void drawPrompt() {
     char text[80];
     const char* name = colourPart < kColourParts ? displayPartName[colourPart] : "Exit";
     std::snprintf(text, sizeof text, "Enter new %s color setting: ", name);
-    putText(row, 0, text, info);
+    // From column 1, where the prompt line that may follow writes too.
+    putText(row, 1, text, info);
     if (const uint8_t* a = partAttr(colourPart)) {
         const char value[3] = {hexDigit(*a >> 4), hexDigit(*a), 0};
-        putText(row, int(std::strlen(text)), value, *a);
+        putText(row, 1 + int(std::strlen(text)), value, *a);
     }
     refreshRows(row, row);
 }
