@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class BrowserTest : public DisplayTest {
+class Browser : public DisplayTest {
 protected:
     bool mouse() const override { return true; }
     void SetUp() override {
@@ -88,7 +88,7 @@ protected:
     std::string shot(const std::string& name) { return "screen " + (dir / name).string() + "\n"; }
 };
 
-TEST_F(BrowserTest, SortOrdersListDirectoriesThenReadOnlyThenFiles) {
+TEST_F(Browser, SortOrders012) {
     files({"zeta.c", "Alpha.h", "beta.txt", "gamma"});
     fs::create_directory(dir / "Sub");
     writeFile("RO.C", "x");
@@ -109,12 +109,12 @@ TEST_F(BrowserTest, SortOrdersListDirectoriesThenReadOnlyThenFiles) {
     }
 }
 
-TEST_F(BrowserTest, SortFoldsCaseAsTheListingShowsIt) {
+TEST_F(Browser, SortFoldsCase) {
     files({"Zed.txt", "apple.txt", "MANGO.TXT", "banana.txt"});
     EXPECT_EQ(listing(), (std::vector<std::string>{"apple.txt", "banana.txt", "mango.txt", "zed.txt"}));
 }
 
-TEST_F(BrowserTest, SecondPatternAddsFilesButNoDirectories) {
+TEST_F(Browser, SecondPatternNoDirectories) {
     files({"b.c", "a.h", "c.c", "d.txt"});
     fs::create_directory(dir / "INC");
     std::strcpy(defaultPattern, "*.c|*.h|*.*");
@@ -126,7 +126,7 @@ TEST_F(BrowserTest, SecondPatternAddsFilesButNoDirectories) {
     EXPECT_EQ(listing(), (std::vector<std::string>{"a.h", "b.c", "c.c"}));
 }
 
-TEST_F(BrowserTest, DotIsSkippedDotDotKeptHiddenNeverListed) {
+TEST_F(Browser, DotSkippedDotDotKept) {
     fs::create_directories(dir / "SUB" / "DEEP");
     writeFile("SUB/inner.txt", "x");
     writeFile("SUB/.hidden", "x");
@@ -134,27 +134,27 @@ TEST_F(BrowserTest, DotIsSkippedDotDotKeptHiddenNeverListed) {
     EXPECT_EQ(listing(), (std::vector<std::string>{"..\\", "deep\\", "inner.txt"}));
 }
 
-TEST_F(BrowserTest, PatternWithADirectoryPartKeepsItInTheEntry) {
+TEST_F(Browser, PatternDirectoryPartKept) {
     fs::create_directory(dir / "SRC");
     writeFile("SRC/main.c", "x");
     std::strcpy(defaultPattern, "SRC\\*.c");
     EXPECT_EQ(listing(), (std::vector<std::string>{"src\\main.c"}));
 }
 
-TEST_F(BrowserTest, LongExtensionIsKeptWholeUnderSortByExtension) {
+TEST_F(Browser, LongExtensionKeptWhole) {
     files({"page.html", "a.b.c"});
     fileSort = 2;
     EXPECT_EQ(listing(), (std::vector<std::string>{"a.b.c", "page.html"}));
 }
 
-TEST_F(BrowserTest, NameTooLongForAnEntryIsLeftOut) {
+TEST_F(Browser, OverlongNameLeftOut) {
     const std::string longName(70, 'n');
     writeFile(longName, "x");
     files({"short.txt"});
     EXPECT_EQ(listing(), (std::vector<std::string>{"short.txt"}));
 }
 
-TEST_F(BrowserTest, TwoThousandFilesFillTheStoreAndSaySo) {
+TEST_F(Browser, TwoThousandFilesFillStore) {
     numbered(2000, 4);
     const auto shown = listing();
     ASSERT_EQ(storeEntries, kBrowserMaxEntries);
@@ -167,7 +167,7 @@ TEST_F(BrowserTest, TwoThousandFilesFillTheStoreAndSaySo) {
         << snapLine("full.txt", 0);
 }
 
-TEST_F(BrowserTest, SmallStoreStopsAtItsSizeAndLeavesTheNextBlock) {
+TEST_F(Browser, SmallStoreNeverWritesPast) {
     // Leave room for 32 entries (128 paragraphs and a header) and a guard
     // block of one paragraph behind them.
     uint16_t segment = 0, largest = 0;
@@ -186,7 +186,7 @@ TEST_F(BrowserTest, SmallStoreStopsAtItsSizeAndLeavesTheNextBlock) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(guard[i], 0xA5) << i;
 }
 
-TEST_F(BrowserTest, NoStoreAsksForTheName) {
+TEST_F(Browser, NoStoreAsksForTheName) {
     std::vector<uint8_t*> held;
     while (uint8_t* b = dosAllocFar(512)) held.push_back(b);
     // Message 33 waits for a key; then the name is typed.
@@ -194,7 +194,7 @@ TEST_F(BrowserTest, NoStoreAsksForTheName) {
     for (uint8_t* b : held) dosFreeFar(b);
 }
 
-TEST_F(BrowserTest, ScreenShowsBarsListingAndPrompt) {
+TEST_F(Browser, ScreenRowsAndPrompt) {
     files({"one.txt", "two.txt"});
     fs::create_directory(dir / "DIR");
     ::chmod((dir / "two.txt").c_str(), 0444);
@@ -208,7 +208,7 @@ TEST_F(BrowserTest, ScreenShowsBarsListingAndPrompt) {
     EXPECT_EQ(snapLine("page.txt", 24).substr(0, 19), " File to edit: dir\\");
 }
 
-TEST_F(BrowserTest, UnreadableDirectoryNameStandsAsMessage34) {
+TEST_F(Browser, UnreadableDirectoryName) {
     files({"one.txt"});
     ASSERT_TRUE(pc::dos::faults::configure("getCurrentDirectory=5"));
     EXPECT_EQ(browse(shot("nodir.txt") + "mouse click 3 1 left\n"), "one.txt");
@@ -217,7 +217,7 @@ TEST_F(BrowserTest, UnreadableDirectoryNameStandsAsMessage34) {
         << snapLine("nodir.txt", 0);
 }
 
-TEST_F(BrowserTest, MotionAcrossColumnsAndPages) {
+TEST_F(Browser, MotionColumnsAndPages) {
     numbered(200);  // page 1: 0..188; page 2: 189..199 (column 0, rows 3 to 13)
     const std::string down21 = "Down Down Down Down Down Down Down Down Down Down Down Down Down Down "
                                "Down Down Down Down Down Down Down";
@@ -249,19 +249,19 @@ TEST_F(BrowserTest, MotionAcrossColumnsAndPages) {
         EXPECT_EQ(browse("key " + c.keys + "\nkey Enter\n"), c.answer) << c.keys;
 }
 
-TEST_F(BrowserTest, EmptyCellAnswersTheParent) {
+TEST_F(Browser, EmptyCellAnswersParent) {
     numbered(200);
     EXPECT_EQ(browse("key PgDn Right\n" + shot("empty.txt") + "key Esc\n"), "<none>");
     EXPECT_EQ(snapLine("empty.txt", 24).substr(0, 19), " File to edit: ..\\ ");
 }
 
-TEST_F(BrowserTest, PressOnThePromptRowTakesTheLastListRow) {
+TEST_F(Browser, PressOnPromptRow) {
     numbered(30);
     EXPECT_EQ(browse("mouse click 24 1 left\n"), "C:\\f020.txt");
     EXPECT_EQ(browse("mouse click 10 12 left\n"), "C:\\f028.txt");
 }
 
-TEST_F(BrowserTest, EnterAndClicksOnFilesDirectoriesAndEmptyCells) {
+TEST_F(Browser, EnterAndClicks) {
     fs::create_directory(dir / "SUB");
     writeFile("SUB/inner.txt", "x");
     writeFile("top.txt", "x");
@@ -284,7 +284,7 @@ TEST_F(BrowserTest, EnterAndClicksOnFilesDirectoriesAndEmptyCells) {
     }
 }
 
-TEST_F(BrowserTest, DirectoryChangeResetsThePatterns) {
+TEST_F(Browser, DirectoryResetsPatterns) {
     fs::create_directory(dir / "SUB");
     writeFile("SUB/inner.txt", "x");
     std::strcpy(defaultPattern, "*|*.c");
@@ -293,7 +293,7 @@ TEST_F(BrowserTest, DirectoryChangeResetsThePatterns) {
     EXPECT_EQ(snapLine("sub.txt", 0).substr(0, 26), "C:\\SUB  [*.*]  2 entries  ");
 }
 
-TEST_F(BrowserTest, TypedAnswers) {
+TEST_F(Browser, TypedAnswers) {
     files({"a.txt"});
     const struct {
         const char* script;
@@ -309,7 +309,7 @@ TEST_F(BrowserTest, TypedAnswers) {
     for (const auto& c : cases) EXPECT_EQ(browse(c.script), c.answer) << c.script;
 }
 
-TEST_F(BrowserTest, OverlongTypedNameIsRefusedNotCut) {
+TEST_F(Browser, OverlongTypedNameRefused) {
     files({"a.txt"});
     const std::string name(90, 'q');
     // Enter refuses (the error waits for a key); Esc then gives up.
@@ -320,7 +320,7 @@ TEST_F(BrowserTest, OverlongTypedNameIsRefusedNotCut) {
     EXPECT_EQ(browse("text \"" + name + "\"\nkey Backspace\nkey Enter\n"), std::string(79, 'q'));
 }
 
-TEST_F(BrowserTest, ButtonsByAltLetterAndByClick) {
+TEST_F(Browser, ButtonsByAltAndClick) {
     numbered(200);
     const struct {
         const char* script;
@@ -341,7 +341,7 @@ TEST_F(BrowserTest, ButtonsByAltLetterAndByClick) {
     for (const auto& c : cases) EXPECT_EQ(browse(c.script), c.answer) << c.script;
 }
 
-TEST_F(BrowserTest, PatternPrompt) {
+TEST_F(Browser, PatternPrompt) {
     files({"a.c", "b.h", "c.txt"});
     EXPECT_EQ(browse("key Alt+E\n" + shot("ask.txt") + "text \"*.h\"\nkey Enter\nkey Enter\n"), "b.h");
     EXPECT_STREQ(defaultPattern, "*.h");
@@ -352,7 +352,7 @@ TEST_F(BrowserTest, PatternPrompt) {
     EXPECT_STREQ(defaultPattern, "*.h");
 }
 
-class BrowserDrives : public BrowserTest {
+class BrowserDrive : public Browser {
 protected:
     fs::path other;
     void SetUp() override {
@@ -360,7 +360,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         other = pattern;
         std::ofstream(other / "ondrive.txt") << "x";
-        BrowserTest::SetUp();
+        Browser::SetUp();
         pc::Profile p = pc::profile();
         p.drives.push_back({'D', other.string()});
         pc::setProfile(p);
@@ -372,20 +372,20 @@ protected:
         setupScreenAndMouse(5, 10, true);
     }
     void TearDown() override {
-        BrowserTest::TearDown();
+        Browser::TearDown();
         std::error_code ec;
         fs::remove_all(other, ec);
     }
 };
 
-TEST_F(BrowserDrives, DrivePromptChangesTheDrive) {
+TEST_F(BrowserDrive, PromptChangesDrive) {
     files({"onc.txt"});
     EXPECT_EQ(browse("key Alt+D\n" + shot("ask.txt") + "text \"d\"\nkey Enter\n"), "ondrive.txt");
     EXPECT_EQ(snapLine("ask.txt", 24).substr(0, 21), " New drive letter: C ");
     EXPECT_EQ(getCurrentDrive(), 3);
 }
 
-TEST_F(BrowserDrives, UnmappedOrNotReadyDriveLeavesTheBrowserWhereItWas) {
+TEST_F(BrowserDrive, UnmappedOrNotReady) {
     files({"onc.txt"});
     EXPECT_EQ(browse("key Alt+D\ntext \"q\"\n" + shot("q.txt") + "key Space\nkey Enter\n"), "onc.txt");
     EXPECT_NE(snap("q.txt").find("There is no drive Q:"), std::string::npos);

@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ColourPage : public DisplayTest {
+class Colours : public DisplayTest {
 protected:
     bool mouse() const override { return true; }
     void SetUp() override {
@@ -62,7 +62,7 @@ protected:
     const std::string noSave = "key Enter\nkey Esc\n";
 };
 
-TEST_F(ColourPage, KeysWalkThePartsAndTheRows) {
+TEST_F(Colours, KeysWalkTheParts) {
     const struct {
         const char* keys;
         int part;
@@ -76,7 +76,7 @@ TEST_F(ColourPage, KeysWalkThePartsAndTheRows) {
     }
 }
 
-TEST_F(ColourPage, PageShowsItsRowsChartAndPrompt) {
+TEST_F(Colours, RowsChartAndPrompt) {
     ASSERT_TRUE(page("key Right\n" + shot("page.txt") + attrs("page.attrs") + "key Enter\n"));
     const std::string s = snap("page.txt");
     EXPECT_NE(s.find("Select a display part color to change (or Exit to return)"), std::string::npos);
@@ -92,7 +92,7 @@ TEST_F(ColourPage, PageShowsItsRowsChartAndPrompt) {
     EXPECT_EQ(attrIn("page.attrs", 15, 40), w->attrBanner);
 }
 
-TEST_F(ColourPage, ChartRanges) {
+TEST_F(Colours, ChartRanges) {
     ASSERT_TRUE(page("key Alt+A\n" + shot("alt.txt") + "key Alt+P\nkey Enter\n"));
     EXPECT_EQ(colourChartFirst, 0);
     EXPECT_NE(snap("alt.txt").find(" B3 "), std::string::npos);
@@ -103,7 +103,7 @@ TEST_F(ColourPage, ChartRanges) {
     EXPECT_EQ(w->attrText, 0xA1);
 }
 
-TEST_F(ColourPage, TypedDigitsChangeTheSampleAtOnce) {
+TEST_F(Colours, TypedDigitsShowAtOnce) {
     ASSERT_TRUE(page("key Right Right Right\ntext \"1e\"\n" + attrs("border.attrs") + noSave));
     EXPECT_EQ(w->attrBorder, 0x1E);
     EXPECT_EQ(attrIn("border.attrs", 22, 20), 0x1E);  // the sample's frame
@@ -117,7 +117,7 @@ TEST_F(ColourPage, TypedDigitsChangeTheSampleAtOnce) {
     EXPECT_EQ(displayAttr[partInfoMsgs], 0x2F);
 }
 
-TEST_F(ColourPage, ExitItemTakesNoColour) {
+TEST_F(Colours, ExitItemTakesNoColour) {
     const uint8_t before[] = {w->attrText, w->attrSelection, w->attrBanner, w->attrBorder, w->attrElevator};
     uint8_t messages[4];
     std::memcpy(messages, &displayAttr[partInfoMsgs], 4);
@@ -128,7 +128,7 @@ TEST_F(ColourPage, ExitItemTakesNoColour) {
     EXPECT_EQ(local(), "<none>");
 }
 
-TEST_F(ColourPage, ClicksSelectPartsAndFinish) {
+TEST_F(Colours, ClicksSelectAndFinish) {
     // Background 3 in the plain range at column 42: attribute 38.
     ASSERT_TRUE(page("mouse click 9 42 left\n" + noSave));
     EXPECT_EQ(w->attrText, 0x38);
@@ -144,7 +144,7 @@ TEST_F(ColourPage, ClicksSelectPartsAndFinish) {
     EXPECT_EQ(local(), "<none>");
 }
 
-TEST_F(ColourPage, IntenseAndBlinkingBackgrounds) {
+TEST_F(Colours, IntenseAndBlinking) {
     videoType = 3;
     ASSERT_TRUE(page("key Alt+B\nkey Enter\n"));
     EXPECT_TRUE(pc::bios::blinkEnabled());
@@ -154,7 +154,7 @@ TEST_F(ColourPage, IntenseAndBlinkingBackgrounds) {
     EXPECT_FALSE(pc::bios::blinkEnabled());
 }
 
-TEST_F(ColourPage, CgaBackgroundsThroughTheModeRegister) {
+TEST_F(Colours, CgaModeRegister) {
     videoType = 1;
     pc::pokeb(pc::bda::kSeg, pc::bda::kModeSelect, 0x09);
     ASSERT_TRUE(page("key Alt+B\nkey Enter\n"));
@@ -164,7 +164,7 @@ TEST_F(ColourPage, CgaBackgroundsThroughTheModeRegister) {
     EXPECT_EQ(pc::bios::inPort(0x3D8), 0x09);
 }
 
-TEST_F(ColourPage, CancelRestoresButStillOffersToSave) {
+TEST_F(Colours, CancelRestoresOffersSave) {
     ASSERT_TRUE(page("text \"1F\"\nkey Down\ntext \"4E\"\nkey Esc\n" + shot("ask.txt") + "key Enter\n"));
     EXPECT_EQ(w->attrText, 0x07);
     EXPECT_EQ(displayAttr[partInfoMsgs], 0x07);
@@ -177,7 +177,7 @@ TEST_F(ColourPage, CancelRestoresButStillOffersToSave) {
     EXPECT_EQ(w->left, 0);
 }
 
-TEST_F(ColourPage, SavingAppendsAndOnlyAnExactYSaves) {
+TEST_F(Colours, SaveAppendsOnExactY) {
     writeFile("QNLOCAL.INI", "tabWidth=4\r\n");
     const struct {
         const char* answer;
@@ -195,7 +195,7 @@ TEST_F(ColourPage, SavingAppendsAndOnlyAnExactYSaves) {
     EXPECT_FALSE(fs::exists(dir / "QNLOCAL.$$$"));
 }
 
-TEST_F(ColourPage, SavingNamesEveryWindowFrontToBack) {
+TEST_F(Colours, SaveNamesEveryWindow) {
     Window* second = createWindow("CASE1.TXT", 2, 2, 10, 40, 1, 1);
     ASSERT_NE(second, nullptr);
     second->attrText = 0x1E, second->attrSelection = 0x71;
@@ -204,7 +204,7 @@ TEST_F(ColourPage, SavingNamesEveryWindowFrontToBack) {
     EXPECT_EQ(local(), "textColors=1770,1E71\r\nborderColors=70070F,30030B\r\nmsgColors=070FF007\r\n");
 }
 
-TEST_F(ColourPage, FailedWriteLeavesThePreviousFileWhole) {
+TEST_F(Colours, FailedWriteKeepsOldFile) {
     writeFile("QNLOCAL.INI", "tabWidth=4\r\n");
     // The copy of the old text is write 1; the new lines fail.
     ASSERT_TRUE(pc::dos::faults::configure("write#2=5"));
@@ -223,7 +223,7 @@ TEST_F(ColourPage, FailedWriteLeavesThePreviousFileWhole) {
     EXPECT_NE(snap("cannot.txt").find("Cannot save changes to local initialization file"), std::string::npos);
 }
 
-TEST_F(ColourPage, SavedColoursAreReadAtTheNextStart) {
+TEST_F(Colours, SavedColoursReadAtStart) {
     fs::copy_file(fs::path(SOURCE_DIR) / "data" / "mvqn.ini", dir / "mvqn.ini");
     ASSERT_TRUE(page("text \"1E\"\nkey Tab\ntext \"4F\"\nkey Down\ntext \"30\"\nkey Enter\nkey Enter\n"));
     initOptions();

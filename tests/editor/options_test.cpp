@@ -70,7 +70,7 @@ TEST_F(Options, SetOptionByKind) {
     }
 }
 
-TEST_F(Options, FilePatternOver79CharactersIsRefused) {
+TEST_F(Options, FilePatternOver79Refused) {
     setOption(indexOf("filePattern"), std::string(79, 'p').c_str(), nullptr);
     EXPECT_EQ(std::string(defaultPattern), std::string(79, 'p'));
     // Longer, it is not cut into another pattern: the one before stays.

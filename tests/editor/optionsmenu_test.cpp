@@ -15,7 +15,7 @@
 namespace mvqn::test {
 namespace {
 
-class OptionsMenu : public DisplayTest {
+class OptMenu : public DisplayTest {
 protected:
     void SetUp() override {
         DisplayTest::SetUp();
@@ -33,7 +33,7 @@ protected:
     }
 };
 
-TEST_F(OptionsMenu, ShowsSwitchesNumbersAndColoursInTableOrder) {
+TEST_F(OptMenu, ShownInTableOrder) {
     Window* w = freshWindow("text\r\n", 1, 0, 23, 79);
     ASSERT_NE(w, nullptr);
     w->attrText = 0x1E, w->attrSelection = 0x71;
@@ -53,7 +53,7 @@ TEST_F(OptionsMenu, ShowsSwitchesNumbersAndColoursInTableOrder) {
     for (int e = 1; e < m->entryCount; ++e) EXPECT_EQ(m->entryCommand[e], 1000 + e - 1) << e;
 }
 
-TEST_F(OptionsMenu, HotLettersComeFromTheTable) {
+TEST_F(OptMenu, HotLettersFromTable) {
     const Menu* m = buildOptionsMenu(nullptr);
     const struct {
         int entry;
@@ -68,14 +68,14 @@ TEST_F(OptionsMenu, HotLettersComeFromTheTable) {
     }
 }
 
-TEST_F(OptionsMenu, WithoutAWindowTheColourItemsAreMissing) {
+TEST_F(OptMenu, NoWindowNoColourItems) {
     const auto shown = items(buildOptionsMenu(nullptr));
     ASSERT_EQ(shown.size(), 15u);
     EXPECT_EQ(shown[13], "scrollRate = 1");
     EXPECT_EQ(shown[14], "Redefine ...");
 }
 
-TEST_F(OptionsMenu, UnixModeFromAnItemSpelledUnixIsANumber) {
+TEST_F(OptMenu, UnixModeShownAsNumber) {
     setOption(optionIndex("43lines"), "1", nullptr);
     setOption(optionIndex("tabWidth"), "0", nullptr);
     auto shown = items(buildOptionsMenu(nullptr));
@@ -91,7 +91,7 @@ TEST_F(OptionsMenu, UnixModeFromAnItemSpelledUnixIsANumber) {
     EXPECT_EQ(buildOptionsMenu(nullptr)->entryCommand[16], 1000 + u);
 }
 
-TEST_F(OptionsMenu, TextsGoBehindTheFillCountWhichStays) {
+TEST_F(OptMenu, TextsBehindFillCount) {
     stringStoreFill = 100;
     const Menu* m = buildOptionsMenu(nullptr);
     EXPECT_EQ(stringStoreFill, 100);
@@ -107,10 +107,10 @@ TEST_F(OptionsMenu, TextsGoBehindTheFillCountWhichStays) {
 }
 
 // The whole command through the pop-up menu and the prompt line.
-class OptionsCommand : public OptionsMenu {
+class OptCommand : public OptMenu {
 protected:
     void SetUp() override {
-        OptionsMenu::SetUp();
+        OptMenu::SetUp();
         w = freshWindow("text\r\n", 1, 0, 23, 79);
         ASSERT_NE(w, nullptr);
     }
@@ -132,7 +132,7 @@ protected:
     Window* w = nullptr;
 };
 
-TEST_F(OptionsCommand, HotLettersSwitchAndAskAtOnce) {
+TEST_F(OptCommand, HotLetters) {
     ASSERT_TRUE(options("text \"o\"\n", w));
     EXPECT_EQ(overType, 1);
     ASSERT_TRUE(options("text \"I\"\n", w));  // a capital hot letter too
@@ -142,7 +142,7 @@ TEST_F(OptionsCommand, HotLettersSwitchAndAskAtOnce) {
     EXPECT_NE(snap("ask.txt").find("New value for option `ignoreCase': 1"), std::string::npos);
 }
 
-TEST_F(OptionsCommand, NumbersFromThePromptAndTheirEscape) {
+TEST_F(OptCommand, NumbersFromPrompt) {
     const std::string down9 = "key Down Down Down Down Down Down Down Down Down\n";
     ASSERT_TRUE(options(down9 + "key Enter\ntext \"0\"\nkey Enter\n", w));
     EXPECT_EQ(tabWidth, 1);
@@ -153,7 +153,7 @@ TEST_F(OptionsCommand, NumbersFromThePromptAndTheirEscape) {
     EXPECT_NE(host->screenText().find("Option value not changed"), std::string::npos);
 }
 
-TEST_F(OptionsCommand, FortyThreeLinesStaysOffAndEscapeChangesNothing) {
+TEST_F(OptCommand, FortyThreeLinesAndEscape) {
     ASSERT_TRUE(options("key Down Down Down Down Down\nkey Enter\n", w));
     EXPECT_EQ(lines43, 0);
     ASSERT_TRUE(options("key Esc\n", w));
@@ -161,7 +161,7 @@ TEST_F(OptionsCommand, FortyThreeLinesStaysOffAndEscapeChangesNothing) {
     EXPECT_EQ(autoIndent, 1);
 }
 
-TEST_F(OptionsCommand, ColourItemOpensTheColourPage) {
+TEST_F(OptCommand, ColourItemOpensPage) {
     // textColors is item 15; the page ends at once with Enter.
     ASSERT_TRUE(options("key Up Up Up Up\nkey Enter\n" + shot("page.txt") + "text \"1E\"\nkey Enter\nkey Esc\n", w));
     EXPECT_NE(snap("page.txt").find("Select a display part color to change"), std::string::npos);

@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class StartupBrowser : public ::testing::Test {
+class StartBrowse : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
@@ -84,7 +84,7 @@ protected:
 };
 
 // The listing of C:\WORK: ..\, mvqn.err, mvqn.ini, mvqn.msg, notes.txt, other.txt.
-TEST_F(StartupBrowser, FileChoiceWritesTheChoiceAndEndsWith1) {
+TEST_F(StartBrowse, ZWritesChoiceEnds1) {
     const struct {
         const char* script;
         const char* las;
@@ -103,7 +103,7 @@ TEST_F(StartupBrowser, FileChoiceWritesTheChoiceAndEndsWith1) {
     }
 }
 
-TEST_F(StartupBrowser, FileChoiceCancelledOrRefusedWritesNothing) {
+TEST_F(StartBrowse, ZCancelledWritesNothing) {
     for (const char* script : {"key Esc\n", "key Alt+C\n", "text \"new.txt\"\nkey Enter\ntext \"n\"\n"}) {
         EXPECT_EQ(run({"abZ", "TEXT.TMP"}, script), 1) << script;
         EXPECT_FALSE(get("mvqn.las")) << script;
@@ -112,13 +112,13 @@ TEST_F(StartupBrowser, FileChoiceCancelledOrRefusedWritesNothing) {
     }
 }
 
-TEST_F(StartupBrowser, FileChoiceCreatesATypedNewNameOnYes) {
+TEST_F(StartBrowse, ZCreatesTypedNameOnYes) {
     EXPECT_EQ(run({"Z", "ANY"}, "text \"new.txt\"\nkey Enter\ntext \"Y\"\n"), 1);
     EXPECT_EQ(get("new.txt"), std::string());
     EXPECT_EQ(get("mvqn.las"), std::string(" C:\\WORK\\new.txt \r\n"));
 }
 
-TEST_F(StartupBrowser, AnotherNameEditsTheChoiceAndEmptiesTheName) {
+TEST_F(StartBrowse, OtherNameEditsChoice) {
     EXPECT_EQ(run({"", "OTHER.TXT"}, "key Down Down Down Down\nkey Enter\nkey Ctrl+Q\n"), 5);
     EXPECT_EQ(get("OTHER.TXT"), std::string());
     EXPECT_EQ(get("notes.txt"), std::string("chosen\r\n"));
@@ -131,13 +131,13 @@ TEST_F(StartupBrowser, AnotherNameEditsTheChoiceAndEmptiesTheName) {
     EXPECT_EQ(get("OTHER.TXT"), std::string("kept\r\n"));
 }
 
-TEST_F(StartupBrowser, EditingOnAnotherDriveEndsWhereItStarted) {
+TEST_F(StartBrowse, EndsWhereItStarted) {
     EXPECT_EQ(run({"", "OTHER.TXT"}, "key Alt+D\ntext \"d\"\nkey Enter\nkey Down\nkey Enter\nkey Ctrl+Q\n"), 5);
     EXPECT_EQ(get("mvqn.las"), std::string(" D:\\DATA\\scan.txt \r\n"));
     EXPECT_EQ(currentPlace(), "C:\\WORK");
 }
 
-TEST_F(StartupBrowser, CancelledBrowserEndsWithoutEditing) {
+TEST_F(StartBrowse, CancelledNoEditing) {
     const std::vector<std::vector<std::string>> args = {{"", "OTHER.TXT"}, {}, {"", ""}};
     for (const auto& a : args) {
         EXPECT_EQ(run(a, "key Esc\n"), 1);
