@@ -320,6 +320,18 @@ TEST_F(Browser, OverlongTypedNameRefused) {
     EXPECT_EQ(browse("text \"" + name + "\"\nkey Backspace\nkey Enter\n"), std::string(79, 'q'));
 }
 
+TEST_F(Browser, ErrorAboveBottomMenuLine) {
+    // The message line is then the last listing row: it shows its names again.
+    numbered(30);
+    menuLineCount = -1;
+    const std::string name(90, 'q');
+    EXPECT_EQ(browse("text \"" + name + "\"\nkey Enter\n" + shot("error.txt") + "key Space\n" + shot("after.txt") +
+                     "key Esc\n"),
+              "<none>");
+    EXPECT_NE(snapLine("error.txt", 23).find("That name is too long"), std::string::npos);
+    EXPECT_EQ(snapLine("after.txt", 23).substr(0, 17), "f020.txt         ");
+}
+
 TEST_F(Browser, ButtonsByAltAndClick) {
     numbered(200);
     const struct {
