@@ -369,7 +369,7 @@ void dropLineMarks(int16_t fileId) {
 
 
 void noteNoLineFeed(int16_t fileId, int32_t a, int32_t b) {
-    if (!tracked(fileId) || b - a < kLongRun) return;
+    if (b - a < kLongRun || !tracked(fileId)) return;
     Marks& m = marksOf(fileId);
     // Joined with the runs it meets; a full table forgets its oldest run.
     for (int32_t i = 0; i < m.runCount;) {
