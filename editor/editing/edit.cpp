@@ -1,0 +1,177 @@
+#include "editor/editing/edit.h"
+
+#include "editor/display/layout.h"
+#include "editor/display/motion.h"
+#include "editor/display/screen.h"
+#include "editor/display/selection.h"
+#include "editor/display/windows.h"
+#include "editor/text/changelog.h"
+#include "editor/text/edits.h"
+#include "editor/text/filetable.h"
+#include "editor/text/lines.h"
+#include "editor/text/pieces.h"
+
+namespace mvqn {
+
+int16_t oneLineRepaintAllowed = 1;
+int32_t singleRowRepaints = 0;
+
+namespace {
+
+bool crLfAt(int16_t fileId, int32_t pos) {
+    return pos >= 0 && pos + 1 < fileLength(fileId) && getChar(fileId, pos) == '\r' &&
+           getChar(fileId, pos + 1) == '\n';
+}
+
+int32_t lineStartOf(int16_t fileId, int32_t pos) {
+    int16_t n = -1;
+    return prevLine(fileId, pos, n);
+}
+
+void invalidateRowCache(Window* w, int32_t pos) {
+    if (w && w->rowCachePos > pos) w->rowCacheTag = -1;
+}
+
+// The row of pos in w laid out again and refreshed.
+void repaintRowOf(Window* w, int32_t pos) {
+    const ScreenCell cell = textToScreen(w, pos);
+    openRegion(cell.row, w->left + 1, cell.row, w->right - 1, regionClip, w->attrText);
+    maskFrontWindows(w);
+    layoutLine(w, cell.lineStart, cell.row, w->left + 1, w->right - 1);
+    refreshRows(cell.row, cell.row);
+    ++singleRowRepaints;
+}
+
+}  // namespace
+
+void initEditing() {
+    oneLineRepaintAllowed = 1;
+    singleRowRepaints = 0;
+}
+
+void adjustWindows(int16_t fileId, int32_t pos, int32_t delta) {
+    Window* lastShowing = nullptr;
+    for (Window* w = windowList; w; w = w->next)
+        if (w->fileId == fileId) lastShowing = w;
+    for (Window* w = windowList; w; w = w->next) {
+        if (w->fileId == fileId && w->endPos > pos) {
+            w->endPos += delta;
+            if (w->topPos > pos) {
+                int32_t top = w->topPos + delta;
+                if (top < pos) top = lineStartOf(fileId, pos);
+                // Counted from the start: 16-bit line counts fall short on long texts.
+                w->topLine = countLineFeedsBetween(fileId, 0, top) + 1;
+                w->topPos = top;
+                w->rowCacheTag = -1;
+            }
+        }
+        if (w == lastShowing) break;
+    }
+}
+
+void refreshAfterEdit(int16_t fileId, int32_t pos, int32_t delta, int oneLine) {
+    Window* back = nullptr;
+    for (Window* w = windowList; w; w = w->next)
+        if (w->fileId == fileId) back = w;
+    adjustWindows(fileId, pos, delta);
+    if (!back) return;
+    if (oneLine && back == windowList && pos < back->endPos && oneLineRepaintAllowed && selWindow == back) {
+        repaintRowOf(back, selFirst);
+        return;
+    }
+    openRegion(0, 0, screenRows - 1, screenCols - 1, regionClip, 0x07);
+    int low = -1, high = -1;
+    for (Window* w = windowList; w; w = w->next) {
+        if (w->fileId == fileId) {
+            drawWindowBody(w);
+            if (low < 0 || w->top < low) low = w->top;
+            if (w->bottom > high) high = w->bottom;
+        } else {
+            // Windows behind must not draw over this one.
+            for (int r = w->top; r <= w->bottom; ++r)
+                for (int c = w->left; c <= w->right; ++c) cellMask[r * kScreenCols + c] = 0;
+        }
+        if (w == back) break;
+    }
+    if (low >= 0) refreshRows(low, high);
+}
+
+int deleteRange(int16_t fileId, int redraw, int mode) {
+    FileDesc& f = fileTable[fileId];
+    const int wasModified = isModified(fileId);
+    int32_t first = selFirst, last = selLast;
+    const int32_t len = f.length;
+    if (first < 0) first = 0;
+    if (last >= len) {
+        if (first >= len) return 0;
+        last = selLast = len - 1;
+    }
+    if (last < first) return 0;
+    const int32_t count = last - first + 1;
+    int flag = count >= 20 ? 1 : 0;
+    for (int32_t p = first; !flag && p <= last; ++p)
+        if (getChar(fileId, p) == '\n') flag = 1;
+    Piece* removed = unlinkRange(fileId, first, last);
+    if (mode != 2) recordChange(2, fileId, first, count, removed);
+    if (mode == 1) {
+        freePieceList(cutBuffer.pieces);
+        cutBuffer.pieces = copyPieceList(removed);
+        cutBuffer.count = count;
+        cutBuffer.detached = 0;
+        cutBuffer.handle = f.handle;
+        cutBuffer.selMode = selUnit;
+    } else if (mode == 2) {
+        freePieceList(removed);
+    }
+    invalidateRowCache(selWindow, first);
+    selFirst = first;
+    selLast = crLfAt(fileId, first) ? first + 1 : first;
+    if (selWindow) unitAround(selWindow, first, selFirst, selLast);
+    bool outside = false;
+    if (selWindow) {
+        outside = first < selWindow->topPos || first > selWindow->endPos;
+        showCaretColumn();
+    }
+    if (redraw) {
+        refreshAfterEdit(fileId, first, -count, 1 - flag);
+        if (outside) showSelection(selWindow);
+        if (selWindow && selWindow->fileId == fileId) refreshChangeMark(selWindow, wasModified);
+    } else {
+        adjustWindows(fileId, first, -count);
+    }
+    return flag;
+}
+
+void insertPieces(const Piece* list, Window* w, int32_t pos, int32_t count, int redraw) {
+    if (!w || w->fileId < 0) return;
+    const int16_t fileId = w->fileId;
+    const int wasModified = isModified(fileId);
+    if (pos > fileLength(fileId)) pos = fileLength(fileId);
+    linkCopies(fileId, list, pos, count);
+    invalidateRowCache(w, pos);
+    if (w != selWindow) {
+        clearHighlight();
+        selWindow = w;
+    }
+    selFirst = selLast = pos + count;
+    if (crLfAt(fileId, pos + count)) selLast = pos + count + 1;
+    selUnit = 0;
+    if (redraw) {
+        refreshAfterEdit(fileId, pos, count, 0);
+        refreshChangeMark(w, wasModified);
+    }
+}
+
+void refreshChangeMark(Window* w, int wasModified) {
+    if (!w || w->fileId < 0 || isModified(w->fileId) == wasModified) return;
+    openRegion(w->top, w->left + 1, w->top, w->right - 1, regionClip, w->attrBanner);
+    maskFrontWindows(w);
+    drawBanner(w);
+    refreshRows(w->top, w->top);
+}
+
+void repaintCaretRow() {
+    if (selWindow && selWindow->fileId >= 0) repaintRowOf(selWindow, selFirst);
+}
+
+}  // namespace mvqn
