@@ -94,6 +94,9 @@ void exchangeWithCut() {
     cutBuffer.pieces = nullptr;
     const int32_t at = selFirst;
     deleteRange(f, 0, 1);
+    // Logged, so that undo takes the exchanged text out before it brings
+    // the selection back and the older entries keep their positions.
+    recordChange(4, f, at, oldCount, copyPieceList(old));
     insertPieces(old, w, at, oldCount, 1);
     freePieceList(old);
 }

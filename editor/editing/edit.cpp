@@ -58,7 +58,9 @@ void adjustWindows(int16_t fileId, int32_t pos, int32_t delta) {
             w->endPos += delta;
             if (w->topPos > pos) {
                 int32_t top = w->topPos + delta;
-                if (top < pos) top = lineStartOf(fileId, pos);
+                // A deletion that ends just before the top takes the line feed
+                // that made it a line start.
+                if (top <= pos) top = lineStartOf(fileId, pos);
                 // Counted from the start: 16-bit line counts fall short on long texts.
                 w->topLine = countLineFeedsBetween(fileId, 0, top) + 1;
                 w->topPos = top;

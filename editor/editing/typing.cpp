@@ -251,8 +251,6 @@ void typeChar(int c, int enterAddsLineFeed) {
                 }
             }
         }
-        if (deleted) discardBackspaces();
-
         if (asReturn) {
             int32_t before = selFirst - (deleted || !unixEnds(w) ? 2 : 1);
             if (before < 0) before = 0;
@@ -294,7 +292,12 @@ void typeChar(int c, int enterAddsLineFeed) {
             }
         }
         uint8_t scan = 0;
-        const int next = peekKey(scan);
+        int next = peekKey(scan);
+        // A held backspace key must not run on after the repaint.
+        while (deleted && next == 8) {
+            readKey(scan);
+            next = peekKey(scan);
+        }
         if (next >= 0 && isPrintable(next)) {
             readKey(scan);
             c = next;
