@@ -15,6 +15,7 @@ namespace mvqn {
 
 int16_t oneLineRepaintAllowed = 1;
 int32_t singleRowRepaints = 0;
+int32_t deletedLineFeeds = -1;
 
 namespace {
 
@@ -58,11 +59,16 @@ void adjustWindows(int16_t fileId, int32_t pos, int32_t delta) {
             w->endPos += delta;
             if (w->topPos > pos) {
                 int32_t top = w->topPos + delta;
-                // A deletion that ends just before the top takes the line feed
-                // that made it a line start.
-                if (top <= pos) top = lineStartOf(fileId, pos);
-                // Counted from the start: 16-bit line counts fall short on long texts.
-                w->topLine = countLineFeedsBetween(fileId, 0, top) + 1;
+                if (delta > 0) {
+                    w->topLine += countLineFeedsBetween(fileId, pos, pos + delta);
+                } else if (top > pos && deletedLineFeeds >= 0) {
+                    w->topLine -= deletedLineFeeds;
+                } else {
+                    // A deletion that ends just before the top takes the line
+                    // feed that made it a line start.
+                    if (top <= pos) top = lineStartOf(fileId, pos);
+                    w->topLine = countLineFeedsBetween(fileId, 0, top) + 1;
+                }
                 w->topPos = top;
                 w->rowCacheTag = -1;
             }
@@ -113,6 +119,13 @@ int deleteRange(int16_t fileId, int redraw, int mode) {
     int flag = count >= 20 ? 1 : 0;
     for (int32_t p = first; !flag && p <= last; ++p)
         if (getChar(fileId, p) == '\n') flag = 1;
+    // Windows whose top lies after the deletion move up by its lines.
+    deletedLineFeeds = -1;
+    for (Window* w = windowList; w; w = w->next)
+        if (w->fileId == fileId && w->topPos > last) {
+            deletedLineFeeds = countLineFeedsBetween(fileId, first, last + 1);
+            break;
+        }
     Piece* removed = unlinkRange(fileId, first, last);
     if (mode != 2) recordChange(2, fileId, first, count, removed);
     if (mode == 1) {
@@ -141,6 +154,7 @@ int deleteRange(int16_t fileId, int redraw, int mode) {
     } else {
         adjustWindows(fileId, first, -count);
     }
+    deletedLineFeeds = -1;
     return flag;
 }
 

@@ -36,6 +36,9 @@ void refreshChangeMark(Window* window, int wasModified);
 // The caret's row of selWindow laid out again and refreshed, through the
 // mask of the windows in front.
 void repaintCaretRow();
+// Line feeds in the text a deletion just removed, for the windows whose top
+// lay after it; -1 unknown (their line numbers are then counted afresh).
+extern int32_t deletedLineFeeds;
 // Statistics for the benchmark: rows laid out by single-row repaints.
 extern int32_t singleRowRepaints;
 

@@ -155,7 +155,9 @@ int rubout() {
     if (!w || w->fileId < 0) return 0;
     const int32_t p = selFirst;
     if (!takeBack(w->fileId, p)) return 0;
+    deletedLineFeeds = 0;   // never a line feed
     adjustWindows(w->fileId, p - 1, -1);
+    deletedLineFeeds = -1;
     if (w->rowCachePos > p - 1) w->rowCacheTag = -1;
     caretTo(p - 1);
     return 1;
