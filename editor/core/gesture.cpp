@@ -98,8 +98,9 @@ void gestureMenu(int command, Window* w, int32_t, int row, int col, int eventInd
             e.buttons = 0;
             continue;
         }
-        while (!pollMouse(false)) {
-        }
+        // The input status call is what lets the driver deliver events;
+        // keys pressed meanwhile stay in the keyboard buffer.
+        while (!pollMouse(false)) keyWaiting();
         e = mouseEventRing[takeMouseEvent()];
     }
     std::memcpy(shadowCell(firstRow, 0), saved, bytes);
