@@ -17,6 +17,10 @@ Window* transferWindow;
 int32_t transferPos;
 
 namespace {
+int16_t transferFile = -1;   // the file transferWindow showed at the first press
+}  // namespace
+
+namespace {
 
 bool isWordOrUnderscore(uint8_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -33,11 +37,19 @@ bool clampToText(int16_t fileId, int32_t& first, int32_t& last) {
     return last >= first;
 }
 
+// The window marked by the first press may have been closed since, or
+// loaded with another file.
+bool targetStillOpen() {
+    return transferWindow && transferWindow->lineEnds != 0 && transferWindow->fileId >= 0 &&
+           transferWindow->fileId == transferFile;
+}
+
 }  // namespace
 
 void initCutPaste() {
     duplicateMode = extractMode = 0;
     transferWindow = nullptr;
+    transferFile = -1;
     transferPos = 0;
 }
 
@@ -137,6 +149,7 @@ void transferText(Window* src, int32_t first, int32_t last, Window* dst, int32_t
 void duplicateCommand() {
     if (!duplicateMode) {
         transferWindow = selWindow;
+        transferFile = selWindow ? selWindow->fileId : -1;
         transferPos = selFirst;
         duplicateMode = 1;
         showMessage("Duplicate mode", kMsgStanding);
@@ -144,12 +157,13 @@ void duplicateCommand() {
     }
     duplicateMode = 0;
     showMessage("", kMsgInfo);
-    transferText(selWindow, selFirst, selLast, transferWindow, transferPos, 0);
+    if (targetStillOpen()) transferText(selWindow, selFirst, selLast, transferWindow, transferPos, 0);
 }
 
 void extractCommand() {
     if (!extractMode) {
         transferWindow = selWindow;
+        transferFile = selWindow ? selWindow->fileId : -1;
         transferPos = selFirst;
         extractMode = 1;
         showMessage("Extract mode", kMsgStanding);
@@ -157,7 +171,7 @@ void extractCommand() {
     }
     extractMode = 0;
     showMessage("", kMsgInfo);
-    transferText(selWindow, selFirst, selLast, transferWindow, transferPos, 1);
+    if (targetStillOpen()) transferText(selWindow, selFirst, selLast, transferWindow, transferPos, 1);
 }
 
 bool endDuplicateExtract() {

@@ -213,7 +213,8 @@ void typeChar(int c, int enterAddsLineFeed) {
     if (!w || w->fileId < 0) return;
     const int16_t f = w->fileId;
     const int wasModified = isModified(f);
-    clearHighlight();
+    // A lone caret stays on the row the repaint below lays out anyway.
+    if (!isLoneCaret()) clearHighlight();
     selUnit = 0;
     caretTo(selFirst);
     bool ahead = false;
