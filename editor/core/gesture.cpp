@@ -111,7 +111,8 @@ void gestureMenu(int command, Window* w, int32_t, int row, int col, int eventInd
             if (hit.zone == zoneText && hit.window && hit.window->fileId >= 0)
                 transferText(selWindow, selFirst, selLast, hit.window,
                              pastePosition(hit.window->fileId, hit.pos), c == 70);
-        } else {
+        } else if (c != 45 && c != 46) {
+            // A gesture naming a gesture would wait for a click that already ended.
             dispatchCommand(c, 0, w);
         }
     }

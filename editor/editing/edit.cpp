@@ -163,6 +163,7 @@ void insertPieces(const Piece* list, Window* w, int32_t pos, int32_t count, int 
     const int16_t fileId = w->fileId;
     const int wasModified = isModified(fileId);
     if (pos > fileLength(fileId)) pos = fileLength(fileId);
+    if (pos < 0) pos = 0;
     linkCopies(fileId, list, pos, count);
     invalidateRowCache(w, pos);
     if (w != selWindow) {
