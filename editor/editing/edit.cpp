@@ -142,13 +142,14 @@ int deleteRange(int16_t fileId, int redraw, int mode) {
     selFirst = first;
     selLast = crLfAt(fileId, first) ? first + 1 : first;
     if (selWindow) unitAround(selWindow, first, selFirst, selLast);
-    bool outside = false;
+    bool outside = false, scrolled = false;
     if (selWindow) {
         outside = first < selWindow->topPos || first > selWindow->endPos;
-        showCaretColumn();
+        scrolled = showCaretColumn() != 0;
     }
     if (redraw) {
-        refreshAfterEdit(fileId, first, -count, 1 - flag);
+        // A new column scroll moves every row, not just the caret's.
+        refreshAfterEdit(fileId, first, -count, scrolled ? 0 : 1 - flag);
         if (outside) showSelection(selWindow);
         if (selWindow && selWindow->fileId == fileId) refreshChangeMark(selWindow, wasModified);
     } else {
