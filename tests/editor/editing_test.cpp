@@ -559,3 +559,37 @@ TEST_F(Editing, ReformatIsUndoneStepByStep) {
 
 }  // namespace
 }  // namespace mvqn::test
+
+namespace mvqn::test {
+namespace {
+
+// Two overlapping windows on one file: typing in the one behind repaints
+// its row under the front window's mask, and the front window shows the
+// new text too.
+TEST_F(Editing, TypingBehindAWindowOnTheSameFile) {
+    const std::string text = "alpha\r\nbeta\r\ngamma\r\ndelta " + std::string(30, '.') + "\r\nepsilon\r\n";
+    Window* back = window("S.TXT", text, 1, 0, 10, 60);
+    Window* front = window("S.TXT", text, 4, 20, 12, 79);
+    ASSERT_EQ(windowList, front);
+    auto frame = [&] {
+        std::string s;
+        for (int r = front->top; r <= front->top + 4; ++r) s += row(r, front->left, front->left);
+        return s;
+    };
+    const std::string frontFrame = frame();
+    select(back, 0, 0);
+    type("new ");
+    EXPECT_EQ(windowList, front) << "the caret's cell is not covered: no switch";
+    EXPECT_EQ(textRow(back, 0), "new alpha");
+    EXPECT_EQ(textRow(front, 0), "new alpha") << "the other window on the file shows it too";
+    EXPECT_EQ(frame(), frontFrame)
+        << "the front window's frame is masked from the repaint behind it";
+    // The caret under the front window: the window behind comes to the front.
+    select(back, 45, 45);
+    type("x");
+    EXPECT_EQ(windowList, back);
+    EXPECT_EQ(textRow(back, 3), "delta " + std::string(15, '.') + "x" + std::string(15, '.'));
+}
+
+}  // namespace
+}  // namespace mvqn::test
