@@ -19,9 +19,11 @@
 #include "editor/core/messages.h"
 #include "editor/core/startup.h"
 #include "editor/display/layout.h"
+#include "editor/display/cells.h"
 #include "editor/display/motion.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
+#include "editor/display/window.h"
 #include "editor/display/windows.h"
 #include "editor/editing/cutpaste.h"
 #include "editor/editing/edit.h"
@@ -29,6 +31,7 @@
 #include "editor/editing/undo.h"
 #include "editor/menus/menu.h"
 #include "editor/text/changelog.h"
+#include "editor/text/closefile.h"
 #include "editor/text/edits.h"
 #include "editor/text/filetable.h"
 #include "editor/text/lines.h"
@@ -107,23 +110,8 @@ int main() {
     auto host = std::make_unique<pc::HeadlessHost>("");
     pc::setHost(host.get());
     pc::resetMachine();
-    initStartup();
-    initOptions();
-    initKeyTables();
-    initMenuTable();
-    initMessages();
-    initMainLoop();
-    initScreen();
-    initLowlevel();
-    initLayout();
-    initSelection();
-    initWindows();
-    initSpill();
-    initFileio();
-    initChangeLog();
-    initEdits();
-    initEditing();
-    initCutPaste();
+    initEditor();
+    initTextStore();
     createSpillFile();
     autoIndent = 0;
     // Typing looks for keys typed ahead; idle lines answer those looks.
@@ -146,13 +134,24 @@ int main() {
     const int32_t caret = lineStart + (lineEnd - lineStart) / 2;
     setCaretAt(w, caret, 0, 0, -1);
     std::string before = host->screenText();
-    int32_t spill0 = spillLength, rows0 = singleRowRepaints;
+    int32_t spill0 = spillLength, rows0 = singleRowRepaints, cells0 = cellsRefreshed;
     auto t0 = Clock::now();
     typeChar('x', 1);
     double t = seconds(t0);
     std::printf("1 GiB file, a character typed in a line in the middle: %d spill byte(s), %d row(s) "
-                "repainted, %d cells changed, %.1f us\n",
-                spillLength - spill0, singleRowRepaints - rows0,
+                "repainted, %d cells drawn, %d cells changed, %.1f us\n",
+                spillLength - spill0, singleRowRepaints - rows0, cellsRefreshed - cells0,
+                changedCells(before, host->screenText()), t * 1e6);
+    before = host->screenText();
+    spill0 = spillLength;
+    rows0 = singleRowRepaints;
+    cells0 = cellsRefreshed;
+    t0 = Clock::now();
+    typeChar('y', 1);
+    t = seconds(t0);
+    std::printf("the next character: %d spill byte(s), %d row(s) repainted, %d cells drawn, %d cells changed, "
+                "%.1f us (the first one also drew the banner's change mark)\n",
+                spillLength - spill0, singleRowRepaints - rows0, cellsRefreshed - cells0,
                 changedCells(before, host->screenText()), t * 1e6);
 
     // 10,000 characters in a row at that place.
@@ -162,10 +161,10 @@ int main() {
     t0 = Clock::now();
     for (int i = 0; i < 10000; ++i) typeChar(uint8_t('a' + i % 26), 1);
     t = seconds(t0);
-    std::printf("10,000 typed characters: %d new log entr%s (count %d), %d new piece(s), %d spill bytes, "
-                "%.2f us a character\n",
-                (logIndex - log0 + undoSize) % undoSize, (logIndex - log0 + undoSize) % undoSize == 1 ? "y" : "ies",
-                changeLog[logIndex].count, pieces(w->fileId) - pieces0, spillLength - spill0, t / 10000 * 1e6);
+    std::printf("10,000 more typed characters: %d new log entries (the run's entry now counts %d), %d new "
+                "piece(s) (the run's spill piece is %d long), %d spill bytes, %.2f us a character\n",
+                (logIndex - log0 + undoSize) % undoSize, changeLog[logIndex].count, pieces(w->fileId) - pieces0,
+                changeLog[logIndex].pieces->length, spillLength - spill0, t / 10000 * 1e6);
     closeWindow(w, 2, 0);
     fs::remove(dir / "HUGE.TXT");
 
@@ -186,9 +185,7 @@ int main() {
         const int pieces1 = pieces(w->fileId);
         const int32_t spillBefore = spillLength;
         t0 = Clock::now();
-        selWindow = w;
-        selFirst = first;
-        selLast = last;
+        setSelection(w, first, last);
         deleteRange(w->fileId, 1, 1);
         const int piecesCut = pieces(w->fileId);
         pasteCut();
@@ -199,9 +196,7 @@ int main() {
         // Delete, then undo: the window stays where it is.
         showAt(w, first);
         t0 = Clock::now();
-        selWindow = w;
-        selFirst = first;
-        selLast = last;
+        setSelection(w, first, last);
         deleteRange(w->fileId, 1, 0);
         undoChange(0);
         times[1][k] = seconds(t0);
@@ -213,8 +208,8 @@ int main() {
         linkCopies(w->fileId, list, first, int32_t(sizes[k]));
         times[2][k] = seconds(t0);
         freePieceList(list);
-        std::printf("pieces out and in   %3lld MiB: %8.3f ms\n", static_cast<long long>(sizes[k] / mega),
-                    times[2][k] * 1e3);
+        std::printf("pieces out and in   %3lld MiB: %8.3f us\n", static_cast<long long>(sizes[k] / mega),
+                    times[2][k] * 1e6);
     }
     std::printf("100 MiB / 1 MiB time ratios: cut and paste back %.2f, delete and undo %.2f, pieces %.2f "
                 "(the goal: within 2)\n",

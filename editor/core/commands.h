@@ -97,6 +97,7 @@ constexpr int kEditAsksClickMenu = 2;
 constexpr int kCatCopied = 1;
 constexpr int kCatWriteFailed = 2;
 constexpr int kCatMarkOn = 3;
+constexpr int kCatNoMemory = 4;
 constexpr int kCatMemoryLow = 5;
 constexpr int kCatMarkOff = 6;
 constexpr int kCatNoBuffers = 7;
@@ -110,9 +111,12 @@ constexpr int kCatCloseFailed = 27;
 constexpr int kCatQuitWithChanges = 43;
 constexpr int kCatQuitCancelled = 44;
 constexpr int kCatBanner = 50;
+constexpr int kCatNothingToRepeat = 61;
+constexpr int kCatNothingToUndo = 62;
 constexpr int kCatMarkEnded = 63;
 constexpr int kCatInterrupted = 64;
 constexpr int kCatYes = 66;
 constexpr int kCatNo = 67;
+constexpr int kCatTextKept = 68;
 
 }  // namespace mvqn

@@ -3,16 +3,17 @@
 #include <cstring>
 
 #include "editor/config/options.h"
-#include "editor/core/dispatch.h"
-#include "editor/core/dosio.h"
-#include "editor/core/input.h"
+#include "editor/core/commands.h"
 #include "editor/core/keytables.h"
 #include "editor/core/messages.h"
-#include "editor/display/motion.h"
+#include "editor/display/cells.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
+#include "editor/display/window.h"
 #include "editor/display/windows.h"
 #include "editor/editing/cutpaste.h"
+#include "editor/services/dosio.h"
+#include "editor/services/mousering.h"
 
 namespace mvqn {
 
@@ -35,33 +36,33 @@ int gestureDirection(const int16_t* table, int dy, int dx) {
     if (s > t1) return up ? dirUp : dirDown;
     if (s > t2) {
         const int d = up ? dirUpRight : dirDownLeft;
-        return table[d] == 31 ? (up ? dirUp : dirDown) : d;
+        return table[d] == kCmdCancelled ? (up ? dirUp : dirDown) : d;
     }
     if (s > t0) {
         const int d = up ? dirUpRight : dirDownLeft;
-        return table[d] == 31 ? (up ? dirRight : dirLeft) : d;
+        return table[d] == kCmdCancelled ? (up ? dirRight : dirLeft) : d;
     }
     if (s > -t0) return dx > 0 ? dirRight : dirLeft;
     if (s > -t2) {
         const int d = up ? dirUpLeft : dirDownRight;
-        return table[d] == 31 ? (up ? dirLeft : dirRight) : d;
+        return table[d] == kCmdCancelled ? (up ? dirLeft : dirRight) : d;
     }
     if (s > -t1) {
         const int d = up ? dirUpLeft : dirDownRight;
-        return table[d] == 31 ? (up ? dirUp : dirDown) : d;
+        return table[d] == kCmdCancelled ? (up ? dirUp : dirDown) : d;
     }
     return up ? dirUp : dirDown;
 }
 
-void gestureMenu(int command, Window* w, int32_t, int row, int col, int eventIndex) {
+void gestureMenu(int command, Window* w, int32_t, int row, int col, int eventIndex, CommandRunner run) {
     if (!w || !selWindow) return;
-    const int16_t* table = gestureTables[command == 46 ? 1 : 0];
+    const int16_t* table = gestureTables[command == kCmdGestureMenu2 ? 1 : 0];
     const int firstRow = row > 0 ? row - 1 : 0;
     const int lastRow = row + 1 < screenRows ? row + 1 : screenRows - 1;
     const size_t bytes = size_t(lastRow - firstRow + 1) * kScreenCols * 2;
     uint8_t* saved = dosAllocFar(uint32_t(bytes));
     if (!saved) {
-        showCatalogueMessage(4, kMsgError);
+        showCatalogueMessage(kCatNoMemory, kMsgError);
         return;
     }
     std::memcpy(saved, shadowCell(firstRow, 0), bytes);
@@ -69,7 +70,7 @@ void gestureMenu(int command, Window* w, int32_t, int row, int col, int eventInd
     if (eventIndex >= 0 && eventIndex < kMouseRingSize) e = mouseEventRing[eventIndex];
     const uint16_t held = e.buttons;
     bool cancelled = false;
-    int c = 31;
+    int c = kCmdCancelled;
     for (;;) {
         const int dy = row - e.y / 8;
         const int dx = e.x / 8 - col;
@@ -77,9 +78,9 @@ void gestureMenu(int command, Window* w, int32_t, int row, int col, int eventInd
         c = table[direction];
         if (e.buttons == 0) break;
         if (e.buttons != held) cancelled = true;
-        if (cancelled) c = 31;
+        if (cancelled) c = kCmdCancelled;
         std::memcpy(shadowCell(firstRow, 0), saved, bytes);
-        if (c != 31) {
+        if (c != kCmdCancelled) {
             const uint8_t attr = w->attrSelection;
             uint8_t* dot = shadowCell(row, col);
             dot[0] = 7;
@@ -92,7 +93,7 @@ void gestureMenu(int command, Window* w, int32_t, int row, int col, int eventInd
             }
         }
         refreshRows(firstRow, lastRow);
-        if (helpMode > 0) showMessage(c == 31 ? "" : commandHelpText(c), kMsgPassing);
+        if (helpMode > 0) showMessage(c == kCmdCancelled ? "" : commandHelpText(c), kMsgPassing);
         // No mouse to report the release: the gesture ends where it began.
         if (!mousePresent) {
             e.buttons = 0;
@@ -100,20 +101,20 @@ void gestureMenu(int command, Window* w, int32_t, int row, int col, int eventInd
         }
         // The input status call is what lets the driver deliver events;
         // keys pressed meanwhile stay in the keyboard buffer.
-        while (!pollMouse(false)) keyWaiting();
+        while (!mouseEventPending()) keyWaiting();
         e = mouseEventRing[takeMouseEvent()];
     }
     std::memcpy(shadowCell(firstRow, 0), saved, bytes);
     dosFreeFar(saved);
-    if (!cancelled && c != 31) {
-        if (c == 69 || c == 70) {
+    if (!cancelled && c != kCmdCancelled) {
+        if (c == kCmdDragCopy || c == kCmdDragMove) {
             const ScreenHit hit = screenToText(row, col);
             if (hit.zone == zoneText && hit.window && hit.window->fileId >= 0)
                 transferText(selWindow, selFirst, selLast, hit.window,
-                             pastePosition(hit.window->fileId, hit.pos), c == 70);
-        } else if (c != 45 && c != 46) {
+                             pastePosition(hit.window->fileId, hit.pos), c == kCmdDragMove);
+        } else if (c != kCmdGestureMenu1 && c != kCmdGestureMenu2) {
             // A gesture naming a gesture would wait for a click that already ended.
-            dispatchCommand(c, 0, w);
+            if (run) run(c, 0, w);
         }
     }
     redrawRegion(firstRow, col > 0 ? col - 1 : 0, lastRow, col + 1 < kScreenCols ? col + 1 : kScreenCols - 1);

@@ -12,7 +12,10 @@ struct Window;
 // The direction index (0 none, 1 up, then clockwise to 8 up-left) of a
 // pointer dy rows above and dx columns right of the click, for table.
 int gestureDirection(const int16_t* table, int dy, int dx);
-// Commands 45 (menu 1) and 46 (menu 2).
-void gestureMenu(int command, Window* window, int32_t clickPos, int row, int col, int eventIndex);
+// Runs a chosen command as the dispatcher does.
+using CommandRunner = int (*)(int command, int character, Window* window);
+// Commands 45 (menu 1) and 46 (menu 2); the chosen command goes to run.
+void gestureMenu(int command, Window* window, int32_t clickPos, int row, int col, int eventIndex,
+                 CommandRunner run);
 
 }  // namespace mvqn

@@ -1,8 +1,10 @@
 #include "editor/editing/cutpaste.h"
 
 #include "editor/core/messages.h"
+#include "editor/display/layout.h"
 #include "editor/display/motion.h"
 #include "editor/display/selection.h"
+#include "editor/display/window.h"
 #include "editor/display/windows.h"
 #include "editor/editing/edit.h"
 #include "editor/text/changelog.h"
@@ -85,11 +87,11 @@ void pasteCut() {
     if (!w || w->fileId < 0) return;
     const int16_t f = w->fileId;
     // Source-0 pieces read right only in the file they were cut from.
-    if (!cutBuffer.detached && cutBuffer.handle != fileTable[f].handle) detachCutBuffer();
-    selUnit = cutBuffer.selMode;
+    detachCutBufferFor(f);
+    setSelUnit(cutBuffer.selMode);
     const int32_t at = pastePosition(f, selFirst);
-    selFirst = at;
-    recordChange(4, f, at, cutBuffer.count, copyPieceList(cutBuffer.pieces));
+    setSelectionRange(at, selLast < at ? at : selLast);
+    logChange(4, f, at, cutBuffer.count, copyPieceList(cutBuffer.pieces));
     insertPieces(cutBuffer.pieces, w, at, cutBuffer.count, 1);
     if (showCaretColumn()) drawWindow(w);
     if (selFirst < w->topPos || selFirst > w->endPos) showSelection(w);
@@ -108,7 +110,7 @@ void exchangeWithCut() {
     deleteRange(f, 0, 1);
     // Logged, so that undo takes the exchanged text out before it brings
     // the selection back and the older entries keep their positions.
-    recordChange(4, f, at, oldCount, copyPieceList(old));
+    logChange(4, f, at, oldCount, copyPieceList(old));
     insertPieces(old, w, at, oldCount, 1);
     freePieceList(old);
 }
@@ -128,13 +130,11 @@ void transferText(Window* src, int32_t first, int32_t last, Window* dst, int32_t
         return;
     }
     const int32_t count = last - first + 1;
-    recordChange(move ? 3 : 4, dst->fileId, dstPos, count, spillCopy(src->fileId, first, count));
+    logChange(move ? 3 : 4, dst->fileId, dstPos, count, spillCopy(src->fileId, first, count));
     ChangeEntry& insertion = changeLog[logIndex];
     if (move) {
         if (selWindow != src) clearHighlight();
-        selWindow = src;
-        selFirst = first;
-        selLast = last;
+        setSelection(src, first, last);
         deleteRange(src->fileId, src != dst, 1);
         if (sameFile) {
             if (dstPos <= first)

@@ -1,9 +1,11 @@
 #include "editor/editing/edit.h"
 
+#include "editor/display/cells.h"
 #include "editor/display/layout.h"
 #include "editor/display/motion.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
+#include "editor/display/window.h"
 #include "editor/display/windows.h"
 #include "editor/text/changelog.h"
 #include "editor/text/edits.h"
@@ -18,11 +20,6 @@ int32_t singleRowRepaints = 0;
 int32_t deletedLineFeeds = -1;
 
 namespace {
-
-bool crLfAt(int16_t fileId, int32_t pos) {
-    return pos >= 0 && pos + 1 < fileLength(fileId) && getChar(fileId, pos) == '\r' &&
-           getChar(fileId, pos + 1) == '\n';
-}
 
 int32_t lineStartOf(int16_t fileId, int32_t pos) {
     int16_t n = -1;
@@ -105,14 +102,14 @@ void refreshAfterEdit(int16_t fileId, int32_t pos, int32_t delta, int oneLine) {
 }
 
 int deleteRange(int16_t fileId, int redraw, int mode) {
-    FileDesc& f = fileTable[fileId];
     const int wasModified = isModified(fileId);
     int32_t first = selFirst, last = selLast;
-    const int32_t len = f.length;
+    const int32_t len = fileLength(fileId);
     if (first < 0) first = 0;
     if (last >= len) {
         if (first >= len) return 0;
-        last = selLast = len - 1;
+        last = len - 1;
+        setSelectionRange(selFirst, last);
     }
     if (last < first) return 0;
     const int32_t count = last - first + 1;
@@ -127,21 +124,15 @@ int deleteRange(int16_t fileId, int redraw, int mode) {
             break;
         }
     Piece* removed = unlinkRange(fileId, first, last);
-    if (mode != 2) recordChange(2, fileId, first, count, removed);
-    if (mode == 1) {
-        freePieceList(cutBuffer.pieces);
-        cutBuffer.pieces = copyPieceList(removed);
-        cutBuffer.count = count;
-        cutBuffer.detached = 0;
-        cutBuffer.handle = f.handle;
-        cutBuffer.selMode = selUnit;
-    } else if (mode == 2) {
+    if (mode != 2) logChange(2, fileId, first, count, removed);
+    if (mode == 1)
+        fillCutBuffer(fileId, removed, count, selUnit);
+    else if (mode == 2)
         freePieceList(removed);
-    }
     invalidateRowCache(selWindow, first);
-    selFirst = first;
-    selLast = crLfAt(fileId, first) ? first + 1 : first;
-    if (selWindow) unitAround(selWindow, first, selFirst, selLast);
+    int32_t a = first, b = crLfAt(fileId, first) ? first + 1 : first;
+    if (selWindow) unitAround(selWindow, first, a, b);
+    setSelectionRange(a, b);
     bool outside = false, scrolled = false;
     if (selWindow) {
         outside = first < selWindow->topPos || first > selWindow->endPos;
@@ -167,13 +158,9 @@ void insertPieces(const Piece* list, Window* w, int32_t pos, int32_t count, int 
     if (pos < 0) pos = 0;
     linkCopies(fileId, list, pos, count);
     invalidateRowCache(w, pos);
-    if (w != selWindow) {
-        clearHighlight();
-        selWindow = w;
-    }
-    selFirst = selLast = pos + count;
-    if (crLfAt(fileId, pos + count)) selLast = pos + count + 1;
-    selUnit = 0;
+    if (w != selWindow) clearHighlight();
+    setSelection(w, pos + count, crLfAt(fileId, pos + count) ? pos + count + 1 : pos + count);
+    setSelUnit(0);
     if (redraw) {
         refreshAfterEdit(fileId, pos, count, 0);
         refreshChangeMark(w, wasModified);

@@ -3,6 +3,7 @@
 #include "editor/config/options.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
+#include "editor/display/window.h"
 #include "editor/display/windows.h"
 #include "editor/editing/edit.h"
 #include "editor/editing/typing.h"
@@ -15,16 +16,15 @@ namespace {
 
 // Deletes first..last without a redraw; the cursor stays at first.
 void removeAt(int16_t f, int32_t first, int32_t last) {
-    selFirst = first;
-    selLast = last;
+    setSelectionRange(first, last);
     deleteRange(f, 0, 0);
-    selFirst = selLast = first;
+    setSelectionRange(first, first);
 }
 
 void insertAt(int32_t pos, uint8_t c) {
-    selFirst = selLast = pos;
+    setSelectionRange(pos, pos);
     insertChar(c);
-    selLast = selFirst;
+    setSelectionRange(selFirst, selFirst);
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ void reformatParagraph() {
     Window* w = selWindow;
     if (!w || w->fileId < 0) return;
     const int16_t f = w->fileId;
-    selUnit = 0;
+    setSelUnit(0);
     int16_t n = -1;
     const int32_t start = prevLine(f, selFirst, n);
     n = 1;
@@ -89,8 +89,7 @@ void reformatParagraph() {
         insertAt(cur + 1, '\n');
         end += 2;
     }
-    selFirst = start;
-    selLast = end - 1;
+    setSelectionRange(start, end - 1);
     redrawRegion(w->top, w->left, w->bottom, w->right);
 }
 

@@ -1,12 +1,14 @@
 #include "editor/editing/typing.h"
 
 #include "editor/config/options.h"
-#include "editor/core/dosio.h"
+#include "editor/display/cells.h"
 #include "editor/display/layout.h"
 #include "editor/display/motion.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
+#include "editor/display/window.h"
 #include "editor/display/windows.h"
+#include "editor/services/dosio.h"
 #include "editor/editing/edit.h"
 #include "editor/text/edits.h"
 #include "editor/text/filetable.h"
@@ -28,15 +30,7 @@ bool isPrintable(int c) { return c >= 32 && c <= 126; }
 
 int16_t fileOfSel() { return selWindow ? selWindow->fileId : -1; }
 
-bool crLfAt(int16_t fileId, int32_t pos) {
-    return pos >= 0 && pos + 1 < fileLength(fileId) && getChar(fileId, pos) == '\r' &&
-           getChar(fileId, pos + 1) == '\n';
-}
-
-void caretTo(int32_t pos) {
-    selFirst = selLast = pos;
-    if (crLfAt(fileOfSel(), pos)) selLast = pos + 1;
-}
+void caretTo(int32_t pos) { setSelectionRange(pos, crLfAt(fileOfSel(), pos) ? pos + 1 : pos); }
 
 bool unixEnds(const Window* w) { return (w->lineEnds & kUnixLineEnds) != 0; }
 
@@ -63,8 +57,7 @@ void repaintOtherWindows(Window* w) {
 
 // Deletes first..last of the caret's file without a redraw; deleteRange's flag.
 int deleteQuietly(int32_t first, int32_t last) {
-    selFirst = first;
-    selLast = last;
+    setSelectionRange(first, last);
     return deleteRange(fileOfSel(), 0, 0);
 }
 
@@ -120,7 +113,7 @@ void wrapAtMargin(Window* w) {
         --p;
     }
     if (at < 0) at = 0;
-    selFirst = selLast = at;
+    setSelectionRange(at, at);
     int inserted = 0;
     if (!unixEnds(w)) {
         insertChar('\r');
@@ -215,7 +208,7 @@ void typeChar(int c, int enterAddsLineFeed) {
     const int wasModified = isModified(f);
     // A lone caret stays on the row the repaint below lays out anyway.
     if (!isLoneCaret()) clearHighlight();
-    selUnit = 0;
+    setSelUnit(0);
     caretTo(selFirst);
     bool ahead = false;
     int aheadCount = 0;

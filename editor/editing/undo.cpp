@@ -1,27 +1,25 @@
 #include "editor/editing/undo.h"
 
-#include "editor/config/options.h"
+#include "editor/core/commands.h"
 #include "editor/core/messages.h"
+#include "editor/display/layout.h"
 #include "editor/display/motion.h"
 #include "editor/display/selection.h"
+#include "editor/display/window.h"
 #include "editor/display/windows.h"
 #include "editor/editing/edit.h"
 #include "editor/text/changelog.h"
 #include "editor/text/edits.h"
 #include "editor/text/filetable.h"
 #include "editor/text/pieces.h"
+#include "editor/text/textsettings.h"
 
 namespace mvqn {
 
 namespace {
 
-int16_t ringSize() { return int16_t(undoSize < 1 ? 1 : undoSize > kMaxUndo ? kMaxUndo : undoSize); }
-int16_t before(int16_t i) { return int16_t(i == 0 ? ringSize() - 1 : i - 1); }
-
-void stepBack(int n) {
-    for (int i = 0; i < n; ++i) logIndex = before(logIndex);
-    undoDepth = int16_t(undoDepth > n ? undoDepth - n : 0);
-}
+int16_t before(int16_t i) { return previousLogIndex(i); }
+void stepBack(int n) { stepLogBack(n); }
 
 // The first window of the list that shows fileId, made selWindow; null when none does.
 Window* windowShowing(int16_t fileId) {
@@ -29,25 +27,21 @@ Window* windowShowing(int16_t fileId) {
     for (Window* w = windowList; w; w = w->next)
         if (w->fileId == fileId) {
             clearHighlight();
-            selWindow = w;
+            setSelection(w, selFirst, selLast);
             return w;
         }
     return nullptr;
 }
 
-void selectRange(int32_t pos, int32_t count) {
-    selFirst = pos;
-    selLast = pos + count - 1;
-}
+void selectRange(int32_t pos, int32_t count) { setSelectionRange(pos, pos + count - 1); }
 
 // A list fit for insertion into fileId: its own when it reads only from the
 // spill file or from fileId itself, else a spill copy (to be freed by the caller).
 Piece* insertableList(const ChangeEntry& e, int16_t into, bool& owned) {
     owned = false;
     if (onlySpill(e.pieces) || e.fileId == into) return e.pieces;
-    const int16_t handle = e.fileId >= 0 && e.fileId < kFileCount ? fileTable[e.fileId].handle : -1;
     owned = true;
-    return spillCopyOfList(e.pieces, e.count, handle);
+    return spillCopyOfList(e.pieces, e.count, e.fileId);
 }
 
 // Takes entry x's inserted text out of its file again.
@@ -71,7 +65,7 @@ void undoChange(int asNewChange) {
     ChangeEntry& e = changeLog[logIndex];
     // Undo stops before entries it took back already (or that were overwritten).
     if (e.kind == 0 || (!asNewChange && undoDepth < 1)) {
-        showCatalogueMessage(62, kMsgInput);
+        showCatalogueMessage(kCatNothingToUndo, kMsgInput);
         return;
     }
     Window* w = windowShowing(e.fileId);
@@ -89,7 +83,7 @@ void undoChange(int asNewChange) {
         if (!asNewChange) stepBack(paired ? 2 : 1);
         if (paired) {
             if (asNewChange)
-                recordChange(1, restore.fileId, selFirst, restore.count, copyPieceList(restore.pieces));
+                logChange(1, restore.fileId, selFirst, restore.count, copyPieceList(restore.pieces));
             insertPieces(restore.pieces, w, selFirst, restore.count, 1);
         }
         return;
@@ -97,7 +91,7 @@ void undoChange(int asNewChange) {
     if (e.kind == 2) {
         const ChangeEntry entry = e;
         const ChangeEntry prev = d;
-        if (asNewChange) recordChange(4, entry.fileId, entry.pos, entry.count, copyPieceList(entry.pieces));
+        if (asNewChange) logChange(4, entry.fileId, entry.pos, entry.count, copyPieceList(entry.pieces));
         ChangeEntry& added = changeLog[logIndex];
         showChange();
         insertPieces(entry.pieces, w, entry.pos, entry.count, 1);
@@ -120,11 +114,11 @@ void repeatInsertion() {
     Window* w = selWindow;
     if (!w || w->fileId < 0) return;
     int16_t i = logIndex;
-    int guard = ringSize();
+    int guard = textSettings().undoSize;
     while (changeLog[i].kind == 2 && guard-- > 0) i = before(i);
     const ChangeEntry& e = changeLog[i];
     if (guard <= 0 || e.kind == 0) {
-        showCatalogueMessage(61, kMsgInput);
+        showCatalogueMessage(kCatNothingToRepeat, kMsgInput);
         return;
     }
     const ChangeEntry& d = changeLog[before(i)];
@@ -137,7 +131,7 @@ void repeatInsertion() {
     const int32_t count = e.count;
     const bool replaces = d.kind == 2 && d.pos == e.pos && d.fileId == e.fileId;
     if (replaces) deleteRange(f, 0, 0);
-    recordChange(kind, f, selFirst, count, copyPieceList(list));
+    logChange(kind, f, selFirst, count, copyPieceList(list));
     insertPieces(list, w, selFirst, count, 1);
     freePieceList(list);
 }

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "editor/config/options.h"
 #include "editor/text/blockcache.h"
 #include "editor/text/changelog.h"
 #include "editor/text/filetable.h"
@@ -11,11 +10,7 @@
 
 namespace mvqn {
 
-int16_t undoDepth;
-
 namespace {
-
-int16_t ringSize() { return int16_t(undoSize < 1 ? 1 : undoSize > kMaxUndo ? kMaxUndo : undoSize); }
 
 Piece* spillPiece(int32_t at, int32_t length) {
     Piece* p = newPiece();
@@ -80,13 +75,6 @@ void appendToSpill(int16_t fileId, int32_t first, int32_t count) {
 }
 
 }  // namespace
-
-void initEdits() { undoDepth = 0; }
-
-void recordChange(int16_t kind, int16_t fileId, int32_t pos, int32_t count, Piece* pieces) {
-    logChange(kind, fileId, pos, count, pieces);
-    if (undoDepth < ringSize()) ++undoDepth;
-}
 
 Piece* unlinkRange(int16_t fileId, int32_t first, int32_t last) {
     FileDesc& f = fileTable[fileId];
@@ -209,7 +197,7 @@ void typeInto(int16_t fileId, int32_t pos, uint8_t c) {
         ++e->count;
         ++e->pieces->length;
     } else {
-        recordChange(1, fileId, pos, 1, spillPiece(spillLength, 1));
+        logChange(1, fileId, pos, 1, spillPiece(spillLength, 1));
     }
     ++f.length;
     putSpillChar(spillLength++, c);
@@ -242,7 +230,8 @@ Piece* spillCopy(int16_t fileId, int32_t first, int32_t count) {
     return p;
 }
 
-Piece* spillCopyOfList(const Piece* list, int32_t count, int16_t handle) {
+Piece* spillCopyOfList(const Piece* list, int32_t count, int16_t fileId) {
+    const int16_t handle = fileId >= 0 && fileId < kFileCount ? fileTable[fileId].handle : -1;
     FileDesc& s = fileTable[kScratchFile];
     s.handle = handle >= 0 ? handle : spillHandle;
     s.length = count;

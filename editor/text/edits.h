@@ -10,17 +10,6 @@ namespace mvqn {
 
 struct Piece;
 
-// How many entries, counted back from logIndex, undo may still take back:
-// one more with each logged change (at most the ring's size), fewer with
-// each step of undo. An entry beyond it was undone already or overwritten.
-extern int16_t undoDepth;
-
-// Start-up: nothing to undo.
-void initEdits();
-
-// logChange and the undo depth together; every edit logs through here.
-void recordChange(int16_t kind, int16_t fileId, int32_t pos, int32_t count, Piece* pieces);
-
 // Takes characters first..last (0 <= first <= last < length) out of the
 // file's list and returns them as a detached list. The neighbours are joined
 // when they are adjacent in their source; the piece cache is left on the
@@ -47,8 +36,8 @@ int takeBack(int16_t fileId, int32_t pos);
 // A new spill piece holding a copy of characters first..first+count-1.
 Piece* spillCopy(int16_t fileId, int32_t first, int32_t count);
 // A new spill piece holding the text of a list that belongs to no file,
-// its source-0 pieces read through handle.
-Piece* spillCopyOfList(const Piece* list, int32_t count, int16_t handle);
+// its source-0 pieces read from fileId's own bytes.
+Piece* spillCopyOfList(const Piece* list, int32_t count, int16_t fileId);
 // True when no piece of the list reads from a file of its own.
 bool onlySpill(const Piece* list);
 

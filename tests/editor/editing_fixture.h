@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "../support/fixture.h"
 #include "editor/config/options.h"
 #include "editor/core/keytables.h"
 #include "editor/core/lowlevel.h"
@@ -17,15 +18,18 @@
 #include "editor/core/messages.h"
 #include "editor/core/startup.h"
 #include "editor/display/layout.h"
+#include "editor/display/cells.h"
 #include "editor/display/motion.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
+#include "editor/display/window.h"
 #include "editor/display/windows.h"
 #include "editor/editing/cutpaste.h"
 #include "editor/editing/edit.h"
 #include "editor/menus/menu.h"
 #include "editor/text/changelog.h"
 #include "editor/text/edits.h"
+#include "editor/services/mousering.h"
 #include "editor/text/filetable.h"
 #include "editor/text/lines.h"
 #include "editor/text/pieces.h"
@@ -47,45 +51,24 @@ protected:
     void TearDown() override { stop(); }
 
     void start() {
-        char pattern[] = "/tmp/edediting-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = testsupport::makeScratchDir("edediting-");
+        ASSERT_FALSE(dir.empty());
         pc::Profile p;
         p.drives = {{'C', dir.string()}};
         p.headless = true;
         p.mouse = mouse();
-        pc::setProfile(p);
-        host = std::make_unique<pc::HeadlessHost>("");
-        pc::setHost(host.get());
-        pc::resetMachine();
-        initStartup();
-        initOptions();
-        initKeyTables();
-        initMenuTable();
-        initMessages();
+        host = testsupport::startHeadless(p);
+        initEditor();
         std::filesystem::copy_file(std::filesystem::path(SOURCE_DIR) / "data" / "mvqn.err", dir / "mvqn.err");
         loadMessageCatalogue();
-        initMainLoop();
-        initScreen();
-        initLowlevel();
-        initLayout();
-        initSelection();
-        initWindows();
-        initSpill();
         options();
-        initFileio();
-        initChangeLog();
-        initEdits();
-        initEditing();
-        initCutPaste();
+        initTextStore();
         ASSERT_EQ(createSpillFile(), 0);
         if (mouse()) setupScreenAndMouse(5, 10, false);
     }
     void stop() {
-        pc::resetMachine();
-        pc::setHost(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        testsupport::stopMachine();
+        testsupport::removeScratchDir(dir);
     }
     virtual bool mouse() const { return false; }
     // Options set before the text layer starts (buffers, undoSize).
@@ -103,9 +86,7 @@ protected:
 
     void select(Window* w, int32_t first, int32_t last) {
         if (selWindow != w) clearHighlight();
-        selWindow = w;
-        selFirst = first;
-        selLast = last;
+        setSelection(w, first, last);
     }
 
     static std::string textOf(int16_t id) {

@@ -1,7 +1,8 @@
 // The edge cases of the edit primitives, typing, cut and paste, undo and
 // repeat, and paragraph reformat, one window (or two) on small texts.
 #include "editing_fixture.h"
-#include "editor/core/dosio.h"
+#include "editor/services/dosio.h"
+#include "editor/text/textsettings.h"
 #include "editor/editing/reformat.h"
 #include "editor/editing/typing.h"
 #include "editor/editing/undo.h"
@@ -337,9 +338,9 @@ TEST_F(Editing, CutInOneFilePasteInAnother) {
 TEST_F(Editing, PastePositions) {
     Window* w = fullWindow("one two\r\nthree four\r\n");
     // A line copied in line mode goes to the start of the caret's line.
-    selUnit = 2;
+    setSelUnit(2);
     copySelection(w, 0, 8);
-    selUnit = 0;
+    setSelUnit(0);
     select(w, 14, 14);
     pasteCut();
     EXPECT_EQ(textOf(w), "one two\r\none two\r\nthree four\r\n");
@@ -478,7 +479,9 @@ TEST_F(Editing, UndoStopsWhereItStarted) {
     EXPECT_NE(row(24).find(catalogueMessage(62)), std::string::npos) << "nothing to undo at start-up";
     // More changes than the ring holds: undo takes back only what it still
     // knows, never an entry it took back already.
-    undoSize = 4;
+    TextSettings settings = textSettings();
+    settings.undoSize = 4;
+    setTextSettings(settings);
     for (int i = 0; i < 6; ++i) {
         select(w, 2 * i, 2 * i);
         type("*");
@@ -589,6 +592,46 @@ TEST_F(Editing, TypingBehindAWindowOnTheSameFile) {
     type("x");
     EXPECT_EQ(windowList, back);
     EXPECT_EQ(textRow(back, 3), "delta " + std::string(15, '.') + "x" + std::string(15, '.'));
+}
+
+}  // namespace
+}  // namespace mvqn::test
+
+namespace mvqn::test {
+namespace {
+
+// When no piece record can be had, the editor stops with a message and
+// keeps its spill file; the file edited is unchanged on disk.
+TEST_F(Editing, NoPieceRecordStopsAndKeepsTheSpill) {
+    Window* w = fullWindow("abcdefghijklmnop");
+    const std::string first = (dir / "first.txt").string(), second = (dir / "second.txt").string();
+    ASSERT_TRUE(host->queue("screen " + first + "\nkey Enter\nscreen " + second + "\nkey Enter\n"));
+    limitPieceRecords(6);
+    int status = -1;
+    try {
+        // Each character typed at a new place splits a piece.
+        for (int i = 0; i < 16; ++i) {
+            select(w, 2 * i + 1, 2 * i + 1);
+            typeChar('x', 1);
+        }
+    } catch (const pc::ProgramExit& e) {
+        status = e.status;
+    }
+    limitPieceRecords(-1);
+    EXPECT_EQ(status, 1);
+    auto lastRow = [](const std::string& file) {
+        std::ifstream in(file);
+        std::string line, last;
+        while (std::getline(in, line)) last = line;
+        return last;
+    };
+    EXPECT_NE(lastRow(first).find("the editor stops"), std::string::npos) << lastRow(first);
+    EXPECT_NE(lastRow(second).find(std::string("kept in ") + spillName), std::string::npos) << lastRow(second);
+    EXPECT_TRUE(std::filesystem::exists(dir / spillName)) << spillName;
+    std::ifstream in(dir / "T.TXT");
+    std::string disk;
+    std::getline(in, disk);
+    EXPECT_EQ(disk, "abcdefghijklmnop");
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #include <sstream>
 
 #include "editing_fixture.h"
-#include "editor/core/dosio.h"
+#include "editor/services/dosio.h"
+#include "editor/core/dispatch.h"
 #include "editor/core/gesture.h"
 #include "editor/core/input.h"
 #include "editor/core/keytables.h"
@@ -42,7 +43,7 @@ protected:
         events(moves);
         // The click was taken; the moves wait in the ring.
         mouseRingTail = int16_t(click);
-        gestureMenu(45, w, 0, row, col, click);
+        gestureMenu(45, w, 0, row, col, click, dispatchCommand);
     }
 };
 
@@ -89,7 +90,7 @@ TEST_F(Gesture, SecondButtonCancels) {
 
 TEST_F(Gesture, DragCopyToTheWordUnderTheClick) {
     gestureTables[0][7] = 69;   // left: copy the selection to the click point
-    selUnit = 1;
+    setSelUnit(1);
     // The click lands inside "epsilon" on the window's second text row.
     gesture(3, 10, {{3, 6, kLeft}, {3, 6, 0}});
     EXPECT_EQ(textOf(w), "alpha beta gamma\r\ndelta alphaepsilon\r\nzeta\r\n");
@@ -117,7 +118,7 @@ TEST_F(GestureScreen, MarksFollowThePointer) {
     keyWaiting();
     ASSERT_TRUE(mouseEventPending());
     const int click = takeMouseEvent();
-    gestureMenu(45, w, 0, 10, 20, click);
+    gestureMenu(45, w, 0, 10, 20, click, dispatchCommand);
     keyWaiting();
     keyWaiting();
     std::ifstream in(snap);
