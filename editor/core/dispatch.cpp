@@ -21,7 +21,9 @@
 #include "editor/editing/reformat.h"
 #include "editor/editing/typing.h"
 #include "editor/editing/undo.h"
+#include "editor/menus/menu.h"
 #include "editor/menus/menuline.h"
+#include "editor/menus/popup.h"
 #include "editor/services/dosio.h"
 #include "editor/text/filetable.h"
 #include "pc/mouse.h"
@@ -210,7 +212,7 @@ int dispatchEditCommand(int command, int character, Window* w) {
     case kCmdFind: if (w) pendingSearch(w, 0); return 0;
     case kCmdReplace: if (w) pendingReplace(w); return 0;
     case kCmdEscape: escapeCommand(w); return 0;
-    case kCmdInsertByCode: if (sel) pendingInsertCharByCode(w); return 0;
+    case kCmdInsertByCode: if (sel) insertCharByCode(); return 0;
     case kCmdRepeatInsertion: if (w && sel) repeatInsertion(); return 0;
     case kCmdReverseChange: if (w) undoChange(1); return 0;
     case kCmdPlaceCaret:
@@ -253,7 +255,7 @@ int dispatchCommand(int command, int character, Window* w) {
             command = kCmdClickMenu;
         }
         if (const int menu = menuForCommand(command)) {
-            command = pendingPopupMenu(menu, popupRow, popupCol);
+            command = popupMenu(menuTable[menu], popupRow, popupCol);
             continue;
         }
         if (command == kCmdClickMenu) {

@@ -11,12 +11,7 @@ void noActionYet() { showCatalogueMessage(kCatNoAction, kMsgPassing); }
 
 void pendingSearch(Window*, int) { noActionYet(); }
 void pendingReplace(Window*) { noActionYet(); }
-void pendingInsertCharByCode(Window*) { noActionYet(); }
 void pendingOptionsMenu(Window*) { noActionYet(); }
 
-int pendingPopupMenu(int, int, int) {
-    noActionYet();
-    return kCmdCancelled;
-}
 
 }  // namespace mvqn

@@ -1,6 +1,10 @@
 #include "editor/editing/typing.h"
 
+#include <cstring>
+
 #include "editor/config/options.h"
+#include "editor/core/commands.h"
+#include "editor/core/messages.h"
 #include "editor/display/cells.h"
 #include "editor/display/layout.h"
 #include "editor/display/motion.h"
@@ -8,6 +12,7 @@
 #include "editor/display/selection.h"
 #include "editor/display/window.h"
 #include "editor/display/windows.h"
+#include "editor/menus/prompt.h"
 #include "editor/services/dosio.h"
 #include "editor/editing/edit.h"
 #include "editor/text/edits.h"
@@ -199,6 +204,21 @@ bool parseCharCode(const char* s, int& code) {
     if (!any) return false;
     code = int(value & 0xFF);
     return true;
+}
+
+void insertCharByCode() {
+    if (!selWindow) return;
+    char prompt[kCatalogueEntrySize];
+    formatCatalogueMessage(prompt, sizeof prompt, kCatCharCodePrompt);
+    if (int(std::strlen(prompt)) > screenCols - 1) prompt[screenCols - 1] = 0;
+    const char* reply = promptLine(prompt, "", kPromptText);
+    int code = 0;
+    // A reply without a number types nothing.
+    if (!reply || !parseCharCode(reply, code)) {
+        showCatalogueMessage(kCatCharCodeCancelled, kMsgInfo);
+        return;
+    }
+    typeChar(code, 0);
 }
 
 void typeChar(int c, int enterAddsLineFeed) {

@@ -18,6 +18,9 @@ int indentNewLine();
 // One key (and the printable keys typed ahead after it). 127 deletes a
 // word, 8 is backspace. enterAddsLineFeed 0 inserts a carriage return alone.
 void typeChar(int c, int enterAddsLineFeed);
+// Command 23: asks for a character code and types that character (a
+// carriage return alone, without a line feed or indentation).
+void insertCharByCode();
 // Reads a character code as command 23 takes it: "0x.." hexadecimal, "0.."
 // octal, other decimal; true with the code when the reply holds a number.
 bool parseCharCode(const char* reply, int& code);
