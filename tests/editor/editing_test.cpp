@@ -636,3 +636,28 @@ TEST_F(Editing, NoPieceRecordStopsKeepsSpill) {
 
 }  // namespace
 }  // namespace mvqn::test
+
+namespace mvqn::test {
+namespace {
+
+// An edit redrawn in a window behind another file's window leaves that
+// window as it is.
+TEST_F(Editing, RedrawBehindAnotherFilesWindow) {
+    Window* back = window("A.TXT", "one\r\ntwo\r\nthree\r\nfour\r\n", 1, 0, 12, 60);
+    Window* front = window("B.TXT", "front text\r\n", 3, 10, 9, 50);
+    ASSERT_EQ(windowList, front);
+    std::string before;
+    for (int r = front->top; r <= front->bottom; ++r) before += row(r, front->left, front->right);
+    select(back, 0, 4);   // "one" and its line end: the rows below move up
+    deleteRange(back->fileId, 1, 0);
+    std::string after;
+    for (int r = front->top; r <= front->bottom; ++r) after += row(r, front->left, front->right);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(textRow(back, 0), "two");
+    // Beside the front window the rows show the text moved up.
+    EXPECT_EQ(row(back->top + 2, 1, 9), "three    ");
+    EXPECT_EQ(row(back->top + 3, 1, 9), "four     ");
+}
+
+}  // namespace
+}  // namespace mvqn::test
