@@ -5,6 +5,7 @@
 #include "editor/text/blockcache.h"
 #include "editor/text/changelog.h"
 #include "editor/text/filetable.h"
+#include "editor/text/linemarks.h"
 #include "editor/text/pieces.h"
 #include "editor/text/spill.h"
 
@@ -42,6 +43,11 @@ void cachePiece(FileDesc& f, Piece* p, int32_t start) {
     f.spanEnd = -1;
 }
 
+// Ranges up to this size have their line feeds counted, so that the
+// line-number checkpoints after them move with the text; a larger one
+// drops them from the edit on (they are counted again when asked for).
+constexpr int32_t kCountedEdit = 1 << 20;
+
 // The newest log entry, when it is the typing run in fileId ending at pos
 // whose single piece is the newest spill piece.
 ChangeEntry* typingRunAt(int16_t fileId, int32_t pos) {
@@ -78,6 +84,8 @@ void appendToSpill(int16_t fileId, int32_t first, int32_t count) {
 
 Piece* unlinkRange(int16_t fileId, int32_t first, int32_t last) {
     FileDesc& f = fileTable[fileId];
+    const int32_t removed = last - first + 1;
+    const int32_t removedLineFeeds = removed <= kCountedEdit ? lineFeedsBetween(fileId, first, last + 1) : -1;
     int32_t b;
     Piece* p = findPiece(first, f, b);
     if (first > b) {
@@ -117,6 +125,10 @@ Piece* unlinkRange(int16_t fileId, int32_t first, int32_t last) {
     p->prev = nullptr;
     l->next = nullptr;
     f.length -= last - first + 1;
+    if (removedLineFeeds >= 0)
+        lineMarksEdited(fileId, first, removed, removedLineFeeds, 0, 0);
+    else
+        dropLineMarksFrom(fileId, first);
     return p;
 }
 
@@ -158,10 +170,21 @@ void linkCopies(int16_t fileId, const Piece* list, int32_t pos, int32_t count) {
     else f.firstPiece = after;
     if (after) after->prev = last;
     f.length += count;
-    if (after)
-        cachePiece(f, after, pos + count);
-    else
-        cachePiece(f, f.firstPiece, 0);
+    auto leaveCache = [&] {
+        if (after)
+            cachePiece(f, after, pos + count);
+        else
+            cachePiece(f, f.firstPiece, 0);
+    };
+    leaveCache();
+    if (count > kCountedEdit) {
+        dropLineMarksFrom(fileId, pos);
+    } else {
+        // Counted in the new text; the count moves the caches, which are
+        // then left where the callers expect them.
+        lineMarksEdited(fileId, pos, 0, 0, count, lineFeedsBetween(fileId, pos, pos + count));
+        leaveCache();
+    }
 }
 
 void typeInto(int16_t fileId, int32_t pos, uint8_t c) {
@@ -202,6 +225,7 @@ void typeInto(int16_t fileId, int32_t pos, uint8_t c) {
     ++f.length;
     putSpillChar(spillLength++, c);
     f.spanEnd = -1;
+    lineMarksEdited(fileId, pos, 0, 0, 1, c == '\n' ? 1 : 0);
 }
 
 int takeBack(int16_t fileId, int32_t pos) {
@@ -215,12 +239,14 @@ int takeBack(int16_t fileId, int32_t pos) {
     if (!e || e->count < 1 || !before || before->source != 1 ||
         before->srcPos + before->length != spillLength || before->length < 1)
         return 0;
+    const int32_t lineFeeds = getChar(fileId, pos - 1) == '\n' ? 1 : 0;
     --e->count;
     --e->pieces->length;
     --before->length;
     cachePiece(f, p, pos - 1);
     --f.length;
     --spillLength;
+    lineMarksEdited(fileId, pos - 1, 1, lineFeeds, 0, 0);
     return 1;
 }
 

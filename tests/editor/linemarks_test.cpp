@@ -3,6 +3,7 @@
 #include <random>
 
 #include "edtext_fixture.h"
+#include "editor/text/edits.h"
 #include "editor/text/lines.h"
 #include "editor/text/scan.h"
 
@@ -116,6 +117,63 @@ TEST_F(LineMarks, EditHookKeepsMarksRight) {
         EXPECT_GT(lineMarkCount(id), marksBefore / 3) << "marks were dropped at " << e.pos;
         checkAll(id, unsigned(e.pos));
     }
+}
+
+// The edit primitives keep the checkpoints after them, and right: moves
+// of a range (the length stays), copies, typing and rubouts, each checked
+// against the plain text.
+TEST_F(LineMarks, EditPrimitivesKeepCountsRight) {
+    const std::string own = randomLines(60000, 13);
+    const int16_t id = open(own);
+    ASSERT_EQ(lineFeedsBefore(id, int32_t(own.size())), plainBefore(int32_t(own.size())));
+    std::mt19937 rng(14);
+    for (int step = 0; step < 150; ++step) {
+        const int32_t len = int32_t(text.size());
+        const int32_t first = int32_t(rng() % uint32_t(len - 60));
+        const int32_t n = 1 + int32_t(rng() % 50);
+        switch (step % 4) {
+        case 0: {  // a range taken out and put back elsewhere
+            Piece* cut = unlinkRange(id, first, first + n - 1);
+            const std::string moved = text.substr(size_t(first), size_t(n));
+            text.erase(size_t(first), size_t(n));
+            const int32_t to = int32_t(rng() % uint32_t(text.size() + 1));
+            linkCopies(id, cut, to, n);
+            text.insert(size_t(to), moved);
+            freePieceList(cut);
+            break;
+        }
+        case 1: {  // a copy
+            Piece* copy = spillCopy(id, first, n);
+            const int32_t to = int32_t(rng() % uint32_t(len + 1));
+            linkCopies(id, copy, to, n);
+            text.insert(size_t(to), text.substr(size_t(first), size_t(n)));
+            freePieceList(copy);
+            break;
+        }
+        default: {  // typing, then a rubout of the last character typed
+            const uint8_t c = rng() % 3 ? uint8_t('\n') : uint8_t('t');
+            typeInto(id, first, c);
+            text.insert(size_t(first), 1, char(c));
+            typeInto(id, first + 1, 'u');
+            text.insert(size_t(first + 1), 1, 'u');
+            if (step % 4 == 3 && takeBack(id, first + 2)) text.erase(size_t(first + 1), 1);
+            break;
+        }
+        }
+        ASSERT_EQ(fileLength(id), int32_t(text.size())) << step;
+        for (int i = 0; i < 20; ++i) {
+            const int32_t pos = int32_t(rng() % uint32_t(text.size() + 1));
+            ASSERT_EQ(lineFeedsBefore(id, pos), plainBefore(pos)) << "step " << step << " pos " << pos;
+        }
+        const int32_t total = plainBefore(int32_t(text.size()));
+        for (int i = 0; i < 5; ++i) {
+            int32_t k = 1 + int32_t(rng() % uint32_t(total));
+            const int32_t at = afterLineFeed(id, k);
+            ASSERT_EQ(int32_t(std::count(text.begin(), text.begin() + at, '\n')), k) << step;
+            ASSERT_EQ(text[size_t(at - 1)], '\n') << step;
+        }
+    }
+    EXPECT_GT(lineMarkCount(id), 100) << "the checkpoints were dropped instead of kept";
 }
 
 TEST_F(LineMarks, DropFromAndUnannouncedChanges) {
