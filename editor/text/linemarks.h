@@ -18,7 +18,8 @@ void initLineMarks();
 
 // ---- The hook for edit primitives -------------------------------------------------
 // Every operation that changes a text calls one of these, after the change
-// and before anything reads the text again:
+// and before anything reads the text again (the primitives of edits.h do;
+// a new way of changing a piece list must too):
 // - lineMarksEdited: the characters pos .. pos+removed-1 of the old text,
 //   holding removedLineFeeds line feeds, were replaced by `inserted`
 //   characters holding insertedLineFeeds. What lies before pos stays, what
