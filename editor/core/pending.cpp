@@ -13,7 +13,6 @@ void pendingTypeChar(Window*, int) { noActionYet(); }
 void pendingDuplicate(Window*) { noActionYet(); }
 void pendingExtract(Window*) { noActionYet(); }
 void pendingCutSelection(Window*) { noActionYet(); }
-void pendingSearch(Window*, int) { noActionYet(); }
 void pendingReplace(Window*) { noActionYet(); }
 void pendingInsertCharByCode(Window*) { noActionYet(); }
 void pendingRepeatInsertion(Window*) { noActionYet(); }

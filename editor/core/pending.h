@@ -15,7 +15,6 @@ void pendingTypeChar(Window* window, int character);          // 1
 void pendingDuplicate(Window* window);                        // 2
 void pendingExtract(Window* window);                          // 3
 void pendingCutSelection(Window* window);                     // 4
-void pendingSearch(Window* window, int kind);                 // 19, 27, 66
 void pendingReplace(Window* window);                          // 20
 void pendingInsertCharByCode(Window* window);                 // 23
 void pendingRepeatInsertion(Window* window);                  // 24

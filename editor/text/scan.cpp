@@ -6,18 +6,24 @@ namespace mvqn {
 
 int32_t scanTwo(const uint8_t* buffer, int32_t length, uint8_t c1, uint8_t c2) {
     if (length <= 0) return -1;
-    if (c1 == c2) {
-        const void* hit = std::memchr(buffer, c1, size_t(length));
-        return hit ? int32_t(static_cast<const uint8_t*>(hit) - buffer) + 1 : -1;
-    }
-    for (int32_t i = 0; i < length; ++i)
-        if (buffer[i] == c1 || buffer[i] == c2) return i + 1;
-    return -1;
+    // One vector scan for each character, the second only up to the first's
+    // hit: never more than two passes over the bytes before the answer.
+    const void* hit = std::memchr(buffer, c1, size_t(length));
+    int32_t limit = hit ? int32_t(static_cast<const uint8_t*>(hit) - buffer) : length;
+    if (c2 != c1)
+        if (const void* other = std::memchr(buffer, c2, size_t(limit)))
+            limit = int32_t(static_cast<const uint8_t*>(other) - buffer), hit = other;
+    return hit ? limit + 1 : -1;
 }
 
 int32_t scanTwoBack(const uint8_t* buffer, int32_t length, uint8_t c1, uint8_t c2) {
-    for (int32_t i = length - 1; i >= 0; --i)
-        if (buffer[i] == c1 || buffer[i] == c2) return i;
+    if (length <= 0) return -1;
+    const void* hit = memrchr(buffer, c1, size_t(length));
+    const int32_t at = hit ? int32_t(static_cast<const uint8_t*>(hit) - buffer) : -1;
+    if (c2 != c1)
+        if (const void* other = memrchr(buffer + at + 1, c2, size_t(length - at - 1)))
+            return int32_t(static_cast<const uint8_t*>(other) - buffer);
+    if (at >= 0) return at;
     return -1;
 }
 
