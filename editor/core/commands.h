@@ -108,6 +108,8 @@ constexpr int kCatNoLineNumber = 14;
 constexpr int kCatNoAction = 15;
 constexpr int kCatNeverOpened = 26;
 constexpr int kCatCloseFailed = 27;
+constexpr int kCatCharCodePrompt = 41;
+constexpr int kCatCharCodeCancelled = 42;
 constexpr int kCatQuitWithChanges = 43;
 constexpr int kCatQuitCancelled = 44;
 constexpr int kCatSearchCancelled = 45;
@@ -125,9 +127,12 @@ constexpr int kCatReplacing = 57;
 constexpr int kCatSearchFor = 58;
 constexpr int kCatReplacements = 59;
 constexpr int kCatNotFound = 60;
+constexpr int kCatNothingToRepeat = 61;
+constexpr int kCatNothingToUndo = 62;
 constexpr int kCatMarkEnded = 63;
 constexpr int kCatInterrupted = 64;
 constexpr int kCatYes = 66;
 constexpr int kCatNo = 67;
+constexpr int kCatTextKept = 68;
 
 }  // namespace mvqn
