@@ -214,7 +214,7 @@ int dispatchEditCommand(int command, int character, Window* w) {
     case kCmdSwitchWindow: if (w) switchWindow(w, 0); return 0;
     case kCmdGotoNoLine: if (w) gotoLine(w, -1, 1); return 0;
     case kCmdFind: if (w) searchCommand(w, 0); return 0;
-    case kCmdReplace: if (w) pendingReplace(w); return 0;
+    case kCmdReplace: if (w) replaceText(w); return 0;
     case kCmdEscape: escapeCommand(w); return 0;
     case kCmdInsertByCode: if (sel) insertCharByCode(); return 0;
     case kCmdRepeatInsertion: if (w && sel) repeatInsertion(); return 0;

@@ -9,7 +9,6 @@ namespace {
 void noActionYet() { showCatalogueMessage(kCatNoAction, kMsgPassing); }
 }  // namespace
 
-void pendingReplace(Window*) { noActionYet(); }
 void pendingOptionsMenu(Window*) { noActionYet(); }
 
 

@@ -10,7 +10,6 @@ namespace mvqn {
 
 struct Window;
 
-void pendingReplace(Window* window);                          // 20
 void pendingOptionsMenu(Window* window);                      // 63
 
 }  // namespace mvqn

@@ -1,5 +1,6 @@
 #include "editor/core/searchcmd.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "editor/config/options.h"
@@ -9,9 +10,13 @@
 #include "editor/display/motion.h"
 #include "editor/display/selection.h"
 #include "editor/display/windows.h"
+#include "editor/editing/edit.h"
 #include "editor/menus/prompt.h"
+#include "editor/text/changelog.h"
 #include "editor/text/filetable.h"
 #include "editor/text/lines.h"
+#include "editor/text/pieces.h"
+#include "editor/text/spill.h"
 
 namespace mvqn {
 
@@ -75,12 +80,16 @@ int32_t lineOf(const Window* w, int32_t pos) {
 // The match m..m+length-1 becomes the selection and the window shows it:
 // when it lies outside the rows shown, its line (numbered matchLine, asked
 // for only then) goes rowsOverFind rows below the top.
-template <class LineOfMatch>
-void showMatch(Window* w, int32_t m, int length, LineOfMatch matchLine) {
+void selectMatch(Window* w, int32_t m, int length) {
     if (w != selWindow) clearHighlight();
     setSelection(w, m, m + length - 1);
     setSelUnit(0);
     w->savedCaret = m;
+}
+
+// The window placed around the selected match and drawn.
+template <class LineOfMatch>
+void placeMatch(Window* w, int32_t m, LineOfMatch matchLine) {
     if (m < w->topPos || m >= w->endPos) {
         w->prevTopLine = w->topLine;
         const int32_t line = matchLine();
@@ -93,6 +102,34 @@ void showMatch(Window* w, int32_t m, int length, LineOfMatch matchLine) {
     showCaretColumn();
     if (topOnFind) bringToFront(w);
     drawWindow(w);
+}
+
+template <class LineOfMatch>
+void showMatch(Window* w, int32_t m, int length, LineOfMatch matchLine) {
+    selectMatch(w, m, length);
+    placeMatch(w, m, matchLine);
+}
+
+bool isLetter(const char* answer, char letter) {
+    return std::tolower(static_cast<unsigned char>(answer[0])) ==
+           std::tolower(static_cast<unsigned char>(letter));
+}
+
+int percentOf(int32_t pos, int32_t length) {
+    return length > 0 ? int(int64_t(pos) * 100 / length) : 0;
+}
+
+// The spill piece that every replacement of one run inserts: the text is
+// written to the spill file once.
+Piece* spillReplacement(const uint8_t* text, int length) {
+    const int32_t at = spillLength;
+    for (int i = 0; i < length; ++i) putSpillChar(at + i, text[i]);
+    spillLength += length;
+    Piece* r = newPiece();
+    r->source = 1;
+    r->srcPos = at;
+    r->length = length;
+    return r;
 }
 
 // searchText after the text: found 1, else 0. escaped tells a cancelled prompt.
@@ -176,6 +213,115 @@ void initSearchCommands() {
     searchTyped[0] = 0;
     replaceTyped[0] = 0;
     replacementTyped[0] = 0;
+}
+
+void replaceText(Window* w) {
+    if (!w || w->fileId < 0) return;
+    const int16_t file = w->fileId;
+    const char* answer = promptLine(catalogueMessage(kCatReplaceWhat), replaceTyped, kPromptText);
+    if (!answer || !answer[0]) {
+        showCatalogueMessage(kCatReplaceCancelled, kMsgInfo);
+        return;
+    }
+    keep(replaceTyped, answer);
+    const Key key = keyFromTyped(replaceTyped);
+
+    char question[kCatalogueEntrySize * 2];
+    formatCatalogueMessage(question, sizeof question, kCatReplaceWith, {replaceTyped});
+    answer = promptLine(question, replacementTyped, kPromptText);
+    if (!answer) {
+        showCatalogueMessage(kCatReplaceCancelled, kMsgInfo);
+        return;
+    }
+    keep(replacementTyped, answer);
+    // The escapes apply to the whole reply, which may hold 99 characters: one
+    // that does not fit the 50 of a replacement is refused, never cut.
+    uint8_t replacement[kReplacementMax];
+    int used = 0;
+    const int replacementLength = expandEscapes(answer, replacement, kReplacementMax, used);
+    if (answer[used]) {
+        showMessage("Replacement too long: at most 50 characters", kMsgInfo);
+        return;
+    }
+
+    answer = promptLine(catalogueMessage(kCatReplaceRange), "g", kPromptKey);
+    if (!answer) {
+        showCatalogueMessage(kCatReplaceCancelled, kMsgInfo);
+        return;
+    }
+    const bool toEnd = isLetter(answer, 'g') || isLetter(answer, yesLetter());
+    const char yes[2] = {yesLetter(), 0};
+    answer = promptLine(catalogueMessage(kCatConfirmEach), yes, kPromptKey);
+    if (!answer) {
+        showCatalogueMessage(kCatReplaceCancelled, kMsgInfo);
+        return;
+    }
+    const bool confirm = !isLetter(answer, noLetter());
+
+    int32_t pos = 0, end = 0;
+    if (toEnd) {
+        pos = w == selWindow ? selFirst : 0;
+        end = fileLength(file);
+    } else if (w == selWindow) {
+        pos = selFirst;
+        end = selLast;
+    } else {
+        end = -1;  // the selection lies in another window's text: nothing in range
+    }
+    Piece* r = spillReplacement(replacement, replacementLength);
+    Window* const keptWindow = selWindow;
+    const int32_t keptFirst = selFirst;
+    int32_t keptLast = selLast;
+    const int32_t delta = replacementLength - key.length;
+    int count = 0, shownPercent = -1;
+    for (;;) {
+        const int percent = percentOf(pos, fileLength(file));
+        if (!confirm && percent != shownPercent) {
+            // The same text again would only cost a repaint.
+            showCatalogueMessage(kCatReplacing, kMsgInfo, {percent});
+            shownPercent = percent;
+        }
+        int32_t lines = 0;
+        const int32_t m = end >= pos ? searchForward(file, pos, end, key.bytes, key.length, key.fold, lines) : -1;
+        if (m < 0) break;
+        selectMatch(w, m, key.length);
+        w->prevTopLine = w->topLine;
+        if (confirm) {
+            const int32_t top = w->topLine;
+            placeMatch(w, m, [&] { return lineOf(w, m); });
+            w->prevTopLine = top;
+            formatCatalogueMessage(question, sizeof question, kCatReplaceThis, {percent});
+            answer = promptLine(question, yes, kPromptKey);
+            if (!answer) break;
+            if (!isLetter(answer, yesLetter())) {
+                pos = m + 1;
+                continue;
+            }
+        }
+        // The deletion and the insertion are logged as a pair, so that one
+        // undo takes the whole replacement back.
+        deleteRange(file, 0, 0);
+        logChange(1, file, m, replacementLength, copyPieceList(r));
+        insertPieces(r, w, m, replacementLength, confirm ? 1 : 0);
+        pos = m + replacementLength;
+        end += delta;
+        if (!toEnd && !confirm) keptLast += delta;
+        ++count;
+        if (memAvail < 1024 && freePieceCount <= 10) {
+            showCatalogueMessage(kCatMemoryLow, kMsgError);
+            break;
+        }
+    }
+    freePieceList(r);
+    if (!confirm) {
+        if (keptWindow && keptWindow != selWindow) clearHighlight();
+        setSelection(keptWindow, keptFirst, keptLast);
+        drawWindow(w);
+        if (keptWindow && keptWindow != w) drawWindow(keptWindow);
+        if (!toEnd && keptWindow && (selFirst < keptWindow->topPos || selFirst >= keptWindow->endPos))
+            showSelection(keptWindow);
+    }
+    showCatalogueMessage(kCatReplacements, kMsgInfo, {count, count == 1 ? "" : "s"});
 }
 
 int rowsOverFind(const Window* w) {
