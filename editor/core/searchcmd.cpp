@@ -53,8 +53,10 @@ Key keyFromSelection() {
     Key key;
     key.length = 0;
     int n = 0;
+    // Only characters of the text: a caret at the very end selects none.
+    const int32_t end = selWindow ? fileLength(selWindow->fileId) : 0;
     if (selWindow && selWindow->fileId >= 0)
-        for (int32_t p = selFirst; p <= selLast && n < kSearchTextMax; ++p) {
+        for (int32_t p = selFirst; p <= selLast && p < end && n < kSearchTextMax; ++p) {
             const uint8_t c = getChar(selWindow->fileId, p);
             searchTyped[n++] = char(c);
             if (key.length < kSearchKeyMax) key.bytes[key.length++] = c;
@@ -299,7 +301,11 @@ void replaceText(Window* w) {
             }
         }
         // The deletion and the insertion are logged as a pair, so that one
-        // undo takes the whole replacement back.
+        // undo takes the whole replacement back. A run without questions
+        // holds the selection in no window while it deletes: the caret's
+        // column would be looked for from the window's top, which lies far
+        // behind the run, and the selection is put back at the end anyway.
+        if (!confirm) setSelection(nullptr, m, m + key.length - 1);
         deleteRange(file, 0, 0);
         logChange(1, file, m, replacementLength, copyPieceList(r));
         insertPieces(r, w, m, replacementLength, confirm ? 1 : 0);

@@ -86,13 +86,13 @@ int32_t searchForward(int16_t fileId, int32_t from, int32_t to, const uint8_t* k
         if (getSpan(fileId, from, first, last, 0) != 0) break;
         const int32_t span = int32_t(last - first) + 1;
         const int32_t run = span < to - from + 1 ? span : to - from + 1;
-        const int32_t hit = scanTwo(first, run, c0, c1);
+        int32_t passed = 0;
+        const int32_t hit = scanTwoCounting(first, run, c0, c1, passed);
+        lines += passed;
         if (hit < 0) {
-            lines += countLineFeeds(first, run);
             from += run;
             continue;
         }
-        lines += countLineFeeds(first, hit);
         const int32_t m = from + hit - 1;
         if (matchesAt(fileId, m + 1, key + 1, keyLength - 1, fold, first + hit, span - hit)) return m;
         from = m + 1;
@@ -123,13 +123,13 @@ int32_t searchBackward(int16_t fileId, int32_t from, int32_t start, const uint8_
             first = last - (pos - from);
             run = pos - from + 1;
         }
-        const int32_t at = scanTwoBack(first, run, c0, c1);
+        int32_t passed = 0;
+        const int32_t at = scanTwoBackCounting(first, run, c0, c1, passed);
+        lines += passed;
         if (at < 0) {
-            lines += countLineFeeds(first, run);
             pos -= run;
             continue;
         }
-        lines += countLineFeeds(first + at, run - at);
         const int32_t m = pos - (run - 1) + at;
         const uint8_t* next = first + at + 1;
         if (matchesAt(fileId, m + 1, key + 1, keyLength - 1, fold, next, int32_t(last - next) + 1))
