@@ -100,6 +100,20 @@ std::string messageText() {
     return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 
+// A fresh machine and editor, as the program starts: an empty piece heap.
+void startEditor() {
+    deleteSpillFile();
+    pc::resetMachine();
+    initEditor();
+    initTextStore();
+    createSpillFile();
+    // The catalogue texts the runs show.
+    std::snprintf(messageCatalogue[kCatMemoryLow], kCatalogueEntrySize, "Memory is low");
+    std::snprintf(messageCatalogue[kCatReplacements], kCatalogueEntrySize, "%%d replacement%%s made");
+    ignoreCase = 1;  // both letter cases of the first character
+    searchMode = 0;
+}
+
 void queue(pc::HeadlessHost& host, const std::string& script) {
     host.queue(script);
     pc::input::activity();
@@ -119,12 +133,7 @@ int main(int argc, char** argv) {
     pc::setProfile(p);
     auto host = std::make_unique<pc::HeadlessHost>("");
     pc::setHost(host.get());
-    pc::resetMachine();
-    initEditor();
-    initTextStore();
-    createSpillFile();
-    ignoreCase = 1;  // both letter cases of the first character
-    searchMode = 0;
+    startEditor();
 
     // 1 GiB: a search from the top for a string 1000 bytes before the end.
     const int64_t giga = only == "replace" ? 0 : int64_t(1) << 30;
@@ -159,26 +168,36 @@ int main(int argc, char** argv) {
     while (windowList) closeWindow(windowList, 2, 0);
     fs::remove(huge);
 
-    // 100 MiB with 100,000 matches: replace them all, without confirmation.
+    // 100 MiB with 100,000 matches, then with 30,000: replace them all,
+    // without confirmation. Each match costs two piece records (the
+    // replacement and the rest of the text after it); the piece heap the
+    // memory warning measures holds 65,536, so the first run stops with the
+    // low-memory message once it is nearly used up, as a run must.
     const int64_t size = 100 * (int64_t(1) << 20);
     const fs::path big = dir / "BIG.TXT";
-    writeText(big, size, "needle ", size / 100000, "");
-    const double sed =
-        timeCommand("sed 's/needle/thread/g' " + big.string() + " > " + (dir / "sed.out").string());
-    Window* w = createWindow("BIG.TXT", 1, 0, 23, 79, 0, 1);
-    if (!w) return 1;
-    setSelection(w, 0, 0);
-    const int pieces0 = pieces(w->fileId);
-    const int32_t spill0 = spillLength;
-    queue(*host, "text \"needle\"\nkey Enter\ntext \"thread\"\nkey Enter\nkey g\nkey n\n");
-    const auto t0 = Clock::now();
-    dispatchCommand(kCmdReplace, 0, w);
-    const double t = seconds(t0);
-    std::printf("100 MiB, replace all of 100,000 matches: %s; %.3f s; sed %.3f s; ratio %.2f (goal: under 2); "
-                "pieces %d -> %d, spill +%d bytes\n",
-                messageText().c_str(), t, sed, t / sed, pieces0,
-                pieces(w->fileId), spillLength - spill0);
-    while (windowList) closeWindow(windowList, 2, 0);
+    for (const int64_t matches : {int64_t(100000), int64_t(30000)}) {
+        if (only == "search") break;
+        writeText(big, size, "needle ", size / matches, "");
+        const double sed =
+            timeCommand("sed 's/needle/thread/g' " + big.string() + " > " + (dir / "sed.out").string());
+        startEditor();
+        Window* w = createWindow("BIG.TXT", 1, 0, 23, 79, 0, 1);
+        if (!w) return 1;
+        setSelection(w, 0, 0);
+        const int pieces0 = pieces(w->fileId);
+        const int32_t spill0 = spillLength;
+        // The last key answers the low-memory message, should it come.
+        queue(*host, "text \"needle\"\nkey Enter\ntext \"thread\"\nkey Enter\nkey g\nkey n\nkey Esc\n");
+        const auto t0 = Clock::now();
+        dispatchCommand(kCmdReplace, 0, w);
+        const double t = seconds(t0);
+        std::printf("100 MiB with %lld matches, replace all: \"%s\" in %.3f s; sed (every match) %.3f s; "
+                    "ratio %.2f (goal: under 2); pieces %d -> %d, spill +%d bytes\n",
+                    static_cast<long long>(matches), messageText().c_str(), t, sed, t / sed, pieces0,
+                    pieces(w->fileId), spillLength - spill0);
+        host->queue("");
+        while (windowList) closeWindow(windowList, 2, 0);
+    }
     deleteSpillFile();
     pc::resetMachine();
     pc::setHost(nullptr);
