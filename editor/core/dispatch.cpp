@@ -1,6 +1,7 @@
 #include "editor/core/dispatch.h"
 
 #include "editor/config/options.h"
+#include "editor/config/optionsmenu.h"
 #include "editor/core/commands.h"
 #include "editor/core/gesture.h"
 #include "editor/core/input.h"
@@ -8,7 +9,6 @@
 #include "editor/core/lowlevel.h"
 #include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
-#include "editor/core/pending.h"
 #include "editor/core/quit.h"
 #include "editor/core/searchcmd.h"
 #include "editor/display/layout.h"
@@ -137,7 +137,7 @@ void runCommand(int command, Window* w, int menu) {
         endMarkMode();
         if (sel) exchangeWithCut();
         break;
-    case kCmdOptions: pendingOptionsMenu(w); break;
+    case kCmdOptions: optionsMenu(w); break;
     // From the File menu forward; from any other menu, a key or a mouse
     // table backward (its gesture is the drag upward).
     case kCmdSearchOnce: if (w) searchWithMode(w, menu == 1 ? 0 : 1); break;

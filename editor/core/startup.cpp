@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "editor/config/inifile.h"
+#include "editor/config/colours.h"
 #include "editor/config/lastate.h"
 #include "editor/config/options.h"
 #include "editor/core/commands.h"
@@ -14,12 +15,13 @@
 #include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
 #include "editor/core/searchcmd.h"
-#include "editor/editing/cutpaste.h"
-#include "editor/editing/edit.h"
 #include "editor/display/layout.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
 #include "editor/display/windows.h"
+#include "editor/editing/cutpaste.h"
+#include "editor/editing/edit.h"
+#include "editor/menus/browser.h"
 #include "editor/menus/menu.h"
 #include "editor/menus/prompt.h"
 #include "editor/menus/menuline.h"
@@ -120,6 +122,8 @@ void initEditor() {
     initLowlevel();
     initSpill();
     initPieces();
+    initBrowser();
+    initColours();
 }
 
 void initTextStore() {
