@@ -85,7 +85,7 @@ TEST_F(ReplaceTest, ToTheEndCountsWithThePlural) {
     }
 }
 
-TEST_F(ReplaceTest, OneSpillWriteAndOnePiecePerMatch) {
+TEST_F(ReplaceTest, SpillOnceOnePiecePerMatch) {
     std::string text;
     for (int i = 0; i < 200; ++i) text += "item " + std::to_string(i) + " old\n";
     Window* w = fullWindow(text);
@@ -102,7 +102,7 @@ TEST_F(ReplaceTest, OneSpillWriteAndOnePiecePerMatch) {
     EXPECT_EQ(pieceCount(w->fileId), 1 + 2 * 200);
 }
 
-TEST_F(ReplaceTest, WithinTheSelectionAsLengthsChange) {
+TEST_F(ReplaceTest, InSelectionAsLengthsChange) {
     struct Case {
         int32_t first, last;
         const char* by;
@@ -166,7 +166,7 @@ TEST_F(ReplaceTest, ConfirmationAsksAtEachMatch) {
     EXPECT_EQ(textOf(w), "a b a b\n");
 }
 
-TEST_F(ReplaceTest, CancelAtEachPromptAndTooLong) {
+TEST_F(ReplaceTest, CancelAtEachPrompt) {
     struct Case {
         std::initializer_list<std::string> answers;
         const char* message;
@@ -192,7 +192,7 @@ TEST_F(ReplaceTest, CancelAtEachPromptAndTooLong) {
     EXPECT_STREQ(replacementTyped, "b");
 }
 
-TEST_F(ReplaceTest, ReplacementOverFiftyIsRefused) {
+TEST_F(ReplaceTest, OverFiftyIsRefused) {
     struct Case {
         std::string by;      // as typed
         std::string result;  // empty: refused
@@ -243,7 +243,7 @@ TEST_F(ReplaceTest, UndoTakesBackOneReplacement) {
     EXPECT_EQ(textOf(w), "a cat, a cat, a cat\n");
 }
 
-TEST_F(ReplaceTest, ConfirmedMatchesArePlacedInTheWindow) {
+TEST_F(ReplaceTest, ConfirmedMatchIsPlaced) {
     std::string text;
     for (int i = 1; i <= 300; ++i) text += "line " + std::to_string(i) + (i == 250 ? " needle\n" : "\n");
     Window* w = fullWindow(text);

@@ -9,7 +9,9 @@
 #include "editor/core/commands.h"
 #include "editor/core/dispatch.h"
 #include "editor/core/searchcmd.h"
+#include "editor/config/inifile.h"
 #include "editor/display/motion.h"
+#include "editor/text/scan.h"
 #include "editor/text/search.h"
 #include "pc/input.h"
 
@@ -62,6 +64,31 @@ TEST(SearchKey, CaseFolding) {
         std::memcpy(key, k.key, size_t(n));
         EXPECT_EQ(foldKey(key, n, k.mode), k.effective) << k.key << " " << k.mode;
         EXPECT_EQ(std::string(reinterpret_cast<char*>(key), size_t(n)), k.folded) << k.key << " " << k.mode;
+    }
+}
+
+TEST(SearchScan, TwoCharsAndLineFeeds) {
+    // Lengths around the vector steps, and runs long enough to fill the
+    // byte lanes that count line feeds many times over.
+    std::vector<uint8_t> text;
+    for (int n : {0, 1, 15, 16, 31, 32, 33, 63, 64, 65, 300, 4063, 4064, 4065, 9000, 20000}) {
+        for (int hitAt : {-1, 0, n / 2, n - 1}) {
+            if (n == 0 && hitAt >= 0) continue;
+            text.assign(size_t(n), '\n');
+            for (int i = 0; i < n; i += 3) text[size_t(i)] = 'x';
+            if (hitAt >= 0) text[size_t(hitAt)] = (hitAt % 2) ? 'Q' : 'q';
+            int32_t lines = -1;
+            const int32_t found = scanTwoCounting(text.data(), n, 'q', 'Q', lines);
+            EXPECT_EQ(found, hitAt < 0 ? -1 : hitAt + 1) << n << " " << hitAt;
+            const int upTo = hitAt < 0 ? n : hitAt + 1;
+            EXPECT_EQ(lines, std::count(text.begin(), text.begin() + upTo, '\n')) << n << " " << hitAt;
+            const int32_t back = scanTwoBackCounting(text.data(), n, 'q', 'Q', lines);
+            EXPECT_EQ(back, hitAt) << n << " " << hitAt;
+            const int from = hitAt < 0 ? 0 : hitAt;
+            EXPECT_EQ(lines, std::count(text.begin() + from, text.end(), '\n')) << n << " " << hitAt;
+            EXPECT_EQ(scanTwo(text.data(), n, 'Q', 'q'), found) << n << " " << hitAt;
+            EXPECT_EQ(scanTwoBack(text.data(), n, 'Q', 'q'), back) << n << " " << hitAt;
+        }
     }
 }
 
@@ -302,7 +329,7 @@ TEST_F(SearchTest, ForwardBackwardAndWrap) {
     EXPECT_EQ(messageLine(), "\"q\" not found");
 }
 
-TEST_F(SearchTest, FoundLinePlacedByLinesOverFind) {
+TEST_F(SearchTest, PlacedByLinesOverFind) {
     const std::string text = numberedLines(300);
     struct Case {
         int over;
@@ -333,7 +360,7 @@ TEST_F(SearchTest, FoundLinePlacedByLinesOverFind) {
     }
 }
 
-TEST_F(SearchTest, TopLineRightAfterJumpsBothWays) {
+TEST_F(SearchTest, TopLineRightAfterJumps) {
     // Jumps from a window scrolled far into the text, forward, backward and
     // round the end, each checked against the line count of the text.
     const std::string text = numberedLines(500, "row") + "CRLF\r\nend\n";
@@ -436,6 +463,41 @@ TEST_F(SearchTest, SelectionSearchAndCommand66) {
         dispatchCommand(menu == 1 ? kCmdMenu1 : kCmdMenu3, 0, w);
         EXPECT_EQ(selFirst, menu == 1 ? 16 : 0) << menu;
         EXPECT_EQ(searchMode, 2) << "restored";
+    }
+}
+
+TEST_F(SearchTest, ShippedSearchBindingsAllAct) {
+    // What data/mvqn.ini binds to search and replace (Ctrl+F, F3, Alt+R,
+    // the Search menu, the right button's gestures up and down) runs the
+    // search or the replace, and none of them says it has no action.
+    std::filesystem::copy_file(std::filesystem::path(SOURCE_DIR) / "data" / "mvqn.ini", dir / "mvqn.ini");
+    ASSERT_EQ(readSettings(), 0);
+    EXPECT_EQ(asciiCommandTable[6], kCmdFind);              // Ctrl+F
+    EXPECT_EQ(extendedCommandTable[0x3D], kCmdFindSelected);  // F3
+    EXPECT_EQ(extendedCommandTable[0x13], kCmdReplace);     // Alt+R
+    EXPECT_EQ(gestureTables[0][1], kCmdSearchOnce);         // right button, up
+    EXPECT_EQ(gestureTables[0][5], kCmdFindSelected);       // right button, down
+    std::vector<int> searchMenu;
+    const Menu* m = menuRecord(3);
+    for (int i = 1; i < m->entryCount; ++i) searchMenu.push_back(m->entryCommand[i]);
+    for (int command : {kCmdFind, kCmdFindSelected, kCmdSearchOnce, kCmdReplace})
+        EXPECT_NE(std::find(searchMenu.begin(), searchMenu.end(), command), searchMenu.end()) << command;
+    struct Case {
+        int command;
+        const char* answers;
+        const char* message;
+    };
+    for (const Case& k : {Case{kCmdFind, "key Esc", "Search cancelled"},
+                          Case{kCmdFindSelected, "", "\"zz\" not found"},
+                          Case{kCmdSearchOnce, "", "\"zz\" not found"},
+                          Case{kCmdReplace, "key Esc", "Replace cancelled"}}) {
+        Window* w = freshWindow("zz\n", 1, 0, 22, 79);
+        setLoneCaret(w, 0);
+        setSelectionRange(0, 1);
+        if (*k.answers) answer(k.answers);
+        dispatchCommand(k.command, 0, w);
+        EXPECT_EQ(messageLine(), k.message) << k.command;
+        EXPECT_NE(messageLine(), catalogueMessage(kCatNoAction)) << k.command;
     }
 }
 
