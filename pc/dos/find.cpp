@@ -2,7 +2,9 @@
 // directory at once (sorted, so that runs repeat on any host) into a search
 // slot; the transfer area's reserved bytes name the slot.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -145,18 +147,22 @@ int findFirst(const char* pattern, uint16_t attributes) {
         std::string label = volumeLabel(r.drive);
         if (!matches(r.name, label) && !matches(r.name, label.substr(0, 8))) return -kNoMoreFiles;
         struct stat st;
-        if (stat(driveRoot(r.drive).c_str(), &st) != 0) return -kNoMoreFiles;
+        if (fstat(r.at.fd(), &st) != 0) return -kNoMoreFiles;
         found.push_back(Entry{label, uint8_t(kVolume), 0, int64_t(st.st_mtime)});
     } else {
-        DIR* d = opendir(r.parent.c_str());
-        if (!d) return -kPathNotFound;
+        int fd = openat(r.at.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* d = fd < 0 ? nullptr : fdopendir(fd);
+        if (!d) {
+            if (fd >= 0) ::close(fd);
+            return -kPathNotFound;
+        }
         uint16_t hiddenKinds = kHidden | kSystem | kDirectory;
         while (dirent* e = readdir(d)) {
             std::string n = e->d_name;
             if (atRoot && (n == "." || n == "..")) continue;
             if (!representable(n) || !matches(r.name, n)) continue;
             struct stat st;
-            if (!statConfined(r.parent + "/" + n, st)) continue;
+            if (!statIn(r.at, n, st)) continue;
             if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
             uint16_t a = attributesOf(n, st);
             if (a & hiddenKinds & ~attributes) continue;

@@ -22,8 +22,8 @@ protected:
     fs::path tmp, c, d;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/dos_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = std::string(scratchBase()) + "/dos_test_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         tmp = tmpl;
         c = tmp / "c";
         d = tmp / "d";
@@ -36,6 +36,9 @@ protected:
         pc::setProfile(p);
         pc::dos::resetState();
     }
+
+    // Where the temporary directory is made.
+    virtual const char* scratchBase() { return "/tmp"; }
 
     // Lets a test adjust the profile before the reset.
     virtual void configure(pc::Profile&) {}
