@@ -35,6 +35,7 @@ struct DriveState {
     bool mapped = false;
     std::string root;       // as configured (absolute)
     std::string realRoot;   // symbolic links resolved
+    bool realKnown = false;  // realRoot is the real path (else plainRoot, for now)
     std::string plainRoot;  // as configured, "." and ".." taken out
     Dir dir;                // the root directory, opened through realRoot
     std::vector<std::string> cwd;
@@ -97,10 +98,15 @@ Fd openWithoutLinks(const std::string& real) {
     return dir;
 }
 
+// The root's real path is taken once, when first known: a root removed and
+// made again is opened anew along it, never along a link put in its way.
 void openRoot(DriveState& d) {
     char real[PATH_MAX];
-    d.realRoot = realpath(d.root.c_str(), real) ? std::string(real) : lexical(d.root);
-    d.plainRoot = lexical(d.root);
+    if (!d.realKnown && realpath(d.root.c_str(), real)) {
+        d.realRoot = real;
+        d.realKnown = true;
+    }
+    if (!d.realKnown) d.realRoot = d.plainRoot;
     Fd fd = openWithoutLinks(d.realRoot);
     d.dir = fd ? std::make_shared<const Fd>(std::move(fd)) : nullptr;
 }
@@ -455,6 +461,7 @@ void resetDrives() {
         DriveState& d = drives[l - 'A'];
         d.mapped = true;
         d.root = m.root;
+        d.plainRoot = lexical(m.root);
         openRoot(d);
     }
     current = -1;

@@ -32,7 +32,7 @@ constexpr unsigned kPause = 40000;  // longest pause between two swaps, in spins
 constexpr int kEnoughEscapes = 20;  // the verdict is clear; stop repairing
 void PrintTo(const Race& race, std::ostream* os) { *os << race.name; }
 
-const std::string kInside = "inside", kOutside = "outside", kWritten = "written!";
+const std::string kInside = "inside", kOutside = "outside";
 
 }  // namespace
 
@@ -61,7 +61,7 @@ protected:
         if (renameat2(cFd, swapped(), cFd, "ALT", RENAME_EXCHANGE) != 0)
             GTEST_SKIP() << "the host file system cannot exchange entries: " << std::strerror(errno);
         renameat2(cFd, swapped(), cFd, "ALT", RENAME_EXCHANGE);
-        if (!std::getenv("RACE_NOSWAP")) start();
+        start();
     }
 
     void TearDown() override {
@@ -155,12 +155,12 @@ protected:
             return n > 0 && std::string(buf, size_t(n)) == kOutside;
         }
         case Call::create: {
-            // Every other try makes a new file, the rest truncate the old one.
+            // Every other try makes a new file, the rest truncate the old one
+            // (outside, that would show as a change of size).
             bool fresh = race.directory && i % 2;
             int h = dos::create(fresh ? "SUB\\N.TXT" : path.c_str(), 0);
             if (h < 0) return false;
             ++succeeded;
-            dos::write(h, kWritten.data(), uint16_t(kWritten.size()));
             dos::close(h);
             if (fresh) unlinkat(insideFd, "N.TXT", 0);
             return false;
@@ -201,7 +201,7 @@ TEST_P(DosRace, NoEscape) {
         halt();
         dos::resetState();
         build();
-        if (!std::getenv("RACE_NOSWAP")) start();
+        start();
     }
     halt();
     std::cout << GetParam().name << ": " << escapes << " escapes in " << tries << " tries (" << succeeded
