@@ -106,7 +106,7 @@ TEST_P(MouseSetupTest, SetsModeAndFindsTheMouse) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutMouse, MouseSetupTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Mouse, MouseSetupTest, ::testing::Bool());
 
 using CgaCopyTest = DisplayTest;
 

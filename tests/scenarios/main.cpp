@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "scenario.h"
 
@@ -38,6 +39,10 @@ std::string testName(const std::string& program, const std::string& dir) {
     return name;
 }
 
+// ctest runs each case under its name; longer names push its lines past 80
+// columns.
+constexpr size_t kLongestCaseName = 36;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,12 +50,27 @@ int main(int argc, char** argv) {
         const char* program;
         const char* exe;
     } programs[] = {{"mvqn", MVQN_EXE}, {"Trevanic", TREVANIC_EXE}};
+    std::vector<std::string> names;
     for (const auto& p : programs)
         for (const std::string& dir : scenario::findCases(SCENARIO_DIR, p.program)) {
             std::string exe = p.exe, program = p.program;
-            ::testing::RegisterTest("Scenario", testName(program, dir).c_str(), nullptr, nullptr, __FILE__,
-                                    __LINE__, [=]() -> ::testing::Test* { return new CaseTest(dir, exe); });
+            names.push_back(testName(program, dir));
+            ::testing::RegisterTest("Scenario", names.back().c_str(), nullptr, nullptr, __FILE__, __LINE__,
+                                    [=]() -> ::testing::Test* { return new CaseTest(dir, exe); });
         }
+    ::testing::RegisterTest("CaseNames", "FitACtestLine", nullptr, nullptr, __FILE__, __LINE__,
+                            [=]() -> ::testing::Test* {
+                                struct Check : ::testing::Test {
+                                    std::vector<std::string> names;
+                                    void TestBody() override {
+                                        for (const std::string& n : names)
+                                            EXPECT_LE(n.size(), kLongestCaseName) << n;
+                                    }
+                                };
+                                auto* t = new Check;
+                                t->names = names;
+                                return t;
+                            });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
