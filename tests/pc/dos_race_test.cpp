@@ -28,7 +28,7 @@ struct Race {
 };
 
 constexpr int kTries = 100000;
-constexpr unsigned kPause = 40000;  // longest pause between two swaps, in spins
+constexpr unsigned kPause = 200000;  // longest pause between two swaps, in spins
 constexpr int kEnoughEscapes = 20;  // the verdict is clear; stop repairing
 void PrintTo(const Race& race, std::ostream* os) { *os << race.name; }
 
@@ -213,13 +213,15 @@ TEST_P(DosRace, NoEscape) {
     EXPECT_GT(swaps, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Swap, DosRace,
-                         ::testing::Values(Race{"openFile", Call::open, false},
-                                           Race{"openDirectory", Call::open, true},
-                                           Race{"createFile", Call::create, false},
-                                           Race{"createDirectory", Call::create, true},
-                                           Race{"removeFile", Call::remove, false},
-                                           Race{"removeDirectory", Call::remove, true},
-                                           Race{"renameFile", Call::rename, false},
-                                           Race{"renameDirectory", Call::rename, true}),
-                         [](const ::testing::TestParamInfo<Race>& info) { return std::string(info.param.name); });
+// One suite each, so that the races run side by side.
+#define RACE(Name, call, directory) \
+    INSTANTIATE_TEST_SUITE_P(Name, DosRace, ::testing::Values(Race{#Name, Call::call, directory}), \
+                             [](const ::testing::TestParamInfo<Race>&) { return std::string("swapped"); })
+RACE(OpenFile, open, false);
+RACE(OpenDirectory, open, true);
+RACE(CreateFile, create, false);
+RACE(CreateDirectory, create, true);
+RACE(RemoveFile, remove, false);
+RACE(RemoveDirectory, remove, true);
+RACE(RenameFile, rename, false);
+RACE(RenameDirectory, rename, true);
