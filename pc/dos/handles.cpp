@@ -376,8 +376,8 @@ int rename(const char* from, const char* to) {
     // Never onto a host entry DOS cannot see (a link out of the drives), nor
     // onto one made since the look-up.
     if (renameat2(fromDir, a.name.c_str(), toDir, b.given.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL) return -dosError(errno);
-    struct stat l;  // a host file system without the flag
+    if (errno != EINVAL && errno != ENOSYS) return -dosError(errno);
+    struct stat l;  // a host file system (or kernel) without the flag
     if (fstatat(toDir, b.given.c_str(), &l, AT_SYMLINK_NOFOLLOW) == 0) return -kAccessDenied;
     if (renameat(fromDir, a.name.c_str(), toDir, b.given.c_str()) != 0) return -dosError(errno);
     return 0;
