@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <thread>
@@ -28,8 +29,11 @@ struct Race {
 };
 
 constexpr int kTries = 100000;
-constexpr unsigned kPause = 200000;  // longest pause between two swaps, in spins
+// The longest pause between two swaps: a couple of calls, so that swaps fall at
+// every point of the calls, in any build.
+constexpr auto kPause = std::chrono::microseconds(40);
 constexpr int kEnoughEscapes = 20;  // the verdict is clear; stop repairing
+
 void PrintTo(const Race& race, std::ostream* os) { *os << race.name; }
 
 const std::string kInside = "inside", kOutside = "outside";
@@ -104,7 +108,8 @@ protected:
             // point of the calls, without holding the directory all the time.
             for (unsigned n = 0; !stop.load(std::memory_order_relaxed); ++n) {
                 if (renameat2(cFd, swapped(), cFd, "ALT", RENAME_EXCHANGE) == 0) ++swaps;
-                for (unsigned k = (n * 2654435761u) % kPause; k > 0 && !stop.load(std::memory_order_relaxed); --k) {
+                auto until = std::chrono::steady_clock::now() + kPause * ((n * 2654435761u) % 64) / 64;
+                while (std::chrono::steady_clock::now() < until && !stop.load(std::memory_order_relaxed)) {
                 }
             }
         });
