@@ -49,6 +49,7 @@ void setShiftState(uint8_t bits) {
 }
 
 void mouseState(int row, int col, uint16_t buttons) { mouse::hostEvent(row, col, buttons); }
+void mouseWheel(int row, int col, int notches) { mouse::hostWheel(row, col, notches); }
 
 void ctrlBreak() {
     gBreakPending = true;

@@ -40,6 +40,9 @@ void setShiftState(uint8_t bits);              // 0040:0017 modifier bits 01 02 
 // The pointer is at the cell (row, col) with these buttons held (mouse::kLeft ...).
 // The driver works out the condition mask and calls the program's handler.
 void mouseState(int row, int col, uint16_t buttons);
+// The wheel turned by notches (positive towards the user, i.e. scroll down)
+// with the pointer at (row, col).
+void mouseWheel(int row, int col, int notches);
 void ctrlBreak();                              // Ctrl-Break / Ctrl-C from the keyboard
 // Returns and clears a pending Ctrl-Break (used by the DOS console checks).
 bool takeCtrlBreak();

@@ -5,8 +5,10 @@
 namespace pc::input {
 
 namespace {
+
 int gEmptyRun = 0;  // empty queries since the last input activity
-}
+
+}  // namespace
 
 void emptyQuery() {
     InputWait wait = gEmptyRun == 0 ? InputWait::check : InputWait::idle;

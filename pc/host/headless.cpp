@@ -20,7 +20,7 @@ namespace pc {
 
 namespace {
 
-enum class Kind { keys, mouseMove, mousePress, mouseRelease, mouseClick, hold, brk, screen, attrs, wait };
+enum class Kind { keys, mouseMove, mousePress, mouseRelease, mouseClick, mouseWheel, hold, brk, screen, attrs, wait };
 
 struct Action {
     Kind kind;
@@ -31,6 +31,7 @@ struct Action {
     uint8_t bits = 0;
     std::string file;
     uint64_t ms = 0;
+    int notches = 0;
 };
 
 // Splits a line into words; a word in double quotes may hold spaces and
@@ -231,7 +232,7 @@ bool parseLine(const std::string& text, int line, std::vector<Action>& out, std:
         for (char c : bytes) a.strokes.push_back(keys::strokeForByte(uint8_t(c)));
     } else if (cmd == "mouse") {
         if (n < 1) {
-            err = "mouse needs move, press, release or click";
+            err = "mouse needs move, press, release, click or wheel";
             return false;
         }
         const std::string& sub = w[1];
@@ -246,14 +247,22 @@ bool parseLine(const std::string& text, int line, std::vector<Action>& out, std:
         } else if (sub == "release") {
             a.kind = Kind::mouseRelease;
             ok = args == 2 && cell(2);
+        } else if (sub == "wheel") {
+            a.kind = Kind::mouseWheel;
+            long v = 0;
+            bool up = args == 3 && !w[4].empty() && w[4][0] == '-';
+            ok = args == 3 && cell(2) && parseNumber(up ? w[4].substr(1) : w[4], 127, v) && v != 0;
+            a.notches = int(up ? -v : v);
         } else {
             err = "unknown mouse action '" + sub + "'";
             return false;
         }
         if (!ok) {
             if (err.empty()) err = "usage: mouse " + sub + " ROW COL" +
-                                   (sub == "release" ? "" : sub == "move" ? " [BUTTONS]" : " BUTTONS") +
-                                   " (buttons: left, right, middle joined by +)";
+                                   (sub == "release" ? ""
+                                    : sub == "wheel" ? " N (notches -127..127, not 0; negative is up)"
+                                    : sub == "move"  ? " [BUTTONS] (buttons: left, right, middle joined by +)"
+                                                     : " BUTTONS (buttons: left, right, middle joined by +)");
             return false;
         }
     } else if (cmd == "hold") {
@@ -426,6 +435,10 @@ void HeadlessHost::pollInput(InputWait wait) {
         s_->buttons = held;
         break;
     }
+    case Kind::mouseWheel:
+        machine::setShiftState(s_->hold);
+        machine::mouseWheel(a.row, a.col, a.notches);
+        break;
     case Kind::hold:
         s_->hold = a.bits;
         machine::setShiftState(a.bits);

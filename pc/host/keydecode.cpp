@@ -196,10 +196,18 @@ struct Decoded {
     // mouse
     int button = 0;  // SGR button number 0 left 1 middle 2 right 3 none
     bool press = false, release = false, motion = false, ignore = false;
+    int wheel = 0;  // notches, for a wheel report
     int x = 0, y = 0;
 };
 
 constexpr size_t kNeedMore = 0;
+
+// Buttons 64 and 65 are the wheel up and down (one report a notch); 66, 67
+// (sideways) and the extra buttons from 128 on have no int 33h meaning.
+void wheelReport(int cb, bool press, Decoded& d) {
+    d.ignore = (cb & (64 | 128)) != 0;
+    if ((cb & (64 | 128 | 32)) == 64 && (cb & 3) < 2 && press) d.wheel = (cb & 3) == 0 ? -1 : 1;
+}
 
 bool isDigit(uint8_t b) { return b >= '0' && b <= '9'; }
 
@@ -238,7 +246,7 @@ size_t parseCsi(const uint8_t* p, size_t n, bool final, Decoded& d) {
         d.motion = (cb & 32) != 0;
         d.press = !d.motion && d.button != 3;
         d.release = !d.motion && d.button == 3;
-        d.ignore = (cb & 64) != 0;
+        wheelReport(cb, true, d);
         d.mods = uint8_t((cb & 4 ? kShift : 0) | (cb & 8 ? kAlt : 0) | (cb & 16 ? kCtrl : 0));
         d.x = p[4] - 32;
         d.y = p[5] - 32;
@@ -281,7 +289,7 @@ size_t parseCsi(const uint8_t* p, size_t n, bool final, Decoded& d) {
         d.motion = (cb & 32) != 0;
         d.press = fin == 'M' && !d.motion;
         d.release = fin == 'm';
-        d.ignore = (cb & (64 | 128)) != 0;  // wheel and extra buttons: no int 33h event
+        wheelReport(cb, fin == 'M', d);
         d.mods = uint8_t((cb & 4 ? kShift : 0) | (cb & 8 ? kAlt : 0) | (cb & 16 ? kCtrl : 0));
         d.x = v[1];
         d.y = v[2];
@@ -424,7 +432,19 @@ void KeyDecoder::run(bool final, std::vector<InputEvent>& out) {
         out.push_back(e);
     };
     auto emitMouse = [this, &out](const Decoded& d) {
-        if (d.ignore || d.x < 1 || d.y < 1) return;
+        if (d.x < 1 || d.y < 1) return;
+        if (d.wheel != 0) {
+            InputEvent e;
+            e.kind = InputEvent::Kind::wheel;
+            e.shift = d.mods;
+            e.row = d.y - 1;
+            e.col = d.x - 1;
+            e.buttons = buttons_;
+            e.wheel = d.wheel;
+            out.push_back(e);
+            return;
+        }
+        if (d.ignore) return;
         static constexpr uint16_t kBit[4] = {1, 4, 2, 0};  // SGR order is left, middle, right
         uint16_t bit = kBit[d.button & 3];
         if (d.motion) {

@@ -16,12 +16,14 @@ struct InputEvent {
         key,        // ascii/scan as service 0 returns them, with shift
         shiftOnly,  // a key service 0 discards: only the shift state is known
         mouse,      // pointer at (row, col) with buttons held
+        wheel,      // the wheel turned by `wheel` notches at (row, col)
     };
     Kind kind = Kind::key;
     uint8_t ascii = 0, scan = 0;
     uint8_t shift = 0;       // 0040:0017 bits 02 Shift, 04 Ctrl, 08 Alt
     int row = 0, col = 0;    // mouse, cells from 0
     uint16_t buttons = 0;    // mouse, pc::mouse::kLeft | kRight | kMiddle
+    int wheel = 0;           // wheel, notches: positive towards the user (down)
 
     bool operator==(const InputEvent&) const = default;
 };

@@ -20,13 +20,70 @@ void appendNumber(std::string& out, int n) {
     while (len > 0) out += digits[--len];
 }
 
-void moveTo(std::string& out, int row, int col) {
+// A control sequence with an optional count: ESC [ n X, the count left out at 1.
+void csiCount(std::string& out, int n, char final) {
     out += "\x1b[";
-    appendNumber(out, row + 1);
-    out += ';';
-    appendNumber(out, col + 1);
-    out += 'H';
+    if (n != 1) appendNumber(out, n);
+    out += final;
 }
+
+// The SGR state of a PC attribute, as the terminal holds it.
+struct Pen {
+    int fg, bg;
+    bool underline, blink;
+};
+
+Pen penFor(uint8_t attr, bool blink, bool mono) {
+    if (mono) {
+        // The monochrome adapter knows normal, intense, underline, reverse
+        // and invisible; colour bits beyond those mean nothing on it.
+        uint8_t fg = attr & 7, bg = (attr >> 4) & 7;
+        bool blinks = (attr & 0x80) && blink;
+        if (bg == 7 && fg == 0) return {30, 47, false, blinks};
+        if (bg == 0 && fg == 0) return {30, 40, false, blinks};
+        return {(attr & 8) ? 97 : 37, 40, fg == 1, blinks};
+    }
+    int fg = attr & 0x0F, bg = (attr >> 4) & 0x0F;
+    Pen p{(fg & 8 ? 90 : 30) + kAnsi[fg & 7], 0, false, false};
+    if (blink) {
+        p.bg = 40 + kAnsi[bg & 7];
+        p.blink = (bg & 8) != 0;
+    } else {
+        p.bg = (bg & 8 ? 100 : 40) + kAnsi[bg & 7];
+    }
+    return p;
+}
+
+std::string sgrParams(const Pen& p) {
+    std::string s = "0;";
+    appendNumber(s, p.fg);
+    s += ';';
+    appendNumber(s, p.bg);
+    if (p.underline) s += ";4";
+    if (p.blink) s += ";5";
+    return s;
+}
+
+// Only what differs between two pens.
+std::string sgrChange(const Pen& from, const Pen& to) {
+    std::string s;
+    auto add = [&s](int n) {
+        if (!s.empty()) s += ';';
+        appendNumber(s, n);
+    };
+    if (from.fg != to.fg) add(to.fg);
+    if (from.bg != to.bg) add(to.bg);
+    if (from.underline != to.underline) add(to.underline ? 4 : 24);
+    if (from.blink != to.blink) add(to.blink ? 5 : 25);
+    return s;
+}
+
+uint8_t visible(uint8_t ch) { return ch == 0 ? ' ' : ch; }  // NUL shows as a space
+bool blank(uint8_t ch) { return ch == 0 || ch == ' '; }
+
+constexpr int kMaxShift = 4;       // cells a row's tail may move and still be shifted
+constexpr size_t kHideAbove = 256; // larger updates hide the cursor while drawing
+constexpr int kClearAtLeast = 16;  // blank cells of one attribute worth a coloured clear
 
 }  // namespace
 
@@ -38,34 +95,7 @@ int glyphFromUnicode(uint32_t codePoint) {
     return ch >= 0x20 && ch != 0x7F ? ch : -1;
 }
 
-std::string sgrFor(uint8_t attr, bool blink, bool mono) {
-    std::string s = "0;";
-    if (mono) {
-        // The monochrome adapter knows normal, intense, underline, reverse
-        // and invisible; colour bits beyond those mean nothing on it.
-        uint8_t fg = attr & 7, bg = (attr >> 4) & 7;
-        if (bg == 7 && fg == 0) {
-            s += "30;47";
-        } else if (bg == 0 && fg == 0) {
-            s += "30;40";
-        } else {
-            s += (attr & 8) ? "97;40" : "37;40";
-            if (fg == 1) s += ";4";
-        }
-        if ((attr & 0x80) && blink) s += ";5";
-        return s;
-    }
-    int fg = attr & 0x0F, bg = (attr >> 4) & 0x0F;
-    appendNumber(s, (fg & 8 ? 90 : 30) + kAnsi[fg & 7]);
-    s += ';';
-    if (blink) {
-        appendNumber(s, 40 + kAnsi[bg & 7]);
-        if (bg & 8) s += ";5";
-    } else {
-        appendNumber(s, (bg & 8 ? 100 : 40) + kAnsi[bg & 7]);
-    }
-    return s;
-}
+std::string sgrFor(uint8_t attr, bool blink, bool mono) { return sgrParams(penFor(attr, blink, mono)); }
 
 int cursorStyle(uint8_t start, uint8_t end, int charHeight) {
     if ((start & 0x20) || (start & 0x1F) > (end & 0x1F)) return 0;
@@ -80,8 +110,220 @@ void Renderer::invalidate() {
     full_ = true;
     notice_ = false;
     cursorRow_ = cursorCol_ = -1;
-    style_ = -1;
+    style_ = shown_ = -1;
     attr_ = -1;
+}
+
+bool Renderer::differs(const uint8_t* line, int r, int c) const {
+    return !known_[r][c] || visible(shownChar_[r][c]) != visible(line[2 * c]) || shownAttr_[r][c] != line[2 * c + 1];
+}
+
+void Renderer::saveRow(int r, RowState& s) const {
+    std::memcpy(s.ch, shownChar_[r], sizeof s.ch);
+    std::memcpy(s.attr, shownAttr_[r], sizeof s.attr);
+    std::memcpy(s.known, known_[r], sizeof s.known);
+    s.cursorRow = cursorRow_;
+    s.cursorCol = cursorCol_;
+    s.pen = attr_;
+}
+
+void Renderer::restoreRow(int r, const RowState& s) {
+    std::memcpy(shownChar_[r], s.ch, sizeof s.ch);
+    std::memcpy(shownAttr_[r], s.attr, sizeof s.attr);
+    std::memcpy(known_[r], s.known, sizeof s.known);
+    cursorRow_ = s.cursorRow;
+    cursorCol_ = s.cursorCol;
+    attr_ = s.pen;
+}
+
+void Renderer::setPen(std::string& out, uint8_t attr) {
+    if (attr_ == attr) return;
+    Pen to = penFor(attr, blink_, mono_);
+    std::string params = sgrParams(to);
+    if (attr_ >= 0) {
+        std::string change = sgrChange(penFor(uint8_t(attr_), blink_, mono_), to);
+        if (change.size() < params.size()) params = change;
+    }
+    if (!params.empty()) {
+        out += "\x1b[";
+        out += params;
+        out += 'm';
+    }
+    attr_ = attr;
+}
+
+// The shortest way from where the cursor is to (r, c): an absolute move, a
+// relative one, a new line, or the unchanged cells in between written again.
+void Renderer::moveTo(std::string& out, int r, int c) {
+    if (cursorRow_ == r && cursorCol_ == c) return;
+    std::string best = "\x1b[";
+    appendNumber(best, r + 1);
+    if (c > 0) {
+        best += ';';
+        appendNumber(best, c + 1);
+    }
+    best += 'H';
+    auto consider = [&best](const std::string& s) {
+        if (s.size() < best.size()) best = s;
+    };
+    // Along the row from column `from` (known) to c.
+    auto along = [&](int from) {
+        std::string s;
+        if (from == c) return s;
+        if (c > from) {
+            csiCount(s, c - from, 'C');
+            if (c - from <= 6 && attr_ >= 0) {
+                std::string again;
+                bool ok = true;
+                for (int i = from; i < c && ok; ++i) {
+                    ok = known_[r][i] && shownAttr_[r][i] == attr_;
+                    again += glyphUtf8(shownChar_[r][i]);
+                }
+                if (ok && again.size() < s.size()) s = again;
+            }
+        } else if (c == 0) {
+            s = "\r";
+        } else {
+            csiCount(s, from - c, 'D');
+            std::string cr = "\r";
+            csiCount(cr, c, 'C');
+            if (cr.size() < s.size()) s = cr;
+        }
+        return s;
+    };
+    if (cursorRow_ == r && cursorCol_ >= 0) {
+        consider(along(cursorCol_));
+        std::string cha = "\x1b[";
+        appendNumber(cha, c + 1);
+        cha += 'G';
+        consider(cha);
+    }
+    if (cursorRow_ == r && cursorCol_ < 0) consider("\r" + along(0));
+    // CR LF never scrolls here: the page's rows are all on the terminal.
+    if (cursorRow_ >= 0 && r > cursorRow_ && r - cursorRow_ <= 2) {
+        std::string s;
+        for (int i = cursorRow_; i < r; ++i) s += "\r\n";
+        consider(s + along(0));
+    }
+    out += best;
+    cursorRow_ = r;
+    cursorCol_ = c;
+}
+
+void Renderer::drawCell(std::string& out, const uint8_t* line, int r, int c, int termCols) {
+    uint8_t ch = line[2 * c], at = line[2 * c + 1];
+    moveTo(out, r, c);
+    setPen(out, at);
+    out += glyphUtf8(ch);
+    shownChar_[r][c] = ch;
+    shownAttr_[r][c] = at;
+    known_[r][c] = true;
+    // Past the last column the terminal may wait to wrap: only the row is sure
+    // (autowrap is off).
+    cursorCol_ = c + 1 < termCols ? c + 1 : -1;
+}
+
+// One row by cells: a blank tail of one attribute is erased to the end of
+// the row when that is shorter than writing its changed cells.
+void Renderer::drawRow(std::string& out, const uint8_t* line, int r, int cols, int termCols) {
+    int tail = cols;
+    uint8_t tailAttr = line[2 * (cols - 1) + 1];
+    // Erasing to the end of a wider terminal's row is harmless: nothing of ours is there.
+    if (!penFor(tailAttr, blink_, mono_).underline)
+        while (tail > 0 && blank(line[2 * (tail - 1)]) && line[2 * (tail - 1) + 1] == tailAttr) --tail;
+    int eraseAt = cols, lastChanged = cols, changedInTail = 0;
+    for (int c = tail; c < cols; ++c) {
+        if (!differs(line, r, c)) continue;
+        if (eraseAt == cols) eraseAt = c;
+        lastChanged = c;
+        ++changedInTail;
+    }
+    // Three bytes of erase against a byte a space, and the moves between them.
+    bool together = lastChanged - eraseAt + 1 == changedInTail;
+    if (!(changedInTail > 3 || (changedInTail > 1 && !together))) eraseAt = cols;
+    for (int c = 0; c < eraseAt; ++c) {
+        if (!differs(line, r, c)) continue;
+        drawCell(out, line, r, c, termCols);
+        // A run of one cell is its glyph and a repeat count; tmux repeats
+        // only single-byte characters, so a frame line is written out.
+        if (std::strlen(glyphUtf8(line[2 * c])) != 1) continue;
+        int last = c;
+        for (int i = c + 1; i < eraseAt && line[2 * i] == line[2 * c] && line[2 * i + 1] == line[2 * c + 1]; ++i)
+            if (differs(line, r, i)) last = i;
+        int n = last - c;
+        std::string rep;
+        csiCount(rep, n, 'b');
+        if (n < 1 || rep.size() >= size_t(n)) continue;
+        out += rep;
+        for (int i = c + 1; i <= last; ++i) {
+            shownChar_[r][i] = line[2 * c];
+            shownAttr_[r][i] = line[2 * c + 1];
+            known_[r][i] = true;
+        }
+        c = last;
+        cursorCol_ = c + 1 < termCols ? c + 1 : -1;
+    }
+    if (eraseAt < cols) {
+        moveTo(out, r, eraseAt);
+        setPen(out, tailAttr);
+        out += "\x1b[K";
+        for (int c = eraseAt; c < cols; ++c) {
+            shownChar_[r][c] = ' ';
+            shownAttr_[r][c] = tailAttr;
+            known_[r][c] = true;
+        }
+    }
+}
+
+// A row whose changed cells are the old ones moved right or left by k (a
+// character typed or deleted in a line): delete k cells where the run ends
+// and insert k where it starts (or the other way), so that the rest of the
+// row stays where it is, then write the k cells that are new.
+bool Renderer::shiftRow(std::string& out, const uint8_t* line, int r, int cols, int termCols) {
+    int a = 0, b = cols - 1;
+    while (a < cols && !differs(line, r, a)) ++a;
+    while (b > a && !differs(line, r, b)) --b;
+    if (b - a < 2) return false;
+    auto same = [&](int pageCol, int shownCol) {
+        return known_[r][shownCol] && visible(shownChar_[r][shownCol]) == visible(line[2 * pageCol]) &&
+               shownAttr_[r][shownCol] == line[2 * pageCol + 1];
+    };
+    for (int k = 1; k <= kMaxShift && k < b - a; ++k) {
+        bool right = true, left = true;
+        for (int c = a + k; c <= b && (right || left); ++c) {
+            right = right && same(c, c - k);
+            left = left && same(c - k, c);
+        }
+        if (!right && !left) continue;
+        // Both ends are shifted unless the run ends at the terminal's own edge.
+        bool atEdge = b == termCols - 1;
+        int first = right ? a : b - k + 1;  // the new cells
+        if (right) {
+            if (!atEdge) {
+                moveTo(out, r, b - k + 1);
+                csiCount(out, k, 'P');
+            }
+            moveTo(out, r, a);
+            csiCount(out, k, '@');
+            std::memmove(&shownChar_[r][a + k], &shownChar_[r][a], size_t(b - a + 1 - k));
+            std::memmove(&shownAttr_[r][a + k], &shownAttr_[r][a], size_t(b - a + 1 - k));
+            std::memmove(&known_[r][a + k], &known_[r][a], size_t(b - a + 1 - k));
+        } else {
+            moveTo(out, r, a);
+            csiCount(out, k, 'P');
+            if (!atEdge) {
+                moveTo(out, r, b - k + 1);
+                csiCount(out, k, '@');
+            }
+            std::memmove(&shownChar_[r][a], &shownChar_[r][a + k], size_t(b - a + 1 - k));
+            std::memmove(&shownAttr_[r][a], &shownAttr_[r][a + k], size_t(b - a + 1 - k));
+            std::memmove(&known_[r][a], &known_[r][a + k], size_t(b - a + 1 - k));
+        }
+        for (int c = first; c < first + k; ++c) known_[r][c] = false;  // blanks of unknown colour
+        for (int c = first; c < first + k; ++c) drawCell(out, line, r, c, termCols);
+        return true;
+    }
+    return false;
 }
 
 std::string Renderer::render(const Frame& f, int termRows, int termCols) {
@@ -95,7 +337,7 @@ std::string Renderer::render(const Frame& f, int termRows, int termCols) {
             appendNumber(out, rows);
             notice_ = true;
             full_ = true;
-            style_ = 0;
+            shown_ = 0;
             attr_ = -1;
             cursorRow_ = cursorCol_ = -1;
         }
@@ -103,60 +345,92 @@ std::string Renderer::render(const Frame& f, int termRows, int termCols) {
     }
     if (notice_ || rows != shownRows_ || f.blink != blink_ || f.mono != mono_) full_ = true;
     notice_ = false;
-    bool full = full_;
-    if (full) {
-        out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
-        attr_ = -1;
-        cursorRow_ = 0;
-        cursorCol_ = 0;
-        style_ = 0;
+    std::string body;
+    // Where the cursor and the pen were: a small update that ends there can
+    // save and restore them (DECSC, DECRC) for less than a move back.
+    const int startRow = cursorRow_, startCol = cursorCol_, startPen = attr_;
+    const bool fromStart = !full_;
+    if (full_) {
         shownRows_ = rows;
         blink_ = f.blink;
         mono_ = f.mono;
         full_ = false;
+        // Clear in the colour of the commonest blank, so those cells need nothing more.
+        int count[256] = {};
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                const uint8_t* cell = f.cells + size_t(r) * size_t(f.stride) + 2 * c;
+                if (blank(cell[0])) ++count[cell[1]];
+            }
+        int clear = 0;
+        for (int a = 1; a < 256; ++a)
+            if (count[a] > count[clear]) clear = a;
+        bool coloured = count[clear] >= kClearAtLeast && !penFor(uint8_t(clear), blink_, mono_).underline;
+        attr_ = -1;
+        if (coloured) setPen(body, uint8_t(clear));
+        else body += "\x1b[0m";
+        body += "\x1b[H\x1b[2J";
+        cursorRow_ = cursorCol_ = 0;
+        for (int r = 0; r < kMaxRows; ++r)
+            for (int c = 0; c < kMaxCols; ++c) {
+                shownChar_[r][c] = ' ';
+                shownAttr_[r][c] = uint8_t(clear);
+                known_[r][c] = coloured;
+            }
+        style_ = shown_ = -1;  // the terminal may have lost them too
     }
-    bool drew = false;
     for (int r = 0; r < rows; ++r) {
         const uint8_t* line = f.cells + size_t(r) * size_t(f.stride);
-        for (int c = 0; c < cols; ++c) {
-            uint8_t ch = line[2 * c], at = line[2 * c + 1];
-            if (!full && shownChar_[r][c] == ch && shownAttr_[r][c] == at) continue;
-            if (!drew && style_ != 0) {
-                out += "\x1b[?25l";  // no cursor flying over the cells
-                style_ = -1;
+        bool changed = false;
+        for (int c = 0; c < cols && !changed; ++c) changed = differs(line, r, c);
+        if (!changed) continue;
+        RowState before;
+        saveRow(r, before);
+        std::string byCells;
+        drawRow(byCells, line, r, cols, termCols);
+        RowState cells;
+        saveRow(r, cells);
+        restoreRow(r, before);
+        std::string shifted;
+        if (shiftRow(shifted, line, r, cols, termCols)) {
+            // The shift covers only the changed run; the rest of the row is as it was.
+            if (shifted.size() < byCells.size()) {
+                body += shifted;
+                continue;
             }
-            drew = true;
-            if (cursorRow_ != r || cursorCol_ != c) moveTo(out, r, c);
-            if (attr_ != at) {
-                out += "\x1b[";
-                out += sgrFor(at, f.blink, f.mono);
-                out += 'm';
-                attr_ = at;
-            }
-            out += glyphUtf8(ch);
-            shownChar_[r][c] = ch;
-            shownAttr_[r][c] = at;
-            cursorRow_ = r;
-            // After the last column the terminal waits to wrap: position unknown.
-            cursorCol_ = c + 1 < termCols ? c + 1 : -1;
-            if (cursorCol_ < 0) cursorRow_ = -1;
         }
+        restoreRow(r, cells);
+        body += byCells;
     }
+    if (!body.empty() && shown_ != 0 && body.size() > kHideAbove) {
+        out += "\x1b[?25l";  // no cursor flying over a large update
+        shown_ = 0;
+    }
+    out += body;
     bool onPage = f.cursorRow >= 0 && f.cursorRow < rows && f.cursorCol >= 0 && f.cursorCol < cols;
     int style = f.cursorVisible && onPage ? cursorStyle(f.cursorStart, f.cursorEnd, f.charHeight) : 0;
     if (style == 0) {
-        if (style_ != 0) out += "\x1b[?25l";
+        if (shown_ != 0) out += "\x1b[?25l";
+        shown_ = 0;
     } else {
-        if (cursorRow_ != f.cursorRow || cursorCol_ != f.cursorCol) moveTo(out, f.cursorRow, f.cursorCol);
-        cursorRow_ = f.cursorRow;
-        cursorCol_ = f.cursorCol;
+        std::string back;
+        moveTo(back, f.cursorRow, f.cursorCol);
+        if (fromStart && !body.empty() && back.size() > 4 && startRow == f.cursorRow && startCol == f.cursorCol &&
+            startRow >= 0 && startCol >= 0 && out.size() == body.size()) {
+            out = "\x1b" "7" + out + "\x1b" "8";
+            attr_ = startPen;
+        } else {
+            out += back;
+        }
         if (style_ != style) {
             out += "\x1b[";
             appendNumber(out, style);
-            out += " q\x1b[?25h";
+            out += " q";
+            style_ = style;
         }
+        if (shown_ != 1) out += "\x1b[?25h";
+        shown_ = 1;
     }
-    style_ = style;
     return out;
 }
 

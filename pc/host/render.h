@@ -32,6 +32,12 @@ std::string sgrFor(uint8_t attr, bool blink, bool mono = false);
 // when the cursor is hidden.
 int cursorStyle(uint8_t start, uint8_t end, int charHeight);
 
+// Sends what changed at the fewest bytes it can: short unchanged gaps are
+// written again rather than jumped, blank row tails are erased, only the
+// colours that change are set, and a row whose tail moved by a few cells is
+// shifted with the terminal's insert and delete character. Erases and shifts
+// rely on the terminal filling with the current background (as xterm, tmux
+// and their kin do).
 class Renderer {
 public:
     Renderer() { invalidate(); }
@@ -44,13 +50,30 @@ public:
 
 private:
     static constexpr int kMaxRows = 50, kMaxCols = 80;
+    // What one row of the terminal shows, and where its cursor and pen are.
+    struct RowState {
+        uint8_t ch[kMaxCols], attr[kMaxCols];
+        bool known[kMaxCols];
+        int cursorRow, cursorCol, pen;
+    };
+    void saveRow(int r, RowState& s) const;
+    void restoreRow(int r, const RowState& s);
+    bool differs(const uint8_t* line, int r, int c) const;
+    void drawRow(std::string& out, const uint8_t* line, int r, int cols, int termCols);
+    bool shiftRow(std::string& out, const uint8_t* line, int r, int cols, int termCols);
+    void drawCell(std::string& out, const uint8_t* line, int r, int c, int termCols);
+    void moveTo(std::string& out, int r, int c);
+    void setPen(std::string& out, uint8_t attr);
+
     uint8_t shownChar_[kMaxRows][kMaxCols];
     uint8_t shownAttr_[kMaxRows][kMaxCols];
+    bool known_[kMaxRows][kMaxCols];  // false: the terminal's cell is not known
     bool full_ = true;         // next frame redraws everything
     bool notice_ = false;      // the too-small notice is showing
     int shownRows_ = 0;
-    int cursorRow_ = -1, cursorCol_ = -1;  // where the terminal's cursor is
-    int style_ = -1;           // cursor style sent, 0 hidden, -1 unknown
+    int cursorRow_ = -1, cursorCol_ = -1;  // where the terminal's cursor is, -1 unknown
+    int style_ = -1;           // cursor shape sent (DECSCUSR), -1 unknown
+    int shown_ = -1;           // cursor shown 1, hidden 0, -1 unknown
     int attr_ = -1;            // attribute in force, -1 unknown
     bool blink_ = false, mono_ = false;
 };

@@ -29,6 +29,9 @@ constexpr int kEscapeWaitMs = 30;   // a lone ESC is Escape after this long
 constexpr int kSequenceWaitMs = 500;  // the rest of a sequence cut off by the tty
 constexpr int kIdleWaitMs = 20;     // a polling program sleeps this long a query
 constexpr int kLongWorkFrameMs = 50;
+// Processor time between two input queries above which the program is
+// taken to be working, not only polling (a poll loop takes microseconds).
+constexpr uint64_t kWorkMicroseconds = 1000;
 
 const char kEnterScreen[] =
     "\x1b[?1049h"   // alternate screen
@@ -41,12 +44,12 @@ const char kLeaveScreen[] =
     "\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b>\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 // Shared with the signal handlers, hence plain and volatile.
-struct termios g_saved;
-volatile sig_atomic_t g_haveSaved = 0;
-volatile sig_atomic_t g_rawOn = 0;
-volatile sig_atomic_t g_screenOn = 0;
-volatile sig_atomic_t g_resized = 0;
-volatile sig_atomic_t g_redraw = 0;
+struct termios gSaved;
+volatile sig_atomic_t gHaveSaved = 0;
+volatile sig_atomic_t gRawOn = 0;
+volatile sig_atomic_t gScreenOn = 0;
+volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gRedraw = 0;
 
 void writeRaw(const char* s, size_t n) {
     while (n > 0) {
@@ -61,8 +64,8 @@ void writeRaw(const char* s, size_t n) {
 }
 
 void enterRaw() {
-    if (!g_haveSaved) return;
-    struct termios t = g_saved;
+    if (!gHaveSaved) return;
+    struct termios t = gSaved;
     t.c_iflag &= tcflag_t(~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON));
     t.c_oflag &= tcflag_t(~OPOST);
     t.c_lflag &= tcflag_t(~(ECHO | ECHONL | ICANON | ISIG | IEXTEN));
@@ -71,23 +74,23 @@ void enterRaw() {
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
     ::tcsetattr(kIn, TCSADRAIN, &t);
-    g_rawOn = 1;
+    gRawOn = 1;
 }
 
 void enterScreen() {
     writeRaw(kEnterScreen, sizeof kEnterScreen - 1);
-    g_screenOn = 1;
+    gScreenOn = 1;
 }
 
 // Async-signal-safe: write() and tcsetattr() only.
 void restoreTerminal() {
-    if (g_screenOn) {
+    if (gScreenOn) {
         writeRaw(kLeaveScreen, sizeof kLeaveScreen - 1);
-        g_screenOn = 0;
+        gScreenOn = 0;
     }
-    if (g_rawOn) {
-        ::tcsetattr(kIn, TCSADRAIN, &g_saved);
-        g_rawOn = 0;
+    if (gRawOn) {
+        ::tcsetattr(kIn, TCSADRAIN, &gSaved);
+        gRawOn = 0;
     }
 }
 
@@ -101,7 +104,7 @@ void installHandler(int sig, void (*handler)(int), int flags = 0) {
 }
 
 // A crash from a stack overflow still gets the terminal back.
-alignas(16) char g_signalStack[64 * 1024];
+alignas(16) char gSignalStack[64 * 1024];
 
 // Termination and crashes: put the terminal back, then die of the signal.
 void onFatal(int sig) {
@@ -111,13 +114,13 @@ void onFatal(int sig) {
 }
 
 void onContinue(int) {
-    if (g_rawOn) enterRaw();  // stopped from outside: the shell may have changed the modes
-    g_redraw = 1;
+    if (gRawOn) enterRaw();  // stopped from outside: the shell may have changed the modes
+    gRedraw = 1;
 }
 
 void onStop(int) {
     int saved = errno;
-    bool screen = g_screenOn, raw = g_rawOn;
+    bool screen = gScreenOn, raw = gRawOn;
     restoreTerminal();
     ::signal(SIGTSTP, SIG_DFL);
     sigset_t set;
@@ -129,11 +132,18 @@ void onStop(int) {
     installHandler(SIGTSTP, onStop);
     if (raw) enterRaw();
     if (screen) enterScreen();
-    g_redraw = 1;
+    gRedraw = 1;
     errno = saved;
 }
 
-void onResize(int) { g_resized = 1; }
+void onResize(int) { gResized = 1; }
+
+// Processor time of the process: what a program spends between two queries.
+uint64_t cpuMicroseconds() {
+    struct timespec ts;
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
+}
 
 uint64_t monotonicMs() {
     struct timespec ts;
@@ -145,12 +155,12 @@ class TerminalHost : public Host {
 public:
     TerminalHost() {
         start_ = monotonicMs();
-        if (::tcgetattr(kIn, &g_saved) == 0) g_haveSaved = 1;
+        if (::tcgetattr(kIn, &gSaved) == 0) gHaveSaved = 1;
         std::atexit(restoreTerminal);
         stack_t ss;
         std::memset(&ss, 0, sizeof ss);
-        ss.ss_sp = g_signalStack;
-        ss.ss_size = sizeof g_signalStack;
+        ss.ss_sp = gSignalStack;
+        ss.ss_size = sizeof gSignalStack;
         ::sigaltstack(&ss, nullptr);
         for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
             installHandler(sig, onFatal, SA_ONSTACK);
@@ -163,6 +173,11 @@ public:
     ~TerminalHost() override { restoreTerminal(); }
 
     void pollInput(InputWait wait) override {
+        // A query may become a sleep until input (see IdleWatch); that still
+        // ends for the Escape timeout, a resize and a resume.
+        uint64_t version = machine::pageVersion(), cpu = cpuMicroseconds();
+        bool worked = version != versionAtQuery_ || cpu - cpuAtQuery_ >= kWorkMicroseconds;
+        wait = idle_.wait(wait, worked);
         serviceSignals();
         if (wait == InputWait::check) presentIfDue();
         else present();
@@ -173,9 +188,12 @@ public:
         }
         if (queue_.empty()) readInput(wait);
         if (!queue_.empty()) deliverNext();
+        versionAtQuery_ = machine::pageVersion();
+        cpuAtQuery_ = cpuMicroseconds();
     }
 
     uint64_t clockMs() override {
+        idle_.clockRead();
         uint64_t now = monotonicMs();
         if (now - lastPresent_ >= kLongWorkFrameMs) presentIfDue();
         return now - start_;
@@ -208,14 +226,14 @@ private:
     }
 
     void serviceSignals() {
-        if (g_resized) {
-            g_resized = 0;
+        if (gResized) {
+            gResized = 0;
             querySize();
             renderer_.invalidate();
             dirty_ = true;
         }
-        if (g_redraw) {
-            g_redraw = 0;
+        if (gRedraw) {
+            gRedraw = 0;
             renderer_.invalidate();
             dirty_ = true;
         }
@@ -242,7 +260,7 @@ private:
 
     void present() {
         uint64_t version = machine::pageVersion();
-        if (!g_screenOn) {
+        if (!gScreenOn) {
             if (started_ || !outputSeen(version)) return;
             started_ = true;
             enterScreen();
@@ -331,14 +349,17 @@ private:
         queue_.pop_front();
         deliverInput(e, bios::textRows());
         shiftHeld_ = e.shift != 0;
+        idle_.inputDelivered();
     }
 
     KeyDecoder decoder_;
     Renderer renderer_;
+    IdleWatch idle_;
     std::deque<InputEvent> queue_;
     std::string console_;
     uint64_t start_ = 0, lastPresent_ = 0, escDeadline_ = 0;
     uint64_t initialVersion_ = 0, shownVersion_ = 0;
+    uint64_t versionAtQuery_ = 0, cpuAtQuery_ = 0;  // as the previous query left them
     int termRows_ = 25, termCols_ = 80;
     bool started_ = false, baselineTaken_ = false, consoleSeen_ = false, dirty_ = true, shiftHeld_ = false;
 };
@@ -349,11 +370,19 @@ void deliverInput(const InputEvent& e, int pageRows) {
     machine::setShiftState(e.shift);
     if (e.kind == InputEvent::Kind::key) {
         machine::pushKey(e.ascii, e.scan);
-    } else if (e.kind == InputEvent::Kind::mouse) {
+    } else if (e.kind == InputEvent::Kind::mouse || e.kind == InputEvent::Kind::wheel) {
         int row = e.row < 0 ? 0 : e.row >= pageRows ? pageRows - 1 : e.row;
         int col = e.col < 0 ? 0 : e.col >= 80 ? 79 : e.col;
-        machine::mouseState(row, col, e.buttons);
+        if (e.kind == InputEvent::Kind::mouse) machine::mouseState(row, col, e.buttons);
+        else machine::mouseWheel(row, col, e.wheel);
     }
+}
+
+InputWait IdleWatch::wait(InputWait asked, bool worked) {
+    if (asked == InputWait::check || worked) run_ = 0;
+    if (asked != InputWait::idle) return asked;
+    if (run_ < kIdleBeforeSleep) ++run_;
+    return run_ >= kIdleBeforeSleep && !clockRead_ ? InputWait::block : InputWait::idle;
 }
 
 void queueInput(std::deque<InputEvent>& queue, const InputEvent& e) {
@@ -362,10 +391,22 @@ void queueInput(std::deque<InputEvent>& queue, const InputEvent& e) {
         return q.kind == InputEvent::Kind::mouse && q.buttons == e.buttons && q.shift == e.shift;
     };
     // The one before must match too, or the last one is a button change.
-    if (e.kind == InputEvent::Kind::mouse && n >= 2 && sameMouse(queue[n - 1]) && sameMouse(queue[n - 2]))
+    if (e.kind == InputEvent::Kind::mouse && n >= 2 && sameMouse(queue[n - 1]) && sameMouse(queue[n - 2])) {
         queue.back() = e;
-    else
-        queue.push_back(e);
+        return;
+    }
+    // Notches of a spin that the program has not taken yet add up, in one direction.
+    if (e.kind == InputEvent::Kind::wheel && n >= 1) {
+        InputEvent& q = queue.back();
+        if (q.kind == e.kind && q.shift == e.shift && q.buttons == e.buttons && (q.wheel > 0) == (e.wheel > 0) &&
+            q.wheel + e.wheel >= -127 && q.wheel + e.wheel <= 127) {
+            q.wheel += e.wheel;
+            q.row = e.row;
+            q.col = e.col;
+            return;
+        }
+    }
+    queue.push_back(e);
 }
 
 std::string consoleUtf8(const char* text, size_t length) {

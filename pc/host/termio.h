@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 
+#include "pc/host.h"
 #include "pc/host/keydecode.h"
 
 namespace pc {
@@ -16,8 +17,33 @@ void deliverInput(const InputEvent& event, int pageRows);
 
 // Queues decoded input for delivery, one event per input query. A run of
 // pointer motions with the same buttons and shift is cut to its last one, so
-// a program that is slow to ask does not replay the whole path.
+// a program that is slow to ask does not replay the whole path; wheel
+// notches in one direction add up.
 void queueInput(std::deque<InputEvent>& queue, const InputEvent& event);
+
+// Tells a program that only waits for input from one that times something
+// or works between its queries. One that keeps polling, with nothing done in
+// between (no drawing, no work worth the name) and no clock read since its
+// last input (or its start), cannot be timing anything: after a few idle
+// queries the host may sleep until input arrives instead of waking every few
+// milliseconds.
+class IdleWatch {
+public:
+    // What the host does for a query that found nothing: as asked, or block.
+    // worked: the program drew or computed since its previous query.
+    InputWait wait(InputWait asked, bool worked);
+    void clockRead() { clockRead_ = true; }
+    void inputDelivered() {
+        clockRead_ = false;
+        run_ = 0;
+    }
+
+    static constexpr int kIdleBeforeSleep = 5;  // idle queries in a row
+
+private:
+    int run_ = 0;             // idle queries since the last check, input or work
+    bool clockRead_ = false;  // the program read the clock since its last input
+};
 
 // Console text (code page 437) as UTF-8 for the normal screen; control codes
 // other than CR, LF, tab and backspace are left out.

@@ -23,8 +23,15 @@ struct Driver {
     Handler handler = nullptr;
     uint16_t cursorType = 0, cursorA = 0xFFFF, cursorB = 0x7700;
     uint16_t mickeyX = 8, mickeyY = 16;
+    bool wheelOn = false;         // the program asked for the wheel (11h)
+    int wheelSince = 0;           // notches since the last status read, -128..127
 };
 Driver gDriver;
+
+int clampWheel(int notches) { return std::clamp(notches, -128, 127); }
+
+// The wheel's movement as the high byte of a button word.
+uint16_t wheelByte(int notches) { return uint16_t(uint8_t(int8_t(clampWheel(notches))) << 8); }
 
 uint16_t clampTo(int v, uint16_t lo, uint16_t hi) {
     return uint16_t(std::clamp(v, int(lo), int(hi)) & ~7);
@@ -82,15 +89,18 @@ void getStatus(uint16_t& buttons, uint16_t& x, uint16_t& y) {
     // change found input; one that tells nothing new found nothing pending,
     // so a program waiting for a release it has already been given is not
     // taken for a program waiting for more.
-    if (answer() == gDriver.shownButtons && gDriver.x == gDriver.shownX && gDriver.y == gDriver.shownY)
+    if (answer() == gDriver.shownButtons && gDriver.x == gDriver.shownX && gDriver.y == gDriver.shownY &&
+        gDriver.wheelSince == 0)
         input::emptyQuery();
     else
         input::activity();
     buttons = answer();
+    gDriver.shownButtons = buttons;
+    buttons |= wheelByte(gDriver.wheelSince);
+    gDriver.wheelSince = 0;
     gDriver.pressedSince = 0;
     x = gDriver.x;
     y = gDriver.y;
-    gDriver.shownButtons = buttons;
     gDriver.shownX = x;
     gDriver.shownY = y;
 }
@@ -139,6 +149,24 @@ void setEventHandler(uint16_t mask, Handler handler) {
 void setMickeyRatio(uint16_t horizontal, uint16_t vertical) {
     gDriver.mickeyX = horizontal;
     gDriver.mickeyY = vertical;
+}
+
+uint16_t checkWheel() {
+    if (!installed()) return 0;
+    gDriver.wheelOn = true;
+    gDriver.wheelSince = 0;
+    return 0x574D;
+}
+
+void hostWheel(int row, int col, int notches) {
+    // To a program that never asked, the wheel is not there: not even a motion.
+    if (!installed() || !gDriver.wheelOn) return;
+    hostEvent(row, col, gDriver.buttons);  // the pointer gets there first, as a motion
+    if (notches == 0) return;
+    gDriver.wheelSince = clampWheel(gDriver.wheelSince + clampWheel(notches));
+    input::activity();
+    if ((gDriver.handlerMask & kWheel) && gDriver.handler)
+        gDriver.handler(kWheel, uint16_t(wheelByte(notches) | gDriver.buttons), gDriver.x, gDriver.y);
 }
 
 void hostEvent(int row, int col, uint16_t buttons) {

@@ -1,6 +1,7 @@
 // Shows what the PC receives: for each key "key AA SS shift FF" (ASCII, scan
 // code, shift flags in hex) and for each mouse event "mouse mask MM buttons B
-// x X y Y shift FF". Ctrl+Q twice in a row ends it. PC_TEST_CRASH=segv, abort
+// x X y Y shift FF" (the wheel's notches in the high byte of B, mask 80).
+// Ctrl+Q twice in a row ends it. PC_TEST_CRASH=segv, abort
 // or stack (an overflow) makes it crash at the first key, for the terminal restore tests.
 // "keytest poll" waits by asking for a key again and again, as an editor
 // between keystrokes does, instead of one blocking read. "keytest console"
@@ -77,7 +78,8 @@ int keytestMain(int argc, char** argv) {
     putLine(1, poll ? " Ctrl+Q twice ends it (polling)" : " Ctrl+Q twice ends it", kHelp);
     pc::bios::setCursorPos(1, 21);
     if (pc::mouse::reset() != 0) {
-        pc::mouse::setEventHandler(0x7F, onMouse);
+        bool wheel = pc::mouse::checkWheel() == 0x574D;
+        pc::mouse::setEventHandler(wheel ? 0xFF : 0x7F, onMouse);
         pc::mouse::show();
     }
     bool quitPressed = false;

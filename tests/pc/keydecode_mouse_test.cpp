@@ -24,13 +24,17 @@ void record(uint16_t mask, uint16_t buttons, uint16_t x, uint16_t y) {
     gCalls += buf;
 }
 
-std::string deliver(const std::string& hex) {
+// With wheel, the program has asked for the wheel extension.
+std::string deliver(const std::string& hex, bool wheel = false) {
     pc::setProfile(pc::Profile{});
     pc::resetMachine();
     gCalls.clear();
     EXPECT_EQ(pc::mouse::reset(), 0xFFFF);
     pc::mouse::setPosition(0, 0);
-    pc::mouse::setEventHandler(0x7F, record);
+    if (wheel) {
+        EXPECT_EQ(pc::mouse::checkWheel(), 0x574D);
+    }
+    pc::mouse::setEventHandler(wheel ? 0xFF : 0x7F, record);
     std::vector<uint8_t> bytes = keytable::hexBytes(hex);
     for (const pc::InputEvent& e : pc::decodeAll(bytes.data(), bytes.size())) pc::deliverInput(e, 25);
     return gCalls;
@@ -62,6 +66,40 @@ TEST(KeyDecodeMouse, ReportsBecomeDriverEvents) {
         {"1b 5b 3c 36 34 3b 35 3b 35 4d", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(deliver(c.bytes), c.calls) << c.bytes;
+}
+
+// SGR 64 is the wheel up (-1, high byte FF), 65 down (+1); the report's
+// position and modifiers come along.
+TEST(KeyDecodeMouse, WheelReportsToEvents) {
+    struct Case {
+        const char* bytes;
+        const char* calls;
+    };
+    const Case cases[] = {
+        {"1b 5b 3c 36 35 3b 31 3b 31 4d", "80 b256 0,0 s00"},
+        {"1b 5b 3c 36 34 3b 31 3b 31 4d", "80 b65280 0,0 s00"},
+        {"1b 5b 3c 36 35 3b 35 3b 33 4d", "01 b0 32,16 s00 | 80 b256 32,16 s00"},
+        {"1b 5b 3c 38 31 3b 31 3b 31 4d", "80 b256 0,0 s04"},                         // Ctrl+wheel down
+        {"1b 5b 3c 30 3b 31 3b 31 4d 1b 5b 3c 36 35 3b 31 3b 31 4d", "02 b1 0,0 s00 | 80 b257 0,0 s00"},
+        {"1b 5b 3c 36 36 3b 31 3b 31 4d 1b 5b 3c 36 37 3b 31 3b 31 4d", ""},    // sideways
+        {"1b 5b 3c 31 32 38 3b 31 3b 31 4d", ""},                                // button 8
+        {"1b 5b 3c 36 35 3b 31 3b 31 6d", ""},                                   // no wheel "release"
+        {"1b 5b 4d 61 21 21", "80 b256 0,0 s00"},                                 // X10 form, down
+    };
+    for (const Case& c : cases) EXPECT_EQ(deliver(c.bytes, true), c.calls) << c.bytes;
+}
+
+TEST(KeyDecodeMouse, WheelNotchesQueuedAddUp) {
+    std::string hex;
+    for (int i = 0; i < 3; ++i) hex += " 1b 5b 3c 36 35 3b 31 3b 31 4d";  // 3 down
+    hex += " 1b 5b 3c 36 34 3b 32 3b 31 4d";                            // 1 up
+    hex += " 1b 5b 3c 38 30 3b 32 3b 31 4d";                            // Ctrl+up
+    std::vector<uint8_t> bytes = keytable::hexBytes(hex);
+    std::deque<pc::InputEvent> queue;
+    for (const pc::InputEvent& e : pc::decodeAll(bytes.data(), bytes.size())) pc::queueInput(queue, e);
+    std::vector<int> got;
+    for (const pc::InputEvent& e : queue) got.push_back(e.kind == pc::InputEvent::Kind::wheel ? e.wheel : 99);
+    EXPECT_EQ(got, (std::vector<int>{3, -1, -1}));
 }
 
 TEST(KeyDecodeMouse, KeysCarryTheirShiftState) {

@@ -19,6 +19,9 @@ inline void PrintTo(const InputEvent& e, std::ostream* os) {
     char buf[96];
     if (e.kind == InputEvent::Kind::mouse)
         snprintf(buf, sizeof buf, "{mouse row %d col %d buttons %u shift %02X}", e.row, e.col, e.buttons, e.shift);
+    else if (e.kind == InputEvent::Kind::wheel)
+        snprintf(buf, sizeof buf, "{wheel %d row %d col %d buttons %u shift %02X}", e.wheel, e.row, e.col, e.buttons,
+                 e.shift);
     else if (e.kind == InputEvent::Kind::shiftOnly)
         snprintf(buf, sizeof buf, "{no key, shift %02X}", e.shift);
     else

@@ -119,6 +119,13 @@ InputEvent mouse(int row, int col, uint16_t buttons, uint8_t shift = 0) {
     return e;
 }
 
+InputEvent wheel(int row, int col, int notches, uint16_t buttons = 0) {
+    InputEvent e = mouse(row, col, buttons);
+    e.kind = InputEvent::Kind::wheel;
+    e.wheel = notches;
+    return e;
+}
+
 TEST(KeyDecode, Sequences) {
     const Case cases[] = {
         {"1b 4f 45", {key('5', 0x4C, 0)}},                     // keypad 5, NumLock off
@@ -157,7 +164,10 @@ TEST(KeyDecode, MouseReports) {
         {"1b 5b 3c 38 3b 33 3b 34 4d", {mouse(3, 2, 1, 0x08)}},                            // Alt
         {"1b 5b 3c 31 36 3b 33 3b 34 4d", {mouse(3, 2, 1, 0x04)}},                         // Ctrl
         {"1b 5b 3c 35 31 3b 33 3b 34 4d", {mouse(3, 2, 0, 0x04)}},                         // Ctrl+motion
-        {"1b 5b 3c 36 34 3b 33 3b 34 4d", {}},                                             // wheel
+        {"1b 5b 3c 36 34 3b 33 3b 34 4d", {wheel(3, 2, -1)}},                              // wheel up
+        {"1b 5b 3c 30 3b 31 3b 31 4d 1b 5b 3c 36 35 3b 31 3b 31 4d",
+         {mouse(0, 0, 1), wheel(0, 0, 1, 1)}},                                             // down, left held
+        {"1b 5b 3c 36 36 3b 33 3b 34 4d", {}},                                             // sideways
         {"1b 5b 4d 20 25 23 1b 5b 4d 23 25 23", {mouse(2, 4, 1), mouse(2, 4, 0)}},         // X10 form
         {"1b 1b 5b 3c 30 3b 31 3b 31 4d", {key(0x1B, 0x01, 0), mouse(0, 0, 1)}},           // Esc just before
     };

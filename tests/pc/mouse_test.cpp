@@ -31,13 +31,17 @@ protected:
     }
     void TearDown() override { setHost(nullptr); }
 
-    // Carries out the script line by line with the handler installed for mask.
-    static std::string calls(const std::string& script, uint16_t mask = 0x7F) {
+    // Carries out the script line by line with the handler installed for
+    // mask, after asking for the wheel when wheel is set.
+    static std::string calls(const std::string& script, uint16_t mask = 0x7F, bool wheel = false) {
         gCalls.clear();
         resetMachine();
         HeadlessHost host(script);
         setHost(&host);
         EXPECT_EQ(mouse::reset(), 0xFFFF);
+        if (wheel) {
+            EXPECT_EQ(mouse::checkWheel(), 0x574D);
+        }
         mouse::setEventHandler(mask, record);
         try {
             for (;;) host.pollInput(InputWait::idle);
@@ -70,6 +74,57 @@ TEST_F(MouseTest, HostEventsBecomeHandlerCalls) {
         {"mouse press 5 5 left\nmouse move 6 6 left", 0x02, "02 b1 40,40 s00"},
     };
     for (const Case& c : cases) EXPECT_EQ(calls(c.script, c.mask), c.calls) << c.script;
+}
+
+// The movement is the signed high byte of buttons: FD00 is 3 notches up.
+TEST_F(MouseTest, WheelOnlyWhenAskedFor) {
+    struct Case {
+        const char* script;
+        uint16_t mask;
+        bool wheel;
+        const char* calls;
+    } cases[] = {
+        {"mouse move 3 4\nmouse wheel 3 4 1", 0xFF, true, "01 b0 32,24 s00 | 80 b256 32,24 s00"},
+        {"mouse move 3 4\nmouse wheel 3 4 -3", 0xFF, true, "01 b0 32,24 s00 | 80 b64768 32,24 s00"},
+        {"mouse move 3 4\nmouse wheel 3 4 127", 0xFF, true, "01 b0 32,24 s00 | 80 b32512 32,24 s00"},
+        // The pointer moves there first; a button held stays in the low byte.
+        {"mouse press 1 1 left\nmouse wheel 2 2 2", 0xFF, true,
+         "03 b1 8,8 s00 | 01 b1 16,16 s00 | 80 b513 16,16 s00"},
+        {"hold ctrl\nmouse move 3 4\nmouse wheel 3 4 1", 0x80, true, "80 b256 32,24 s04"},
+        // A program that never called 11h, or a handler without the bit, sees no wheel.
+        {"mouse move 3 4\nmouse wheel 3 4 1", 0xFF, false, "01 b0 32,24 s00"},
+        {"mouse move 3 4\nmouse wheel 3 4 1", 0x7F, true, "01 b0 32,24 s00"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(calls(c.script, c.mask, c.wheel), c.calls) << c.script;
+}
+
+TEST_F(MouseTest, StatusCarriesTheWheel) {
+    mouse::reset();
+    uint16_t b, x, y;
+    machine::mouseWheel(2, 2, 1);
+    mouse::getStatus(b, x, y);
+    EXPECT_EQ(b, 0) << "not asked for: no wheel";
+    EXPECT_EQ(mouse::checkWheel(), 0x574D);
+    machine::mouseState(2, 2, mouse::kRight);
+    machine::mouseWheel(2, 2, 2);
+    machine::mouseWheel(2, 2, 3);
+    mouse::getStatus(b, x, y);
+    EXPECT_EQ(b, 0x0500 | mouse::kRight);
+    mouse::getStatus(b, x, y);
+    EXPECT_EQ(b, mouse::kRight) << "read once";
+    for (int i = 0; i < 3; ++i) machine::mouseWheel(2, 2, -100);
+    mouse::getStatus(b, x, y);
+    EXPECT_EQ(b, 0x8000 | mouse::kRight) << "clamped at -128";
+    mouse::reset();
+    machine::mouseWheel(2, 2, 1);
+    mouse::getStatus(b, x, y);
+    EXPECT_EQ(b, 0) << "a reset turns the wheel off";
+
+    Profile p;
+    p.mouse = false;
+    setProfile(p);
+    resetMachine();
+    EXPECT_EQ(mouse::checkWheel(), 0);
 }
 
 TEST_F(MouseTest, PositionsAreClampedToTheRanges) {

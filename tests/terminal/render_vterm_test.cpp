@@ -30,6 +30,7 @@ struct Emulator {
         };
         vterm_screen_set_callbacks(screen, &cb, this);
         vterm_screen_reset(screen, 1);
+        feed("\x1b[?7l");  // as the terminal host sets it before the first frame
     }
     ~Emulator() { vterm_free(vt); }
     void feed(const std::string& s) { vterm_input_write(vt, s.data(), s.size()); }
@@ -210,3 +211,211 @@ TEST(RenderVterm, NoticeWhileTheTerminalIsTooSmall) {
 }
 
 }  // namespace
+
+namespace {
+
+// The emulator shows the page: every glyph, and the colours that can be
+// seen (a blank shows its background only).
+void expectShows(const Emulator& term, const Page& page, bool blink, int cols = 80, const std::string& what = "") {
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < cols; ++c) {
+            uint8_t ch = c < 80 ? page.cells[size_t(r * 160 + 2 * c)] : 0;
+            uint8_t at = c < 80 ? page.cells[size_t(r * 160 + 2 * c + 1)] : 0;
+            VTermScreenCell cell = term.cell(r, c);
+            uint32_t got = cell.chars[0] == 0 ? ' ' : cell.chars[0];
+            ASSERT_EQ(got, decodeUtf8(pc::glyphUtf8(ch))) << what << " cell " << r << "," << c;
+            if (c >= 80) continue;  // beyond the page: only that it stays blank
+            int bg = kAnsi[(at >> 4) & 7] + (!blink && (at & 0x80) ? 8 : 0);
+            ASSERT_EQ(cell.bg.indexed.idx, bg) << what << " cell " << r << "," << c;
+            if (ch == 0 || ch == ' ') continue;
+            ASSERT_EQ(cell.fg.indexed.idx, kAnsi[at & 7] + (at & 8 ? 8 : 0)) << what << " cell " << r << "," << c;
+            ASSERT_EQ(bool(cell.attrs.blink), blink && (at & 0x80)) << what << " cell " << r << "," << c;
+        }
+}
+
+// A framed line of text as the editor shows one: frame, text, blanks, frame.
+void framedLine(Page& page, int r, const std::string& text, uint8_t textAttr, uint8_t frameAttr) {
+    for (int c = 0; c < 80; ++c) page.set(r, c, c == 0 || c == 79 ? 0xBA : ' ', c == 0 || c == 79 ? frameAttr : textAttr);
+    for (size_t i = 0; i < text.size(); ++i) page.set(r, int(1 + i), uint8_t(text[i]), textAttr);
+}
+
+}  // namespace
+
+// A character typed into or deleted from the middle of a line moves the rest
+// of it by a cell: the terminal shifts the row, and little else is sent.
+TEST(RenderVterm, ShiftedTailInsertsDeletes) {
+    struct Case {
+        const char* name;
+        int col;        // where the text changes
+        int shift;      // +1 typed, -1 deleted
+        bool selected;  // part of the tail has another attribute
+        int termCols;
+    };
+    const Case cases[] = {
+        {"typed", 12, 1, false, 80},       {"deleted", 12, -1, false, 80},  {"typed, attrs", 12, 1, true, 80},
+        {"deleted, attrs", 12, -1, true, 80}, {"typed at 1", 1, 1, false, 80}, {"wide terminal", 12, 1, true, 100},
+        {"wide, deleted", 12, -1, true, 100},
+    };
+    const std::string text = "the scanner driver reads a line of text and writes it";
+    for (const Case& c : cases) {
+        Page page;
+        framedLine(page, 5, text, 0x1E, 0x1B);
+        framedLine(page, 6, "next line", 0x1E, 0x1B);
+        if (c.selected)
+            for (int col = 20; col < 30; ++col) page.set(5, col, page.cells[size_t(5 * 160 + 2 * col)], 0x71);
+        pc::Frame f = page.frame();
+        f.cursorRow = 5;
+        f.cursorCol = c.col;
+        Emulator term(25, c.termCols);
+        pc::Renderer r;
+        term.feed(r.render(f, 25, c.termCols));
+        // Move the cells of the line from c.col on by the shift, inside the frame.
+        std::vector<uint8_t> row(page.cells.begin() + 5 * 160, page.cells.begin() + 6 * 160);
+        for (int col = 1; col < 79; ++col) {
+            int from = col - c.shift;
+            if (col < c.col || (c.shift > 0 && col == c.col)) continue;
+            uint8_t ch = from >= 1 && from < 79 ? row[size_t(2 * from)] : ' ';
+            uint8_t at = from >= 1 && from < 79 ? row[size_t(2 * from + 1)] : 0x1E;
+            page.set(5, col, ch, at);
+        }
+        if (c.shift > 0) page.set(5, c.col, 'x', 0x1E);
+        f = page.frame();
+        f.cursorRow = 5;
+        f.cursorCol = c.col + (c.shift > 0 ? 1 : 0);
+        std::string update = r.render(f, 25, c.termCols);
+        term.feed(update);
+        SCOPED_TRACE(c.name);
+        EXPECT_LE(update.size(), 32u) << testing::PrintToString(update);
+        EXPECT_NE(update.find(c.shift > 0 ? "\x1b[@" : "\x1b[P"), std::string::npos) << testing::PrintToString(update);
+        expectShows(term, page, true, c.termCols, c.name);
+        EXPECT_EQ(term.cursor().row, 5);
+        EXPECT_EQ(term.cursor().col, f.cursorCol);
+    }
+}
+
+// Many small changes, shifts of a few cells and runs, page after page: the
+// emulator always shows the page, whatever way each update took.
+TEST(RenderVterm, RandomUpdatesStayRight) {
+    uint32_t seed = 2026;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const uint8_t attrs[] = {0x07, 0x1E, 0x1B, 0x70, 0x4F, 0x9E, 0x07, 0x07};
+    // A terminal wider than the page too: erases and shifts reach its edge.
+    for (auto [blink, width] : {std::pair{true, 80}, std::pair{false, 80}, std::pair{true, 100}}) {
+        Page page;
+        for (int r = 0; r < 25; ++r) framedLine(page, r, "", 0x07, 0x1B);
+        Emulator term(25, width);
+        pc::Renderer renderer;
+        int cursorRow = 0, cursorCol = 0;
+        for (int step = 0; step < 300; ++step) {
+            int r = int(next(25));
+            switch (next(5)) {
+            case 0:  // scattered cells
+                for (int i = 0; i < 6; ++i)
+                    page.set(r, int(next(80)), uint8_t(' ' + next(95)), attrs[next(8)]);
+                break;
+            case 1: {  // a run of one glyph (a frame line) or of blanks
+                int a = int(next(80)), n = int(next(uint32_t(80 - a))) + 1;
+                uint8_t ch = next(2) ? 0xCD : ' ', at = attrs[next(8)];
+                for (int c = a; c < a + n; ++c) page.set(r, c, ch, at);
+                break;
+            }
+            case 2:
+            case 3: {  // part of a row moved by 1 to 4 cells either way
+                int a = 1 + int(next(60)), b = a + 4 + int(next(uint32_t(78 - a - 4))), k = 1 + int(next(4));
+                std::vector<uint8_t> row(page.cells.begin() + r * 160, page.cells.begin() + (r + 1) * 160);
+                bool right = next(2);
+                for (int c = a; c <= b; ++c) {
+                    int from = right ? c - k : c + k;
+                    bool fresh = from < a || from > b;
+                    page.set(r, c, fresh ? uint8_t('a' + next(26)) : row[size_t(2 * from)],
+                             fresh ? attrs[next(8)] : row[size_t(2 * from + 1)]);
+                }
+                break;
+            }
+            default:  // a line of text
+                framedLine(page, r, std::string(next(70), char('a' + next(26))), attrs[next(8)], 0x1B);
+            }
+            pc::Frame f = page.frame(blink);
+            if (next(2)) {  // else the cursor stays, as a mouse pointer does
+                cursorRow = int(next(25));
+                cursorCol = int(next(80));
+            }
+            f.cursorRow = cursorRow;
+            f.cursorCol = cursorCol;
+            term.feed(renderer.render(f, 25, width));
+            expectShows(term, page, blink, width, "step " + std::to_string(step));
+            ASSERT_EQ(term.cursor().row * 100 + term.cursor().col, f.cursorRow * 100 + f.cursorCol) << step;
+            if (testing::Test::HasFatalFailure()) return;
+        }
+    }
+}
+
+// The ways to fewer bytes, each on a page that shows it.
+TEST(RenderVterm, GapsTailsAndColours) {
+    Page page;
+    for (int r = 0; r < 25; ++r) framedLine(page, r, "some text of a line that is there", 0x07, 0x1B);
+    Emulator term;
+    pc::Renderer r;
+    term.feed(r.render(page.frame(), 25, 80));
+    // Two changed cells two apart on one row: the cell between is written, no jump.
+    page.set(3, 10, 'X', 0x07);
+    page.set(3, 13, 'Y', 0x07);
+    std::string gap = r.render(page.frame(), 25, 80);
+    term.feed(gap);
+    EXPECT_NE(gap.find("XofY"), std::string::npos) << testing::PrintToString(gap);  // "of" again
+    EXPECT_EQ(gap.find("\x1b[3;13H"), std::string::npos) << testing::PrintToString(gap);
+    // A line cut short: the blanks after it are an erase, not 30 spaces.
+    framedLine(page, 4, "some", 0x07, 0x1B);
+    for (int c = 1; c < 80; ++c) page.set(4, c, c < 5 ? page.cells[size_t(4 * 160 + 2 * c)] : ' ', 0x07);
+    std::string tail = r.render(page.frame(), 25, 80);
+    term.feed(tail);
+    EXPECT_NE(tail.find("\x1b[K"), std::string::npos) << testing::PrintToString(tail);
+    EXPECT_LT(tail.size(), 20u) << testing::PrintToString(tail);
+    // Only the foreground changes: only the foreground is sent.
+    page.set(6, 5, 'o', 0x0C);
+    std::string colour = r.render(page.frame(), 25, 80);
+    term.feed(colour);
+    EXPECT_NE(colour.find("\x1b[91mo"), std::string::npos) << testing::PrintToString(colour);
+    expectShows(term, page, true);
+}
+
+// The monochrome underline is not an erase's to give: such blanks are written.
+TEST(RenderVterm, UnderlinedBlanksAreWritten) {
+    Page page;
+    for (int c = 0; c < 80; ++c) page.set(2, c, c < 3 ? 'A' : ' ', 0x01);
+    pc::Frame f = page.frame();
+    f.mono = true;
+    Emulator term;
+    pc::Renderer r;
+    std::string out = r.render(f, 25, 80);
+    term.feed(out);
+    for (int c = 0; c < 80; ++c) EXPECT_TRUE(term.cell(2, c).attrs.underline) << c;
+    EXPECT_FALSE(term.cell(3, 0).attrs.underline);
+}
+
+// Colour changes alone: the underline and blink go off again when the next
+// cell has none (monochrome underline, then intense, then blinking).
+TEST(RenderVterm, MonoAttributeChanges) {
+    Page page;
+    const uint8_t attrs[] = {0x01, 0x07, 0x09, 0x0F, 0x87, 0x01, 0x70, 0x07};
+    for (int c = 0; c < 8; ++c) page.set(4, c, 'a' + uint8_t(c), attrs[c]);
+    pc::Frame f = page.frame();
+    f.mono = true;
+    Emulator term;
+    pc::Renderer r;
+    term.feed(r.render(f, 25, 80));
+    for (int round = 0; round < 2; ++round) {
+        for (int c = 0; c < 8; ++c) {
+            VTermScreenCell cell = term.cell(4, c);
+            uint8_t at = page.cells[size_t(4 * 160 + 2 * c + 1)];
+            EXPECT_EQ(bool(cell.attrs.underline), (at & 0x77) == 0x01) << round << " " << c;
+            EXPECT_EQ(bool(cell.attrs.blink), (at & 0x80) != 0) << round << " " << c;
+            EXPECT_EQ(cell.fg.indexed.idx, at == 0x70 ? 0 : (at & 8) ? 15 : 7) << round << " " << c;
+        }
+        for (int c = 0; c < 8; ++c) page.set(4, c, 'a' + uint8_t(c), attrs[7 - c]);  // the other way round
+        term.feed(r.render(f, 25, 80));
+    }
+}

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "keydecode_table.h"
+#include "pc/host/render.h"
 
 namespace {
 
@@ -235,6 +236,91 @@ TEST(TmuxKeytest, MouseReportsReachTheDriver) {
     ++it;
     EXPECT_EQ(it->second.substr(it->second.find("buttons")), "buttons 0 x 160 y 80 shift 04");
     EXPECT_EQ(it->second.substr(0, 13), "mouse mask 04");
+}
+
+// The renderer's bytes as tmux reads them: a framed page drawn in full, then
+// paged and with a line's tail shifted both ways; tmux's screen is the page.
+TEST(TmuxRender, UpdatesShowThePageInTmux) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    std::vector<uint8_t> cells(25 * 160, 0);
+    auto put = [&cells](int r, int c, uint8_t ch, uint8_t at) {
+        cells[size_t(r * 160 + 2 * c)] = ch;
+        cells[size_t(r * 160 + 2 * c + 1)] = at;
+    };
+    auto page = [&](int first) {
+        for (int r = 0; r < 25; ++r)
+            for (int c = 0; c < 80; ++c) {
+                bool edge = r == 1 || r == 24, side = c == 0 || c == 79;
+                put(r, c, edge ? (side ? 0xFE : 0xCD) : side ? 0xBA : ' ', edge || side ? 0x1B : 0x07);
+            }
+        for (int r = 2; r < 24; ++r) {
+            int n = (r * 7 + first * 13) % 70;
+            for (int c = 1; c <= n; ++c) put(r, c, uint8_t(c % 9 == 0 ? ' ' : 'a' + (c + r + first) % 26), 0x07);
+        }
+    };
+    pc::Frame f{};
+    f.cells = cells.data();
+    f.rows = 25;
+    f.columns = 80;
+    f.stride = 160;
+    f.cursorRow = 2;
+    f.cursorCol = 1;
+    f.cursorStart = 13;
+    f.cursorEnd = 14;
+    f.cursorVisible = true;
+    f.charHeight = 16;
+    f.blink = true;
+    pc::Renderer r;
+    page(0);
+    std::string bytes = "\x1b[?1049h\x1b[?7l" + r.render(f, 25, 80);
+    page(1);
+    bytes += r.render(f, 25, 80);
+    auto shift = [&](int row, int from, int by) {  // the line's cells from `from` move by `by`
+        std::vector<uint8_t> old(cells.begin() + row * 160, cells.begin() + (row + 1) * 160);
+        for (int c = from; c < 79; ++c) {
+            int src = c - by;
+            put(row, c, src >= from && src < 79 ? old[size_t(2 * src)] : uint8_t(by > 0 ? 'X' : ' '), 0x07);
+        }
+        bytes += r.render(f, 25, 80);
+    };
+    shift(5, 10, 1);
+    shift(6, 4, -1);
+    shift(7, 20, 3);
+    std::string dir = testing::TempDir();
+    std::ofstream(dir + "/frames.bin", std::ios::binary) << bytes;
+    Tmux t("cat '" + dir + "/frames.bin'; exec sleep 600");
+    std::string want;
+    for (int row = 0; row < 25; ++row) {
+        std::string line;
+        for (int c = 0; c < 80; ++c) line += pc::glyphUtf8(cells[size_t(row * 160 + 2 * c)]);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        want += line + "\n";
+    }
+    EXPECT_TRUE(t.waitFor([&] { return t.screen() == want; })) << t.screen() << "\nwanted:\n" << want;
+}
+
+// A polling program that has waited long enough for the host to sleep
+// until input still gets a lone Escape (its timeout), keys and the wheel.
+TEST(TmuxKeytest, SleeperGetsEscapeAndWheel) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    Tmux t(std::string("exec ") + KEYTEST + " poll");
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("keytest:") != std::string::npos; }));
+    pause(300);  // well past the few idle queries before the host sleeps
+    t.sendHex({"1b"});
+    ASSERT_TRUE(t.waitFor([&] { return logLines(t.screen()).size() >= 1; })) << t.screen();
+    EXPECT_EQ(logLines(t.screen()).begin()->second, "key 1B 01 shift 00");
+    pause(300);
+    // wheel down at column 3 row 2, wheel up there, then a key
+    t.sendHex({"1b 5b 3c 36 35 3b 33 3b 32 4d", "1b 5b 3c 36 34 3b 33 3b 32 4d", "61"});
+    ASSERT_TRUE(t.waitFor([&] { return logLines(t.screen()).size() >= 5; })) << t.screen();
+    std::map<int, std::string> got = logLines(t.screen());
+    std::vector<std::string> lines;
+    for (const auto& [n, text] : got) lines.push_back(text);
+    ASSERT_EQ(lines.size(), 5u) << t.screen();
+    EXPECT_EQ(lines[1], "mouse mask 01 buttons 0 x 16 y 8 shift 00");
+    EXPECT_EQ(lines[2], "mouse mask 80 buttons 256 x 16 y 8 shift 00");
+    EXPECT_EQ(lines[3], "mouse mask 80 buttons 65280 x 16 y 8 shift 00");
+    EXPECT_EQ(lines[4], "key 61 1E shift 00");
 }
 
 // A program that never set a video mode leaves its console text on the
