@@ -52,7 +52,11 @@ protected:
 
     // A file system in memory where there is one: the race is in the
     // directory entries, and a disk's journal would only slow it down.
-    const char* scratchBase() override { return fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp"; }
+    fs::path scratchDir() override {
+        std::string pattern = "/dev/shm/dos_race_XXXXXX";
+        if (!fs::is_directory("/dev/shm") || !mkdtemp(pattern.data())) return DosTest::scratchDir();
+        return pattern;
+    }
 
     const char* swapped() const { return GetParam().directory ? "SUB" : "X.TXT"; }
 
