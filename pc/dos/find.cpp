@@ -36,11 +36,11 @@ struct Search {
     size_t next = 0;
 };
 
-Search searches[kSlots];
-uint32_t nextId = 1;
-uint64_t tick = 0;
-Dta defaultDta;
-Dta* dta = &defaultDta;
+Search gSearches[kSlots];
+uint32_t gNextId = 1;
+uint64_t gTick = 0;
+Dta gDefaultDta;
+Dta* gDta = &gDefaultDta;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
@@ -121,17 +121,17 @@ std::string volumeLabel(int drive) {
 namespace detail {
 
 void resetFind() {
-    for (Search& s : searches) s = Search{};
-    nextId = 1;
-    tick = 0;
-    std::memset(&defaultDta, 0, sizeof defaultDta);
-    dta = &defaultDta;
+    for (Search& s : gSearches) s = Search{};
+    gNextId = 1;
+    gTick = 0;
+    std::memset(&gDefaultDta, 0, sizeof gDefaultDta);
+    gDta = &gDefaultDta;
 }
 
 }  // namespace detail
 
-void setDta(Dta* d) { dta = d ? d : &defaultDta; }
-Dta* getDta() { return dta; }
+void setDta(Dta* d) { gDta = d ? d : &gDefaultDta; }
+Dta* getDta() { return gDta; }
 
 int findFirst(const char* pattern, uint16_t attributes) {
     if (int f = faults::hit(faults::Op::findFirst)) return -f;
@@ -177,36 +177,36 @@ int findFirst(const char* pattern, uint16_t attributes) {
 
     int slot = 0;
     for (int i = 0; i < kSlots; ++i) {
-        if (searches[i].id == 0) {
+        if (gSearches[i].id == 0) {
             slot = i;
             break;
         }
-        if (searches[i].used < searches[slot].used) slot = i;
+        if (gSearches[i].used < gSearches[slot].used) slot = i;
     }
-    Search& s = searches[slot];
-    s.id = nextId++;
-    if (nextId == 0) nextId = 1;
-    s.used = ++tick;
+    Search& s = gSearches[slot];
+    s.id = gNextId++;
+    if (gNextId == 0) gNextId = 1;
+    s.used = ++gTick;
     s.entries = std::move(found);
     s.next = 1;
-    fill(s.entries[0], dta, slot, s.id);
+    fill(s.entries[0], gDta, slot, s.id);
     return 0;
 }
 
 int findNext() {
     if (int f = faults::hit(faults::Op::findNext)) return -f;
-    Dta* d = dta;
+    Dta* d = gDta;
     uint32_t id;
     std::memcpy(&id, d->reserved + 2, sizeof id);
     int slot = d->reserved[1];
-    if (d->reserved[0] != kMagic || slot >= kSlots || id == 0 || searches[slot].id != id)
+    if (d->reserved[0] != kMagic || slot >= kSlots || id == 0 || gSearches[slot].id != id)
         return -kNoMoreFiles;
-    Search& s = searches[slot];
+    Search& s = gSearches[slot];
     if (s.next >= s.entries.size()) {
         s = Search{};
         return -kNoMoreFiles;
     }
-    s.used = ++tick;
+    s.used = ++gTick;
     fill(s.entries[s.next++], d, slot, id);
     return 0;
 }

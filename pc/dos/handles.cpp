@@ -45,9 +45,9 @@ struct Handle {
     int drive = 0;
 };
 
-OpenFile files[diskcache::kMaxFiles];
-Handle handles[kMaxHandles];
-bool conRaw = false;
+OpenFile gFiles[diskcache::kMaxFiles];
+Handle gHandles[kMaxHandles];
+bool gConRaw = false;
 
 int limit() {
     int n = profile().files;
@@ -55,13 +55,13 @@ int limit() {
 }
 
 Handle* get(int h) {
-    if (h < 0 || h >= limit() || !handles[h].open) return nullptr;
-    return &handles[h];
+    if (h < 0 || h >= limit() || !gHandles[h].open) return nullptr;
+    return &gHandles[h];
 }
 
 int freeHandle() {
     for (int h = kFirstFile; h < limit(); ++h)
-        if (!handles[h].open) return h;
+        if (!gHandles[h].open) return h;
     return -1;
 }
 
@@ -71,31 +71,31 @@ int fault(faults::Op op, int h) { return h >= kFirstFile ? faults::hit(op) : 0; 
 int attachFile(const struct stat& st) {
     int freeSlot = -1;
     for (int i = 0; i < diskcache::kMaxFiles; ++i) {
-        if (files[i].refs > 0 && files[i].dev == st.st_dev && files[i].ino == st.st_ino) {
-            ++files[i].refs;
+        if (gFiles[i].refs > 0 && gFiles[i].dev == st.st_dev && gFiles[i].ino == st.st_ino) {
+            ++gFiles[i].refs;
             return i;
         }
-        if (files[i].refs == 0 && freeSlot < 0) freeSlot = i;
+        if (gFiles[i].refs == 0 && freeSlot < 0) freeSlot = i;
     }
     if (freeSlot < 0) return -1;
-    files[freeSlot] = OpenFile{1, st.st_dev, st.st_ino, uint64_t(st.st_size)};
+    gFiles[freeSlot] = OpenFile{1, st.st_dev, st.st_ino, uint64_t(st.st_size)};
     diskcache::forget(freeSlot);
     return freeSlot;
 }
 
 void release(Handle& h) {
     if (h.fd >= 0) ::close(h.fd);
-    if (h.file >= 0 && --files[h.file].refs == 0) diskcache::forget(h.file);
+    if (h.file >= 0 && --gFiles[h.file].refs == 0) diskcache::forget(h.file);
     h = Handle{};
 }
 
 int openDevice(Device d, uint8_t access) {
     int h = freeHandle();
     if (h < 0) return -kTooManyOpenFiles;
-    handles[h] = Handle{};
-    handles[h].open = true;
-    handles[h].device = d;
-    handles[h].access = access;
+    gHandles[h] = Handle{};
+    gHandles[h].open = true;
+    gHandles[h].device = d;
+    gHandles[h].access = access;
     return h;
 }
 
@@ -107,7 +107,7 @@ int attachHandle(int fd, const struct stat& st, int drive, uint8_t access, bool 
         ::close(fd);
         return -kTooManyOpenFiles;
     }
-    Handle& hd = handles[h];
+    Handle& hd = gHandles[h];
     hd = Handle{};
     hd.open = true;
     hd.file = file;
@@ -115,7 +115,7 @@ int attachHandle(int fd, const struct stat& st, int drive, uint8_t access, bool 
     hd.access = access;
     hd.drive = drive;
     if (truncated) {
-        files[file].size = 0;
+        gFiles[file].size = 0;
         diskcache::truncated(file, 0);
     }
     return h;
@@ -134,16 +134,16 @@ bool sameObject(const struct stat& a, const struct stat& b) { return a.st_dev ==
 namespace detail {
 
 void resetHandles() {
-    for (Handle& h : handles)
+    for (Handle& h : gHandles)
         if (h.open) release(h);
-    for (OpenFile& f : files) f = OpenFile{};
+    for (OpenFile& f : gFiles) f = OpenFile{};
     diskcache::reset();
-    conRaw = false;
+    gConRaw = false;
     const Device standard[kFirstFile] = {Device::con, Device::con, Device::con, Device::aux, Device::prn};
     for (int i = 0; i < kFirstFile; ++i) {
-        handles[i].open = true;
-        handles[i].device = standard[i];
-        handles[i].access = kOpenReadWrite;
+        gHandles[i].open = true;
+        gHandles[i].device = standard[i];
+        gHandles[i].access = kOpenReadWrite;
     }
 }
 
@@ -217,11 +217,11 @@ long read(int handle, void* buffer, uint16_t count) {
     if (int f = fault(faults::Op::read, handle)) return -f;
     if (h->access == kOpenWrite) return -kAccessDenied;
     switch (h->device) {
-    case Device::con: return consoleRead(buffer, count, conRaw);
+    case Device::con: return consoleRead(buffer, count, gConRaw);
     case Device::nul: case Device::prn: case Device::aux: return 0;
     case Device::none: break;
     }
-    uint64_t size = files[h->file].size;
+    uint64_t size = gFiles[h->file].size;
     if (h->pos >= size || count == 0) return 0;
     size_t n = size - h->pos < count ? size_t(size - h->pos) : count;
     long got = diskcache::read(h->file, h->fd, size, h->pos, buffer, n);
@@ -236,12 +236,12 @@ long write(int handle, const void* buffer, uint16_t count) {
     if (int f = fault(faults::Op::write, handle)) return -f;
     if (h->access == kOpenRead) return -kAccessDenied;
     switch (h->device) {
-    case Device::con: consoleWrite(buffer, count, conRaw); return count;
+    case Device::con: consoleWrite(buffer, count, gConRaw); return count;
     case Device::prn: printerWrite(buffer, count); return count;
     case Device::nul: case Device::aux: return count;
     case Device::none: break;
     }
-    OpenFile& f = files[h->file];
+    OpenFile& f = gFiles[h->file];
     h->written = true;
     if (count == 0) {
         if (ftruncate(h->fd, off_t(h->pos)) != 0) return -dosError(errno);
@@ -279,7 +279,7 @@ int64_t seek(int handle, int32_t offset, int method) {
     if (int f = fault(faults::Op::seek, handle)) return -f;
     if (method < 0 || method > 2) return -kInvalidFunction;
     if (h->device != Device::none) return 0;
-    int64_t base = method == 0 ? 0 : method == 1 ? int64_t(h->pos) : int64_t(files[h->file].size);
+    int64_t base = method == 0 ? 0 : method == 1 ? int64_t(h->pos) : int64_t(gFiles[h->file].size);
     // From the start the offset is DOS's unsigned 32-bit position.
     int64_t pos = method == 0 ? int64_t(uint32_t(offset)) : base + offset;
     if (pos < 0 || pos > int64_t(0xFFFFFFFFu)) return -kInvalidFunction;
@@ -320,7 +320,7 @@ int getDeviceInfo(int handle) {
     if (!h) return -kInvalidHandle;
     if (int f = fault(faults::Op::getDeviceInfo, handle)) return -f;
     switch (h->device) {
-    case Device::con: return 0x80D3 | (conRaw ? 0x20 : 0);  // device, stdin, stdout, special
+    case Device::con: return 0x80D3 | (gConRaw ? 0x20 : 0);  // device, stdin, stdout, special
     case Device::nul: return 0x8084;
     case Device::prn: return 0xA0C0;
     case Device::aux: return 0x80C0;
@@ -334,7 +334,7 @@ int setDeviceInfo(int handle, uint16_t info) {
     if (!h) return -kInvalidHandle;
     if (int f = fault(faults::Op::setDeviceInfo, handle)) return -f;
     if (h->device == Device::none || (info & 0xFF00)) return -kInvalidFunction;
-    if (h->device == Device::con) conRaw = (info & 0x20) != 0;
+    if (h->device == Device::con) gConRaw = (info & 0x20) != 0;
     return 0;
 }
 

@@ -22,12 +22,7 @@
 
 namespace pc::dos {
 
-namespace detail {
-
-void Fd::reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-}
+using namespace detail;
 
 namespace {
 
@@ -41,8 +36,8 @@ struct DriveState {
     std::vector<std::string> cwd;
 };
 
-DriveState drives[kDrives];
-int current = 2;
+DriveState gDrives[kDrives];
+int gCurrent = 2;
 
 // As many links as the host itself follows in one lookup.
 constexpr int kMaxLinks = 40;
@@ -146,7 +141,7 @@ Place into(const Target& t) {
 // The root of a drive mapped at host path, else a place outside (drive -1).
 Place rootAt(const std::string& path) {
     for (int d = 0; d < kDrives; ++d) {
-        if (!drives[d].mapped || (path != drives[d].realRoot && path != drives[d].plainRoot)) continue;
+        if (!gDrives[d].mapped || (path != gDrives[d].realRoot && path != gDrives[d].plainRoot)) continue;
         if (Dir root = driveRootDir(d)) return Place{d, {root}};
     }
     return Place{};
@@ -195,7 +190,7 @@ int follow(const Place& from, const std::string& text, Target& out, int& links) 
                 p.dirs.pop_back();
                 continue;
             }
-            outside = parentOf(p.drive >= 0 ? drives[p.drive].realRoot : outside);
+            outside = parentOf(p.drive >= 0 ? gDrives[p.drive].realRoot : outside);
             p = rootAt(outside);
             continue;
         }
@@ -297,6 +292,13 @@ int walk(int drive, std::vector<std::string> comps, unsigned flags, Resolved& r)
 
 }  // namespace
 
+namespace detail {
+
+void Fd::reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+}
+
 int dosError(int e) {
     switch (e) {
     case ENOENT: return kFileNotFound;
@@ -369,28 +371,28 @@ uint16_t attributesOf(const std::string& name, const struct stat& st) {
     return a;
 }
 
-bool driveMapped(int d) { return d >= 0 && d < kDrives && drives[d].mapped; }
-const std::string& driveRoot(int d) { return drives[d].root; }
+bool driveMapped(int d) { return d >= 0 && d < kDrives && gDrives[d].mapped; }
+const std::string& driveRoot(int d) { return gDrives[d].root; }
 
 Dir driveRootDir(int d) {
     if (!driveMapped(d)) return nullptr;
-    DriveState& s = drives[d];
+    DriveState& s = gDrives[d];
     struct stat st;
     // A root removed (and perhaps made again) since it was opened is opened anew.
     if (!s.dir || fstat(s.dir->get(), &st) != 0 || st.st_nlink == 0) openRoot(s);
     return s.dir;
 }
 
-int currentDrive() { return current; }
-void setCurrentDriveIndex(int d) { current = d; }
-const std::vector<std::string>& driveCwd(int d) { return drives[d].cwd; }
-void setDriveCwd(int d, const std::vector<std::string>& c) { drives[d].cwd = c; }
+int currentDrive() { return gCurrent; }
+void setCurrentDriveIndex(int d) { gCurrent = d; }
+const std::vector<std::string>& driveCwd(int d) { return gDrives[d].cwd; }
+void setDriveCwd(int d, const std::vector<std::string>& c) { gDrives[d].cwd = c; }
 
 bool isSomeCurrentDirectory(const struct stat& target) {
     for (int d = 0; d < kDrives; ++d) {
-        if (!drives[d].mapped || drives[d].cwd.empty()) continue;
+        if (!gDrives[d].mapped || gDrives[d].cwd.empty()) continue;
         Resolved r;
-        if (walk(d, drives[d].cwd, 0, r) == 0 && r.exists && r.st.st_dev == target.st_dev &&
+        if (walk(d, gDrives[d].cwd, 0, r) == 0 && r.exists && r.st.st_dev == target.st_dev &&
             r.st.st_ino == target.st_ino)
             return true;
     }
@@ -401,7 +403,7 @@ int resolve(const char* path, Resolved& r, unsigned flags) {
     r = Resolved{};
     if (!path) return -kPathNotFound;
     const char* p = path;
-    int drive = current;
+    int drive = gCurrent;
     if (p[0] && p[1] == ':') {
         char l = upper(p[0]);
         if (l < 'A' || l > 'Z') return -kInvalidDrive;
@@ -413,7 +415,7 @@ int resolve(const char* path, Resolved& r, unsigned flags) {
 
     std::vector<std::string> comps;
     bool absolute = (*p == '\\' || *p == '/');
-    if (!absolute) comps = drives[drive].cwd;
+    if (!absolute) comps = gDrives[drive].cwd;
     if (absolute) ++p;
 
     std::vector<std::string> tokens;
@@ -450,7 +452,7 @@ int resolve(const char* path, Resolved& r, unsigned flags) {
 }
 
 void resetDrives() {
-    for (DriveState& d : drives) d = DriveState{};
+    for (DriveState& d : gDrives) d = DriveState{};
     std::vector<DriveMap> maps = profile().drives;
     char hostCwd[PATH_MAX];
     // A profile that maps nothing gets the default: C: is the host's directory.
@@ -458,17 +460,17 @@ void resetDrives() {
     for (const DriveMap& m : maps) {
         char l = upper(m.letter);
         if (l < 'A' || l > 'Z') continue;
-        DriveState& d = drives[l - 'A'];
+        DriveState& d = gDrives[l - 'A'];
         d.mapped = true;
         d.root = m.root;
         d.plainRoot = lexical(m.root);
         openRoot(d);
     }
-    current = -1;
-    if (driveMapped(2)) current = 2;
-    for (int i = 0; i < kDrives && current < 0; ++i)
-        if (drives[i].mapped) current = i;
-    if (current < 0) current = 2;
+    gCurrent = -1;
+    if (driveMapped(2)) gCurrent = 2;
+    for (int i = 0; i < kDrives && gCurrent < 0; ++i)
+        if (gDrives[i].mapped) gCurrent = i;
+    if (gCurrent < 0) gCurrent = 2;
 
     // Start where the host's current directory lies, when that is on a drive.
     char cwd[PATH_MAX];
@@ -477,8 +479,8 @@ void resetDrives() {
     int best = -1;
     size_t bestLen = 0;
     for (int i = 0; i < kDrives; ++i) {
-        const std::string& r = drives[i].realRoot;
-        if (!drives[i].mapped) continue;
+        const std::string& r = gDrives[i].realRoot;
+        if (!gDrives[i].mapped) continue;
         bool in = here == r || r == "/" ||
                   (here.size() > r.size() && here.compare(0, r.size(), r) == 0 && here[r.size()] == '/');
         if (in && (best < 0 || r.size() > bestLen)) {
@@ -487,8 +489,8 @@ void resetDrives() {
         }
     }
     if (best < 0) return;
-    current = best;
-    std::string rest = here.substr(drives[best].realRoot == "/" ? 1 : bestLen);
+    gCurrent = best;
+    std::string rest = here.substr(gDrives[best].realRoot == "/" ? 1 : bestLen);
     std::vector<std::string> comps;
     std::string c;
     for (char ch : rest + "/") {
@@ -501,12 +503,10 @@ void resetDrives() {
     }
     for (const std::string& x : comps)
         if (!representable(x) || x == "." || x == "..") return;
-    drives[best].cwd = comps;
+    gDrives[best].cwd = comps;
 }
 
 }  // namespace detail
-
-using namespace detail;
 
 // ---- Directory and drive services ------------------------------------------------------
 
