@@ -97,6 +97,7 @@ constexpr int kEditAsksClickMenu = 2;
 constexpr int kCatCopied = 1;
 constexpr int kCatWriteFailed = 2;
 constexpr int kCatMarkOn = 3;
+constexpr int kCatNoMemory = 4;
 constexpr int kCatMemoryLow = 5;
 constexpr int kCatMarkOff = 6;
 constexpr int kCatNoBuffers = 7;

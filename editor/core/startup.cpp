@@ -18,6 +18,7 @@
 #include "editor/display/selection.h"
 #include "editor/display/windows.h"
 #include "editor/menus/menu.h"
+#include "editor/menus/prompt.h"
 #include "editor/menus/menuline.h"
 #include "editor/services/dosio.h"
 #include "editor/text/changelog.h"
@@ -101,6 +102,7 @@ void initEditor() {
     initIniFile();
     initKeyTables();
     initMenuTable();
+    initPrompt();
     initMenuLine();
     initScreen();
     initLayout();
