@@ -191,6 +191,7 @@ int editorMain(int argc, char** argv) {
         consoleWrite("Cannot find \"mvqn.ini\" in this directory or the PATH.\r\nExiting.\r\n");
         return kExitDone;
     }
+    const bool quitKeyAdded = bindQuitKeyIfNone();
 
     initWindows();
     initTextStore();
@@ -231,7 +232,7 @@ int editorMain(int argc, char** argv) {
             redrawFrames(0);
             refreshRows(0, screenRows - 1);
         }
-        showMessage("", kMsgInfo);
+        showMessage(quitKeyAdded ? kQuitKeyBound : "", kMsgInfo);
         for (;;) {
             pc::dos::setCtrlBreakHandler(true);
             try {
