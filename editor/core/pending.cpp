@@ -23,7 +23,6 @@ void pendingPasteCut(Window*) { noActionYet(); }
 void pendingCopySelection(Window*) { noActionYet(); }
 void pendingDeleteSelection(Window*) { noActionYet(); }
 void pendingExchangeWithCut(Window*) { noActionYet(); }
-void pendingOptionsMenu(Window*) { noActionYet(); }
 void pendingTransferText(Window*, int32_t, int) { noActionYet(); }
 void pendingReformatParagraph(Window*) { noActionYet(); }
 

@@ -1,5 +1,5 @@
 // Commands whose actions arrive with later parts of the editor (editing,
-// cut and paste, undo, search, the options page, gesture menus,
+// cut and paste, undo, search, gesture menus,
 // paragraph filling). Until then each says that the command has no action
 // (catalogue message 15) and changes nothing, so that every key, menu and
 // mouse binding is safe to use. Each is replaced by the real operation.
@@ -27,7 +27,6 @@ void pendingPasteCut(Window* window);                         // 55
 void pendingCopySelection(Window* window);                    // 57
 void pendingDeleteSelection(Window* window);                  // 61
 void pendingExchangeWithCut(Window* window);                  // 62
-void pendingOptionsMenu(Window* window);                      // 63
 void pendingTransferText(Window* window, int32_t pos, int move);  // 69, 70
 void pendingReformatParagraph(Window* window);                // 85
 // Duplicate and extract mode: true when one of them was on and is now off.

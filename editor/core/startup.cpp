@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "editor/config/inifile.h"
+#include "editor/config/colours.h"
 #include "editor/config/lastate.h"
 #include "editor/config/options.h"
 #include "editor/core/commands.h"
@@ -17,6 +18,7 @@
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
 #include "editor/display/windows.h"
+#include "editor/menus/browser.h"
 #include "editor/menus/menu.h"
 #include "editor/menus/prompt.h"
 #include "editor/menus/menuline.h"
@@ -111,6 +113,8 @@ void initEditor() {
     initLowlevel();
     initSpill();
     initPieces();
+    initBrowser();
+    initColours();
 }
 
 void initTextStore() {

@@ -32,7 +32,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 bool namesDriver(const std::string& text) {
     std::string upper(text);
     for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return upper.find("TORVELD") != std::string::npos;
+    return upper.find("TORVEL") != std::string::npos;  // the driver's name begins so
 }
 
 }  // namespace
