@@ -180,6 +180,8 @@ int main(int argc, char** argv) {
         writeText(big, size, "needle ", size / matches, "");
         const double sed =
             timeCommand("sed 's/needle/thread/g' " + big.string() + " > " + (dir / "sed.out").string());
+        host = std::make_unique<pc::HeadlessHost>("");  // no answer left over from the run before
+        pc::setHost(host.get());
         startEditor();
         Window* w = createWindow("BIG.TXT", 1, 0, 23, 79, 0, 1);
         if (!w) return 1;
