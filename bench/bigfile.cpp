@@ -19,6 +19,7 @@
 #include "editor/display/windows.h"
 #include "editor/text/blockcache.h"
 #include "editor/text/changelog.h"
+#include "editor/text/closefile.h"
 #include "editor/text/filetable.h"
 #include "editor/text/lines.h"
 #include "editor/text/spill.h"
@@ -69,14 +70,8 @@ int main() {
     pc::setHost(host.get());
     pc::resetMachine();
     using namespace mvqn;
-    initStartup();
-    initOptions();
-    initSpill();
-    initMessages();
-    initScreen();
-    initWindows();
-    initFileio();
-    initChangeLog();
+    initEditor();
+    initTextStore();
     createSpillFile();
 
     // 100 MiB of text, walked forward and backward by single lines.

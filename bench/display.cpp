@@ -14,6 +14,7 @@
 #include "editor/config/options.h"
 #include "editor/core/keytables.h"
 #include "editor/core/messages.h"
+#include "editor/core/startup.h"
 #include "editor/display/layout.h"
 #include "editor/display/screen.h"
 #include "editor/display/windows.h"
@@ -56,15 +57,8 @@ int main(int argc, char** argv) {
     pc::HeadlessHost host("");
     pc::setHost(&host);
     pc::resetMachine();
-    mvqn::initOptions();
-    mvqn::initKeyTables();
-    mvqn::initMenuTable();
-    mvqn::initMessages();
-    mvqn::initScreen();
-    mvqn::initLayout();
-    mvqn::initWindows();
-    mvqn::initSpill();
-    mvqn::initFileio();
+    mvqn::initEditor();
+    mvqn::initTextStore();
 
     const int32_t readsBefore = mvqn::blockReads;
     auto t = Clock::now();

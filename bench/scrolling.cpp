@@ -85,17 +85,8 @@ int main() {
     pc::setHost(host.get());
     pc::resetMachine();
     using namespace mvqn;
-    initOptions();
-    initKeyTables();
-    initMenuTable();
-    initMessages();
-    initMainLoop();
-    initScreen();
-    initLowlevel();
-    initLayout();
-    initWindows();
-    initSpill();
-    initFileio();
+    initEditor();
+    initTextStore();
     createSpillFile();
 
     writeText(dir / "BIG.TXT", int64_t(100) << 20);

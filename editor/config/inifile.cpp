@@ -4,10 +4,11 @@
 #include <cstring>
 
 #include "editor/config/options.h"
-#include "editor/core/dosio.h"
+#include "editor/config/setoption.h"
 #include "editor/core/keytables.h"
 #include "editor/display/screen.h"
 #include "editor/menus/menu.h"
+#include "editor/services/dosio.h"
 
 namespace mvqn {
 

@@ -2,26 +2,21 @@
 
 #include <cstring>
 
-#include "editor/core/dosio.h"
-#include "editor/core/startup.h"
-#include "editor/display/windows.h"
+#include "editor/display/window.h"
+#include "editor/services/dosio.h"
 #include "editor/text/filetable.h"
 
 namespace mvqn {
 
-void writeLastState(const Window* window) {
-    const char* name = nullptr;
-    if (window && window->fileId >= 0 && window->fileId < kFileCount &&
-        fileTable[window->fileId].handle != -1)
-        name = fileTable[window->fileId].name;
-    writeLastStateName(name);
+void writeLastState(const char* directory, const Window* window) {
+    writeLastStateName(directory, window ? fileName(window->fileId) : nullptr);
 }
 
-void writeLastStateName(const char* name) {
+void writeLastStateName(const char* directory, const char* name) {
     char path[kPathField + 16];
-    size_t n = std::strlen(startDirectory);
+    size_t n = std::strlen(directory);
     if (n >= kPathField) return;
-    std::memcpy(path, startDirectory, n);
+    std::memcpy(path, directory, n);
     if (n > 0 && path[n - 1] == '\\') --n;
     std::strcpy(path + n, "\\mvqn.las");
 

@@ -6,10 +6,11 @@ namespace mvqn {
 
 struct Window;
 
-// Names the window's file; a window without a file (or none) names nothing.
+// Writes the file in directory (the start directory, "C:\DIR" form). Names
+// the window's file; a window without a file (or none) names nothing.
 // Failures are ignored.
-void writeLastState(const Window* window);
+void writeLastState(const char* directory, const Window* window);
 // The same with the name given; null writes an empty name.
-void writeLastStateName(const char* name);
+void writeLastStateName(const char* directory, const char* name);
 
 }  // namespace mvqn

@@ -1,8 +1,11 @@
 // The settings: every option is a 16-bit global named by its ini key, read
 // directly by the modules that use it, and the option table that names them.
+// Nothing here draws or reads files, so every module may read the options.
 #pragma once
 
 #include <cstdint>
+
+#include "editor/text/textsettings.h"
 
 namespace mvqn {
 
@@ -16,7 +19,9 @@ extern int16_t autoFileMenu, buffers, initialWindows, overlayVector, makeBaks;
 extern int16_t noRecurse, rightBack, tiledSplit, topOnFind, undoSize, unixMode;
 extern int16_t videoMode, workDrive, highlightMode, makeLas;
 
-// The file browser's default pattern lives in startup.h (defaultPattern).
+// The file browser's default pattern ("*.*"), set by the filePattern option.
+constexpr int kPatternField = 81;  // 80 characters and the zero
+extern char defaultPattern[kPatternField];
 
 // Option types (what a non-numeric option is).
 enum OptionType : int16_t {
@@ -41,11 +46,11 @@ struct OptionEntry {
 constexpr int kOptionCount = 34;
 extern OptionEntry optionTable[kOptionCount + 1];   // ended by an entry of type -1
 
-// Every option and the table to their defaults.
+// Every option and the table to their defaults; setting one from its text
+// is setOption (setoption.h).
 void initOptions();
-// text null (or a window given) switches a switch; colours with a window
-// open the colour page, which arrives with that page.
-void setOption(int index, const char* text, Window* window);
+// The options the text store reads, as its settings record.
+TextSettings textSettingsFromOptions();
 // Line-end flags for a newly opened text: 1 DOS, 3 UNIX.
 int16_t lineEndsFor(int16_t fileId);
 

@@ -1,38 +1,28 @@
 #include "editor/core/dispatch.h"
 
 #include "editor/config/options.h"
-#include "editor/core/dosio.h"
+#include "editor/core/commands.h"
 #include "editor/core/input.h"
 #include "editor/core/keytables.h"
 #include "editor/core/lowlevel.h"
 #include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
 #include "editor/core/pending.h"
-#include "editor/core/startup.h"
+#include "editor/core/quit.h"
+#include "editor/display/layout.h"
 #include "editor/display/motion.h"
 #include "editor/display/mousesel.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
 #include "editor/display/windows.h"
 #include "editor/menus/menuline.h"
+#include "editor/services/dosio.h"
 #include "editor/text/filetable.h"
 #include "pc/mouse.h"
 
 namespace mvqn {
 
 namespace {
-
-bool crLfAt(const Window* w, int32_t pos) {
-    if (!w || w->fileId < 0) return false;
-    const int32_t length = fileLength(w->fileId);
-    return pos >= 0 && pos + 1 < length && getChar(w->fileId, pos) == '\r' &&
-           getChar(w->fileId, pos + 1) == '\n';
-}
-
-void redrawWholeScreen() {
-    redrawRegion(0, 0, screenRows - 1, screenCols - 1);
-    refreshRows(0, screenRows - 1);
-}
 
 // A click position handed on by the mouse: kept inside the window's text,
 // since a key bound to a mouse command finds the latest click's position.
@@ -46,10 +36,10 @@ void escapeCommand(Window* w) {
     if (pendingEndDuplicateExtract()) showMessage("", kMsgInfo);
     if (!w) return;
     const bool wasMark = markMode != 0;
-    markMode = 0;
-    selUnit = 0;
+    endMarkMode();
+    setSelUnit(0);
     if (selWindow) {
-        selLast = crLfAt(selWindow, selFirst) ? selFirst + 1 : selFirst;
+        setLoneCaret(selWindow, selFirst);
         drawWindow(selWindow);
     }
     if (w == selWindow) {
@@ -57,7 +47,7 @@ void escapeCommand(Window* w) {
     } else {
         followCaret();
     }
-    if (wasMark) showCatalogueMessage(63, kMsgPassing);
+    if (wasMark) showCatalogueMessage(kCatMarkEnded, kMsgPassing);
 }
 
 void startOfFile(Window* w) {
@@ -82,7 +72,7 @@ void gotoWrittenLine(Window* w) {
     if (line != 0)
         gotoLine(w, line, 1);
     else
-        showCatalogueMessage(14, kMsgInput);
+        showCatalogueMessage(kCatNoLineNumber, kMsgInput);
 }
 
 // Command 71: the click table entry for the buttons down now.
@@ -103,7 +93,7 @@ int clickMenuCommand() {
     }
     const int command = clickCommandTable[(modifier & 7) * 8 + (buttons & 7)];
     // An entry naming the click menu itself would never end.
-    return command == 71 ? 31 : command;
+    return command == kCmdClickMenu ? kCmdCancelled : command;
 }
 
 void dragTransfer(Window* w, int move) {
@@ -117,55 +107,56 @@ void dragTransfer(Window* w, int move) {
 void runCommand(int command, Window* w) {
     const bool sel = selWindow != nullptr;
     switch (command) {
-    case 55: if (sel) pendingPasteCut(w); break;
-    case 56: if (w) gotoLine(w, w->prevTopLine, 1); break;
-    case 57:
-        markMode = 0;
+    case kCmdPaste: if (sel) pendingPasteCut(w); break;
+    case kCmdBackToJump: if (w) gotoLine(w, w->prevTopLine, 1); break;
+    case kCmdCopy:
+        endMarkMode();
         if (sel) pendingCopySelection(w);
         break;
-    case 58: if (w) showSelection(w); break;
-    case 59:
+    case kCmdShowSelection: if (w) showSelection(w); break;
+    case kCmdInsertOrOvertype:
         overType = overType == 1 ? 0 : 1;
         redrawWholeScreen();
         break;
-    case 61: if (sel) pendingDeleteSelection(w); break;
-    case 62:
-        markMode = 0;
+    case kCmdDeleteSelection: if (sel) pendingDeleteSelection(w); break;
+    case kCmdExchangeWithCut:
+        endMarkMode();
         if (sel) pendingExchangeWithCut(w);
         break;
-    case 63: pendingOptionsMenu(w); break;
-    case 66: if (w) pendingSearch(w, 1); break;
-    case 69: case 70: if (w) dragTransfer(w, command == 70); break;
-    case 73:
+    case kCmdOptions: pendingOptionsMenu(w); break;
+    case kCmdSearchOnce: if (w) pendingSearch(w, 1); break;
+    case kCmdDragCopy: case kCmdDragMove: if (w) dragTransfer(w, command == kCmdDragMove); break;
+    case kCmdLoadFile:
         if (w) loadFileCommand(w);
         else newWindowCommand(0);
         break;
-    case 74: case 75: case 105: case 106: case 107: case 108: motionCommand(command); break;
-    case 78: if (w && w->fileId >= 0) startOfFile(w); break;
-    case 82: newWindowCommand(0); break;
-    case 84: if (w) gotoWrittenLine(w); break;
-    case 85: if (w) pendingReformatParagraph(w); break;
-    case 88: if (w) switchWindow(w, 3); break;
-    case 102:
+    case kCmdWordLeft: case kCmdWordRight: case kCmdLineStart: case kCmdLineEnd:
+    case kCmdWindowTop: case kCmdWindowBottom:
+        motionCommand(command);
+        break;
+    case kCmdStartOfFile: if (w && w->fileId >= 0) startOfFile(w); break;
+    case kCmdNewWindow: newWindowCommand(0); break;
+    case kCmdGotoWrittenLine: if (w) gotoWrittenLine(w); break;
+    case kCmdReformat: if (w) pendingReformatParagraph(w); break;
+    case kCmdSecondToFront: if (w) switchWindow(w, 3); break;
+    case kCmdMarkOn:
         if (w) {
-            selUnit = 0;
-            markMode = 1;
-            markAnchor = selFirst;
-            showCatalogueMessage(3, kMsgPassing);
+            startMarkMode(selFirst);
+            showCatalogueMessage(kCatMarkOn, kMsgPassing);
         }
         break;
-    case 103:
+    case kCmdMarkOff:
         if (w) {
             if (markMode) {
-                markMode = 0;
-                selUnit = 0;
-                showCatalogueMessage(6, kMsgPassing);
+                endMarkMode();
+                setSelUnit(0);
+                showCatalogueMessage(kCatMarkOff, kMsgPassing);
             } else {
-                showCatalogueMessage(13, kMsgPassing);
+                showCatalogueMessage(kCatMarkNotOn, kMsgPassing);
             }
         }
         break;
-    default: showCatalogueMessage(15, kMsgPassing); break;
+    default: showCatalogueMessage(kCatNoAction, kMsgPassing); break;
     }
 }
 
@@ -186,66 +177,71 @@ int lineNumberIn(const char* text, int n) {
 int dispatchEditCommand(int command, int character, Window* w) {
     const bool sel = selWindow != nullptr;
     switch (command) {
-    case 0: case 31: return 0;
-    case 1: if (sel) pendingTypeChar(w, character); return 0;
-    case 2: if (sel) pendingDuplicate(w); return 0;
-    case 3: if (sel) pendingExtract(w); return 0;
-    case 4: if (sel) pendingCutSelection(w); return 0;
-    case 5: return quitCommand(5, 0) ? 1 : 0;
-    case 48: return quitCommand(48, 0) ? 1 : 0;
-    case 49: return quitCommand(49, 1) ? 5 : 0;
-    case 8: case 9: case 14: case 15: case 34: case 35: case 36: case 37:
+    case kCmdNone: case kCmdCancelled: return 0;
+    case kCmdTypeChar: if (sel) pendingTypeChar(w, character); return 0;
+    case kCmdDuplicate: if (sel) pendingDuplicate(w); return 0;
+    case kCmdExtract: if (sel) pendingExtract(w); return 0;
+    case kCmdCut: if (sel) pendingCutSelection(w); return 0;
+    case kCmdSaveQuit5: return quitCommand(kCmdSaveQuit5, 0) ? kExitDone : 0;
+    case kCmdSaveQuit: return quitCommand(kCmdSaveQuit, 0) ? kExitDone : 0;
+    case kCmdQuit: return quitCommand(kCmdQuit, 1) ? kExitQuitUnsaved : 0;
+    case kCmdTopOfFile: case kCmdEndOfFile: case kCmdPageUp: case kCmdPageDown:
+    case kCmdUp: case kCmdDown: case kCmdLeft: case kCmdRight:
         motionCommand(command);
         return 0;
-    case 10: redrawWholeScreen(); return 0;
-    case 12: if (w) switchWindow(w, 0); return 0;
-    case 16: if (w) gotoLine(w, -1, 1); return 0;
-    case 19: if (w) pendingSearch(w, 0); return 0;
-    case 20: if (w) pendingReplace(w); return 0;
-    case 22: escapeCommand(w); return 0;
-    case 23: if (sel) pendingInsertCharByCode(w); return 0;
-    case 24: if (w) pendingRepeatInsertion(w); return 0;
-    case 25: if (w) pendingUndoChange(w, 1); return 0;
-    case 26:
+    case kCmdRedraw: redrawWholeScreen(); return 0;
+    case kCmdSwitchWindow: if (w) switchWindow(w, 0); return 0;
+    case kCmdGotoNoLine: if (w) gotoLine(w, -1, 1); return 0;
+    case kCmdFind: if (w) pendingSearch(w, 0); return 0;
+    case kCmdReplace: if (w) pendingReplace(w); return 0;
+    case kCmdEscape: escapeCommand(w); return 0;
+    case kCmdInsertByCode: if (sel) pendingInsertCharByCode(w); return 0;
+    case kCmdRepeatInsertion: if (w) pendingRepeatInsertion(w); return 0;
+    case kCmdReverseChange: if (w) pendingUndoChange(w, 1); return 0;
+    case kCmdPlaceCaret:
         if (w && w->fileId >= 0)
-            return setCaretAt(w, clickPosIn(w), popupRow, popupCol, clickEventIndex) > 0 ? 2 : 0;
+            return setCaretAt(w, clickPosIn(w), popupRow, popupCol, clickEventIndex) > 0 ? kEditAsksClickMenu : 0;
         return 0;
-    case 27: if (w) pendingSearch(w, 1); return 0;
-    case 28: if (w) switchWindow(w, 1); return 0;
-    case 29: if (w) switchWindow(w, 2); return 0;
-    case 39:
+    case kCmdFindSelected: if (w) pendingSearch(w, 1); return 0;
+    case kCmdFrontOrBack: if (w) switchWindow(w, 1); return 0;
+    case kCmdToBack: if (w) switchWindow(w, 2); return 0;
+    case kCmdExtendWithMouse:
         if (w && w->fileId >= 0)
-            return extendWithMouse(w, clickPosIn(w), popupRow, popupCol, clickEventIndex) ? 2 : 0;
+            return extendWithMouse(w, clickPosIn(w), popupRow, popupCol, clickEventIndex) ? kEditAsksClickMenu : 0;
         return 0;
-    case 40: if (w) pendingUndoChange(w, 0); return 0;
-    case 45: case 46: if (w) pendingGestureMenu(w, command - 44); return 0;
-    default: showCatalogueMessage(15, kMsgPassing); return 0;
+    case kCmdUndo: if (w) pendingUndoChange(w, 0); return 0;
+    case kCmdGestureMenu1: case kCmdGestureMenu2:
+        if (w) pendingGestureMenu(w, command == kCmdGestureMenu1 ? 1 : 2);
+        return 0;
+    default: showCatalogueMessage(kCatNoAction, kMsgPassing); return 0;
     }
 }
 
 int dispatchCommand(int command, int character, Window* w) {
     hoverHelpShown = 0;
     for (;;) {
-        if (lastCommand > 200) lastCommand = 64;
-        if (command >= 200) {
-            if (command >= 210 && command <= 245)
+        if (lastCommand > kCmdFirstAssist) lastCommand = kCmdHelpDefault;
+        if (command >= kCmdFirstAssist) {
+            if (command >= kCmdFirstMouseReset && command <= kCmdLastMouseReset)
                 setupScreenAndMouse(5, 10, false);
             else
                 showMessage("Invalid Assist command", kMsgPassing);
             break;
         }
-        if (command < 50) {
+        if (command < kCmdFirstMenuLevel) {
             const int status = dispatchEditCommand(command, character, w);
-            if (command > 0 && command != 31 && command != 45 && command != 46) lastCommand = int16_t(command);
+            if (command > kCmdNone && command != kCmdCancelled && command != kCmdGestureMenu1 &&
+                command != kCmdGestureMenu2)
+                lastCommand = int16_t(command);
             previousCommand = int16_t(command);
-            if (status != 2) return status;
-            command = 71;
+            if (status != kEditAsksClickMenu) return status;
+            command = kCmdClickMenu;
         }
         if (const int menu = menuForCommand(command)) {
             command = pendingPopupMenu(menu, popupRow, popupCol);
             continue;
         }
-        if (command == 71) {
+        if (command == kCmdClickMenu) {
             command = clickMenuCommand();
             continue;
         }
@@ -253,7 +249,7 @@ int dispatchCommand(int command, int character, Window* w) {
         break;
     }
     previousCommand = int16_t(command);
-    if (command > 0 && command != 31) lastCommand = int16_t(command);
+    if (command > kCmdNone && command != kCmdCancelled) lastCommand = int16_t(command);
     return 0;
 }
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "editor/config/options.h"
+#include "editor/core/commands.h"
 #include "editor/core/dispatch.h"
-#include "editor/core/dosio.h"
 #include "editor/core/keytables.h"
 #include "editor/core/lowlevel.h"
 #include "editor/core/messages.h"
@@ -13,6 +13,7 @@
 #include "editor/display/windows.h"
 #include "editor/menus/menu.h"
 #include "editor/menus/menuline.h"
+#include "editor/services/dosio.h"
 #include "editor/text/filetable.h"
 #include "editor/text/lines.h"
 #include "pc/bios.h"
@@ -137,7 +138,6 @@ int menuLineClick(int index, int row, int col, int buttons) {
         openRegion(lineRow, 0, lineRow, kScreenCols - 1, regionClear, 0x07);
         drawMenuLine(n);
         refreshRows(lineRow, lineRow);
-        menuLineMenu = int16_t(n);
     }
     int atRow = row, atCol = col;
     if (menuLineCount > 1 || menuLineCount < -1) waitButtonRelease(atRow, atCol);
@@ -148,7 +148,7 @@ int menuLineClick(int index, int row, int col, int buttons) {
         const int item = menuItemAt(m, popupCol);
         if (item) command = m->entryCommand[item];
     }
-    if (popupRow != lineRow) command = n == 0 ? 31 : m ? m->entryCommand[0] : command;
+    if (popupRow != lineRow) command = n == 0 ? kCmdCancelled : m ? m->entryCommand[0] : command;
     ++popupRow;
     clickEventIndex = int16_t(index);
     return dispatchCommand(command, 0, currentWindow);
@@ -167,9 +167,9 @@ int16_t keyToCommand(uint8_t ascii, uint8_t scan) {
     else if (ascii < 0x80)
         command = asciiCommandTable[ascii];
     else
-        command = 1;  // code page 437 characters typed on the keypad
-    if (ascii == '+' && scan == 0x4E) command = 42;
-    if (ascii == '-' && scan == 0x4A) command = 43;
+        command = kCmdTypeChar;  // code page 437 characters typed on the keypad
+    if (ascii == '+' && scan == 0x4E) command = kCmdKeypadPlus;
+    if (ascii == '-' && scan == 0x4A) command = kCmdKeypadMinus;
     return command;
 }
 
@@ -187,13 +187,6 @@ int mouseModifier() {
     return (s >> 1) | (s & 1);
 }
 
-bool mouseEventPending() { return mouseRingTail != mouseRingHead; }
-
-int takeMouseEvent() {
-    mouseRingTail = int16_t(mouseRingTail >= kMouseRingSize - 1 ? 0 : mouseRingTail + 1);
-    return mouseRingTail;
-}
-
 bool pollMouse(bool processKeys) {
     if (processKeys && keyWaiting()) {
         uint8_t scan = 0;
@@ -207,7 +200,7 @@ bool pollMouse(bool processKeys) {
 void waitButtonRelease(int& row, int& col) {
     for (;;) {
         if (mouseEventPending()) {
-            const MouseEvent& e = mouseEventRing[takeMouseEvent()];
+            const MouseEvent& e = mouseEventAt(takeMouseEvent());
             if (e.buttons == 0) {
                 row = e.y / 8;
                 col = e.x / 8;
@@ -234,7 +227,7 @@ int isCleanClick() {
     for (;;) {
         if (keyWaiting()) return 1;
         if (!mouseEventPending()) continue;
-        const uint16_t buttons = mouseEventRing[takeMouseEvent()].buttons;
+        const uint16_t buttons = mouseEventAt(takeMouseEvent()).buttons;
         if (buttons == 0) return 0;
         if (buttons != 1 && buttons != 2) return 1;
     }
@@ -242,7 +235,7 @@ int isCleanClick() {
 
 int handleMouseEvent(int index) {
     if (index < 0 || index >= kMouseRingSize) return 0;
-    const MouseEvent e = mouseEventRing[index];
+    const MouseEvent e = mouseEventAt(index);
     const int row = e.y / 8, col = e.x / 8;
     if (e.buttons == 0) {
         if (e.mask == pc::mouse::kMoved) hover(row, col);
@@ -284,7 +277,7 @@ int handleMouseEvent(int index) {
     }
     case zoneBanner:
         if (left && isCleanClick() == 0) {
-            currentWindow = w;
+            setCurrentWindow(w);
             redrawFrames(0);
             refreshRows(0, screenRows - 1);
         }

@@ -1,12 +1,13 @@
 // The main loop and the input events: keys through the key tables, mouse
-// events from the driver's ring through the screen region they hit. The ring,
-// the globals shared with the dispatcher and the key entry points
-// (keyToCommand, beforeEvent, handleKey) are declared in mainloop.h.
+// events from the driver's ring (services/mousering.h) through the screen
+// region they hit. The globals shared with the dispatcher and the key entry
+// points (keyToCommand, beforeEvent, handleKey) are declared in mainloop.h.
 #pragma once
 
 #include <cstdint>
 
 #include "editor/core/mainloop.h"
+#include "editor/services/mousering.h"
 
 namespace mvqn {
 
@@ -22,9 +23,6 @@ int handleMouseEvent(int index);
 // True when the ring holds an event not yet taken. With processKeys, a
 // waiting key is read first and only a motion command is carried out.
 bool pollMouse(bool processKeys);
-// Advances mouseRingTail and returns it.
-int takeMouseEvent();
-bool mouseEventPending();
 // The position (row, col) where all buttons are up.
 void waitButtonRelease(int& row, int& col);
 // After a press: 0 when the buttons are released (a clean click), non-zero

@@ -7,25 +7,14 @@
 
 namespace mvqn {
 
-// The mouse event ring: written only by the driver callback, read by the
-// main loop and the mouse-tracking loops.
-struct MouseEvent {
-    uint16_t mask, buttons, x, y;
-};
-constexpr int kMouseRingSize = 30;
-extern MouseEvent mouseEventRing[kMouseRingSize];
-extern int16_t mouseRingHead;  // newest entry (advanced by the callback)
-extern int16_t mouseRingTail;  // latest entry taken
-
 extern int16_t popupRow, popupCol;   // where the next pop-up opens
 extern int32_t clickPos;             // character under the latest text click
 extern int16_t clickEventIndex;      // ring index of that click
-extern int16_t menuLineMenu;         // menu shown on the menu line, 0 none
 extern int16_t lastCommand;          // latest command worth help
 extern int16_t previousCommand;      // command of the previous dispatch
 extern int16_t hoverHelpShown;       // the message line shows a hover help
 
-// Empties the ring and resets the globals above.
+// Empties the mouse event ring and resets the globals above.
 void initMainLoop();
 
 // Brings the standing message back unless the latest message was of kind 0.

@@ -2,12 +2,11 @@
 
 #include <cstring>
 
-#include "editor/core/dosio.h"
+#include "editor/core/commands.h"
 #include "editor/core/keytables.h"
 #include "editor/core/mainloop.h"
-#include "editor/core/startup.h"
 #include "editor/display/screen.h"
-#include "editor/display/windows.h"
+#include "editor/services/dosio.h"
 #include "editor/text/lines.h"
 
 namespace mvqn {
@@ -15,6 +14,7 @@ namespace mvqn {
 char messageCatalogue[kCatalogueEntries][kCatalogueEntrySize];
 char standingMessage[kCatalogueEntrySize];
 int16_t lastMessageKind;
+int16_t commandHelpFile = -1;
 
 namespace {
 
@@ -39,6 +39,7 @@ uint8_t kindAttr(int kind) {
 }  // namespace
 
 void initMessages() {
+    commandHelpFile = -1;
     std::memset(messageCatalogue, 0, sizeof messageCatalogue);
     standingMessage[0] = 0;
     lastMessageKind = 0;
@@ -74,8 +75,8 @@ const char* catalogueMessage(int n) {
     return messageCatalogue[n];
 }
 
-char yesLetter() { return messageCatalogue[66][0] ? messageCatalogue[66][0] : 'y'; }
-char noLetter() { return messageCatalogue[67][0] ? messageCatalogue[67][0] : 'n'; }
+char yesLetter() { return messageCatalogue[kCatYes][0] ? messageCatalogue[kCatYes][0] : 'y'; }
+char noLetter() { return messageCatalogue[kCatNo][0] ? messageCatalogue[kCatNo][0] : 'n'; }
 
 int messageLineRow() { return menuLineCount < 0 ? screenRows - 2 : screenRows - 1; }
 
@@ -94,21 +95,10 @@ void showMessage(const char* text, int kind) {
     uint8_t attr = kindAttr(kind);
     uint8_t info = displayAttr[partInfoMsgs];
 
-    if (row == screenRows - 1) {
-        redrawFrames(1);
-    } else {
-        // Above a bottom menu line the frame repair of the last row does not
-        // reach this row, and stale mask bytes from an earlier pass would
-        // keep an older, longer message visible: repair this row's bottom
-        // frames the same way.
-        openRegion(row, 0, row, screenCols - 1, regionClip, info);
-        for (Window* w = windowList; w; w = w->next) {
-            if (w->bottom != row) continue;
-            drawBox(w == currentWindow ? frameCurrent : frameOther, w->top, w->left, w->bottom,
-                    w->right, w->attrBorder, true);
-            if (w->left == 0 && w->right == screenCols - 1) break;
-        }
-    }
+    // Above a bottom menu line the repair of the last row would not reach
+    // this row, and stale mask bytes from an earlier pass would keep an
+    // older, longer message visible: its own bottom frames are repaired.
+    redrawBottomFrames(row, row == screenRows - 1 ? 0x07 : info);
     int width = screenCols - 2;
     int n = static_cast<int>(std::strlen(shown));
     if (n > width) n = width;

@@ -26,8 +26,9 @@ enum MessageKind : int16_t {
 extern char messageCatalogue[kCatalogueEntries][kCatalogueEntrySize];
 extern char standingMessage[kCatalogueEntrySize];
 extern int16_t lastMessageKind;
+extern int16_t commandHelpFile;   // fileId of mvqn.msg, or -1; opened by start-up
 
-// Empties the catalogue and the standing message; lastMessageKind 0.
+// Empties the catalogue and the standing message; lastMessageKind 0, no help file.
 void initMessages();
 
 // Reads mvqn.err from the current directory (no PATH search). A missing or

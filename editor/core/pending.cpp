@@ -1,11 +1,12 @@
 #include "editor/core/pending.h"
 
+#include "editor/core/commands.h"
 #include "editor/core/messages.h"
 
 namespace mvqn {
 
 namespace {
-void noActionYet() { showCatalogueMessage(15, kMsgPassing); }
+void noActionYet() { showCatalogueMessage(kCatNoAction, kMsgPassing); }
 }  // namespace
 
 void pendingTypeChar(Window*, int) { noActionYet(); }
@@ -28,7 +29,7 @@ void pendingReformatParagraph(Window*) { noActionYet(); }
 
 int pendingPopupMenu(int, int, int) {
     noActionYet();
-    return 31;
+    return kCmdCancelled;
 }
 
 bool pendingEndDuplicateExtract() { return false; }

@@ -1,15 +1,16 @@
 #include "editor/core/startup.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "editor/config/inifile.h"
 #include "editor/config/lastate.h"
 #include "editor/config/options.h"
-#include "editor/core/dosio.h"
+#include "editor/core/commands.h"
+#include "editor/core/input.h"
 #include "editor/core/keytables.h"
 #include "editor/core/lowlevel.h"
-#include "editor/core/input.h"
 #include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
 #include "editor/display/layout.h"
@@ -17,25 +18,20 @@
 #include "editor/display/selection.h"
 #include "editor/display/windows.h"
 #include "editor/menus/menu.h"
+#include "editor/menus/menuline.h"
+#include "editor/services/dosio.h"
 #include "editor/text/changelog.h"
 #include "editor/text/filetable.h"
 #include "editor/text/pieces.h"
 #include "editor/text/spill.h"
+#include "editor/text/texterror.h"
+#include "editor/text/textsettings.h"
 #include "pc/bios.h"
 #include "pc/dos.h"
 #include "pc/memory.h"
 
 namespace mvqn {
 
-int16_t initialVideoMode;
-int16_t videoType;
-char startDirectory[kPathField];
-int16_t startDrive;
-int16_t startupState;
-int16_t displayUpdates;
-int16_t commandHelpFile;
-char defaultPattern[kPathField];
-int16_t exitStatus;
 
 namespace {
 
@@ -45,66 +41,8 @@ void clearWholeScreen() {
     biosScrollUp(0, 0, 0, pc::bios::textRows() - 1, screenCols - 1, kPlainAttr);
 }
 
-void redrawWholeScreen() {
-    redrawRegion(0, 0, screenRows - 1, screenCols - 1);
-    refreshRows(0, screenRows - 1);
-}
-
-// A one-key question on the message line, standing in for the prompt line
-// until it arrives and answering as it will: the prompt in Info Msgs, the
-// offered answer in User Input, then one key. Escape or an extended key
-// cancels (0); Enter takes the answer shown; Backspace and Ctrl+Backspace
-// empty it; any other key is the answer. A button press on the prompt row
-// or below answers y for the left button alone, n for any other.
-void showQuestion(int row, const char* prompt, const char* answer) {
-    const int last = screenCols - 2;
-    openRegion(row, 1, row, last, regionAdd, displayAttr[partInfoMsgs]);
-    int col = 1;
-    for (const char* p = prompt; *p && col <= last; ++p)
-        putCell(row, col++, static_cast<uint8_t>(*p), displayAttr[partInfoMsgs]);
-    for (const char* p = answer; *p && col <= last; ++p)
-        putCell(row, col++, static_cast<uint8_t>(*p), displayAttr[partUserInput]);
-    refreshRows(row, screenRows - 1);
-}
-
-char askOneKey(const char* prompt, char offered) {
-    const int row = messageLineRow();
-    char answer[2] = {offered, 0};
-    char result = 0;
-    for (bool done = false; !done;) {
-        showQuestion(row, prompt, answer);
-        for (bool event = false; !event;) {
-            if (keyWaiting()) {
-                uint8_t scan;
-                uint8_t ascii = readKey(scan);
-                event = true;
-                if (ascii == 0 || ascii == 27) {
-                    result = 0, done = true;
-                } else if (ascii == '\r') {
-                    result = answer[0], done = true;
-                } else if (ascii == 8 || ascii == 127) {
-                    answer[0] = 0;
-                } else {
-                    result = static_cast<char>(ascii), done = true;
-                }
-            } else if (mouseRingTail != mouseRingHead) {
-                mouseRingTail = static_cast<int16_t>((mouseRingTail + 1) % kMouseRingSize);
-                const MouseEvent& e = mouseEventRing[mouseRingTail];
-                if (e.buttons == 0 || e.mask == 1 || e.y / 8 < row) continue;
-                result = e.buttons == 1 ? 'y' : 'n';
-                event = done = true;
-            }
-        }
-    }
-    if (row == screenRows - 1) showMessage("", kMsgPassing);
-    return result;
-}
-
 // The name of a window's file as the open-file table holds it, or null.
-const char* fileNameOf(const Window* w) {
-    if (!w || w->fileId < 0 || w->fileId >= kFileCount) return nullptr;
-    return fileTable[w->fileId].name;
-}
+const char* fileNameOf(const Window* w) { return w ? fileName(w->fileId) : nullptr; }
 
 bool equalNames(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
@@ -113,9 +51,49 @@ bool equalNames(const char* a, const char* b) {
     return *a == *b;
 }
 
+// A failure of the text store as the editor reports it: most on the message
+// line, the missing block buffers on the console (the screen is not set up
+// yet), running out of DOS handles as a note for start-up.
+void showTextError(const TextError& e) {
+    char text[kCatalogueEntrySize + 2];
+    switch (e.fault) {
+    case TextFault::readFailed: showMessage("Error reading file (drive door may be open)", kMsgError); break;
+    case TextFault::writeFailed: showCatalogueMessage(kCatWriteFailed, kMsgError); break;
+    case TextFault::heapLow:
+    case TextFault::heapExhausted: showCatalogueMessage(kCatMemoryLow, kMsgError); break;
+    case TextFault::noBuffers: {
+        // The catalogue is read only after the cache exists, so this report
+        // cannot count on it.
+        const char* format = catalogueMessage(kCatNoBuffers);
+        if (!format[0]) format = "Not enough memory for the file buffers (%ld bytes needed)";
+        formatCatalogue(text, sizeof text - 2, format, {e.number});
+        std::strcat(text, "\r\n");
+        consoleWrite(text);
+        break;
+    }
+    case TextFault::badCall: showMessage(e.detail, kMsgError); break;
+    case TextFault::nameTooLong:
+        std::snprintf(text, kCatalogueEntrySize, "Name too long: %.60s...", e.name);
+        showMessage(text, kMsgError);
+        break;
+    case TextFault::tableFull: showCatalogueMessage(kCatTooManyFiles, kMsgPassing); break;
+    case TextFault::outOfHandles:
+        if (startupState == 1) startupState = 2;
+        break;
+    case TextFault::cannotOpen: showCatalogueMessage(kCatCannotOpen, kMsgError, {e.name}); break;
+    case TextFault::tooLarge:
+        std::snprintf(text, kCatalogueEntrySize, "Too large to edit (2 GiB or more): %.40s", e.name);
+        showMessage(text, kMsgError);
+        break;
+    case TextFault::closeNotOpen: showCatalogueMessage(kCatNeverOpened, kMsgError, {e.name}); break;
+    case TextFault::closeFailed: showCatalogueMessage(kCatCloseFailed, kMsgError, {e.name, int(e.number)}); break;
+    }
+}
+
 }  // namespace
 
 void initEditor() {
+    setTextReporter(showTextError);
     initStartup();
     initMessages();
     initMainLoop();
@@ -123,6 +101,7 @@ void initEditor() {
     initIniFile();
     initKeyTables();
     initMenuTable();
+    initMenuLine();
     initScreen();
     initLayout();
     initSelection();
@@ -132,17 +111,12 @@ void initEditor() {
     initPieces();
 }
 
-void initStartup() {
-    initialVideoMode = 3;
-    videoType = 1;
-    startDirectory[0] = 0;
-    startDrive = 2;
-    startupState = 0;
-    displayUpdates = 1;
-    commandHelpFile = -1;
-    std::strcpy(defaultPattern, "*.*");
-    exitStatus = 0;
+void initTextStore() {
+    setTextSettings(textSettingsFromOptions());
+    buffers = initFileio();
+    initChangeLog();
 }
+
 
 bool isTextTmp(const char* name) {
     static const char kName[] = "TEXT.TMP";
@@ -184,47 +158,6 @@ void probeVideo() {
     }
 }
 
-int quitCommand(int command, int askFirst) {
-    // The file named at the end is the head's as the quit began, even when
-    // closing it leaves no window to name.
-    char headName[kNameSize] = {};
-    const char* head = fileNameOf(windowList);
-    if (head) std::strncpy(headName, head, kNameSize - 1);
-
-    if (askFirst) {
-        for (Window* w = windowList; w; w = w->next) {
-            if (w->fileId < 0 || !isModified(w->fileId)) continue;
-            char question[kCatalogueEntrySize * 2];
-            formatCatalogueMessage(question, sizeof question, 43, {fileNameOf(w)});
-            char yes = yesLetter();
-            char answer = askOneKey(question, yes);
-            if (answer == 0 || std::tolower(static_cast<unsigned char>(answer)) != yes) {
-                showCatalogueMessage(44, kMsgPassing);
-                writeLastState(w);
-                return 0;
-            }
-            break;
-        }
-    }
-
-    if (command == 49) {
-        if (windowList && closeWindow(windowList, 2, 0) == -1) {
-            redrawWholeScreen();
-            showCatalogueMessage(44, kMsgPassing);
-            writeLastStateName(headName);
-            return 0;
-        }
-    } else {
-        // Saving before the quit arrives with the save commands.
-        showCatalogueMessage(15, kMsgPassing);
-        writeLastStateName(headName);
-        return 0;
-    }
-
-    resetMouse();
-    writeLastStateName(headName);
-    return 1;
-}
 
 void shutdownEditor() {
     if (videoType == 3) pc::bios::selectScanLines(400);
@@ -248,19 +181,18 @@ int editorMain(int argc, char** argv) {
         // A cut name would send the last-state file and the return to
         // another directory.
         consoleWrite("The current directory's name is too long.\r\nExiting.\r\n");
-        return 1;
+        return kExitDone;
     }
     startDrive = static_cast<int16_t>(getCurrentDrive());
 
     if (readSettings() == 1) {
         consoleWrite("Cannot find \"mvqn.ini\" in this directory or the PATH.\r\nExiting.\r\n");
-        return 1;
+        return kExitDone;
     }
 
     initWindows();
-    initFileio();
+    initTextStore();
     consoleWrite("\nback from initFileio");
-    initChangeLog();
 
     setupScreenAndMouse(5, 10, true);
     clearWholeScreen();
@@ -273,12 +205,12 @@ int editorMain(int argc, char** argv) {
     const char* help = findInPath("mvqn.msg");
     commandHelpFile = help ? openFile(help) : -1;
 
-    if (createSpillFile() < 0) return 1;
+    if (createSpillFile() < 0) return kExitDone;
 
     startupState = 1;
     bool editing = false;
     if (isFileChoice(options)) {
-        if (newWindowCommand(4)) writeLastState(windowList);
+        if (newWindowCommand(4)) writeLastState(startDirectory, windowList);
     } else if (!isTextTmp(fileName)) {
         if (newWindowCommand(1)) {
             emptyNamedFile(fileName);
@@ -292,7 +224,7 @@ int editorMain(int argc, char** argv) {
 
     if (editing) {
         startupState = 0;
-        currentWindow = windowList;
+        setCurrentWindow(windowList);
         if (currentWindow) {
             redrawFrames(0);
             refreshRows(0, screenRows - 1);
@@ -307,13 +239,13 @@ int editorMain(int argc, char** argv) {
                 // Whatever was running is abandoned as it stands.
                 abandonTracking();
                 redrawWholeScreen();
-                showCatalogueMessage(64, kMsgInput);
+                showCatalogueMessage(kCatInterrupted, kMsgInput);
                 displayUpdates = 1;
             }
         }
     } else {
         // No editing session: the suite learns the result from mvqn.las.
-        exitStatus = 1;
+        exitStatus = kExitDone;
     }
     startupState = 0;
     shutdownEditor();

@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "editor/config/options.h"
+#include "editor/core/commands.h"
 #include "editor/core/messages.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
-#include "editor/display/windows.h"
+#include "editor/display/window.h"
 #include "editor/text/filetable.h"
+#include "editor/text/lines.h"
 #include "editor/text/pieces.h"
 
 namespace mvqn {
@@ -228,18 +230,19 @@ void drawBanner(Window* w) {
     bool modified = false, readOnlyFile = false;
     int32_t length = 0;
     if (hasFile) {
-        const FileDesc& f = fileTable[w->fileId];
-        name = pathNames ? f.name : f.name + (w->nameOffset < kNameSize ? w->nameOffset : 0);
+        const char* full = fileName(w->fileId);
+        if (!full) full = "";
+        name = pathNames ? full : full + (w->nameOffset < kNameSize ? w->nameOffset : 0);
         modified = isModified(w->fileId) != 0;
-        readOnlyFile = f.readOnly != 0;
-        length = f.length;
+        readOnlyFile = isFileReadOnly(w->fileId);
+        length = fileLength(w->fileId);
     } else {
         w->topLine = 0;
         w->endLine = 1;
     }
     const int firstLine = w->topLine >= w->endLine ? w->topLine - 1 : w->topLine;
     char banner[256];
-    formatCatalogueMessage(banner, sizeof banner, 50,
+    formatCatalogueMessage(banner, sizeof banner, kCatBanner,
                            {char(fill), save ? "SAVE" : "", name, modified ? "*" : "",
                             overType ? "  OverType" : "", readOnlyFile ? "  ReadOnly" : "",
                             (w->lineEnds & kUnixLineEnds) ? "  UNIX" : "", firstLine,
@@ -265,6 +268,28 @@ void drawWindowBody(Window* w) {
     drawBanner(w);
     drawBox(w == currentWindow ? frameCurrent : frameOther, w->top, w->left, w->bottom, w->right,
             w->attrBorder, false);
+}
+
+void clearHighlight() {
+    const int32_t oldFirst = selFirst, oldLast = selLast;
+    setSelectionRange(oldFirst, oldFirst - 1);
+    Window* w = selWindow;
+    if (!w || oldLast < oldFirst || w->fileId < 0) return;
+    openRegion(w->top + 1, w->left + 1, w->bottom - 1, w->right - 1, regionClip, w->attrText);
+    maskFrontWindows(w);
+    int32_t start = w->topPos;
+    for (int row = w->top + 1; row <= w->bottom - 1 && start >= 0 && start <= oldLast; ++row) {
+        int16_t one = 1;
+        int32_t next = nextLine(w->fileId, start, one);
+        const bool lastLine = one == 0 || next <= start;
+        // The row shows start..next-1; repaint it when that meets the old selection.
+        if (lastLine || next > oldFirst) {
+            layoutLine(w, start, row, w->left + 1, w->right - 1);
+            refreshRows(row, row);
+        }
+        if (lastLine) break;
+        start = next;
+    }
 }
 
 }  // namespace mvqn

@@ -22,5 +22,7 @@ void layoutText(Window* window);
 // Returns the next line's start, or -1 when the text ended on this row.
 int32_t layoutLine(Window* window, int32_t lineStart, int row, int firstCol, int lastCol);
 void drawBanner(Window* window);
+// Empties the selection and repaints the rows that showed it.
+void clearHighlight();
 
 }  // namespace mvqn

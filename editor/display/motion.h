@@ -1,49 +1,20 @@
-// Caret motion and scrolling: the mapping between screen cells and
-// character positions, the selection units, the keyboard motions, mark-mode
-// extension, horizontal visibility and scrolling a window by lines. The
-// selection state itself lives in selection.h.
+// Caret motion and scrolling: placing the caret, the keyboard motions,
+// mark-mode extension, horizontal visibility and scrolling a window by
+// lines. The mapping between cells and positions is in cells.h, the
+// selection state in selection.h.
 #pragma once
 
 #include <cstdint>
+
+#include "editor/display/cells.h"
+#include "editor/text/lines.h"  // countLineFeedsBetween, lineNumberAt
 
 namespace mvqn {
 
 struct Window;
 
-// What a screen cell belongs to; the front-most window containing it wins.
-enum ScreenZone : int {
-    zoneNone = 0,
-    zoneTopLeft = 1,
-    zoneTopRight = 2,
-    zoneBanner = 3,
-    zoneBottomLeft = 4,
-    zoneBottomRight = 5,
-    zoneBottomFrame = 6,
-    zoneRightFrame = 7,
-    zoneLeftFrame = 8,
-    zoneText = 9,
-    zoneMenuLine = 10,
-};
 
-struct ScreenCell {
-    int row, col;        // col may lie outside the window when scrolled away
-    int32_t lineStart;   // start of the line shown on that row
-};
 
-struct ScreenHit {
-    int zone;
-    Window* window;      // null for zones 0 and 10
-    int32_t pos;         // zone 9 only, else -1
-    int row;             // the row asked for, lowered onto the last row with text
-};
-
-ScreenCell textToScreen(Window* window, int32_t pos);
-ScreenHit screenToText(int row, int col);
-// Zone 9 mapping of window after forcing the cell into its text area.
-int32_t clampedScreenToText(Window* window, int row, int col);
-
-// The selUnit around pos.
-void unitAround(Window* window, int32_t pos, int32_t& first, int32_t& last);
 
 // Makes the unit around pos the selection and repaints it. trackMouse is the
 // ring index of the click, or -1 for a placement without mouse tracking.
@@ -66,19 +37,5 @@ void showSelection(Window* window);
 // 14 when lineNo is -1 (nothing happens), else 0.
 int gotoLine(Window* window, int lineNo, int placeCaret);
 
-// A selection never begins on the line feed of a carriage return, line feed pair.
-void applyLineFeedRule();
-// Lays out again the text rows of window whose lines meet first..last, and
-// refreshes them when refresh is set. Uses the clip region already open.
-void relayoutRows(Window* window, int32_t first, int32_t last, bool refresh);
-// Line feeds in from..to-1 (memchr speed over whole spans).
-int32_t countLineFeedsBetween(int16_t fileId, int32_t from, int32_t to);
-// The line number of the line start newTop, from a known line start oldTop
-// numbered oldLine: counted from whichever of oldTop and the start of the
-// text is nearer.
-int32_t lineNumberAt(int16_t fileId, int32_t oldTop, int32_t oldLine, int32_t newTop);
-// Moves topPos by up to n lines (never past the start of the last line) and
-// keeps topLine right; the lines actually moved.
-int moveTopLines(Window* window, int n, int direction);
 
 }  // namespace mvqn

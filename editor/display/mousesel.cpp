@@ -1,15 +1,14 @@
 #include "editor/display/mousesel.h"
 
 #include "editor/config/options.h"
-#include "editor/core/dosio.h"
-#include "editor/core/input.h"
-#include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
+#include "editor/display/cells.h"
 #include "editor/display/layout.h"
-#include "editor/display/motion.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
 #include "editor/display/windows.h"
+#include "editor/services/dosio.h"
+#include "editor/services/mousering.h"
 #include "editor/text/filetable.h"
 #include "pc/mouse.h"
 
@@ -62,7 +61,7 @@ int trackDrag(Window* w, int row, int col, int eventIndex, int startNow) {
     // No button down and no event to come (the command came from a key):
     // there is no drag to follow.
     const bool noDrag = held == 0 && !mouseEventPending();
-    if (eventIndex >= 0 && eventIndex < kMouseRingSize) held |= mouseEventRing[eventIndex].buttons;
+    if (eventIndex >= 0 && eventIndex < kMouseRingSize) held |= mouseEventAt(eventIndex).buttons;
     const int32_t first0 = selFirst, last0 = selLast;
     openTrackingClip(w);
 
@@ -80,8 +79,7 @@ int trackDrag(Window* w, int row, int col, int eventIndex, int startNow) {
         int32_t u1, u2;
         unitAround(w, clampedScreenToText(w, r, c), u1, u2);
         const int32_t of = selFirst, ol = selLast;
-        selFirst = minOf(u1, first0);
-        selLast = maxOf(u2, last0);
+        setSelectionRange(minOf(u1, first0), maxOf(u2, last0));
         if (whole) {
             relayoutRows(w, selFirst, selLast, false);
             refreshRows(0, screenRows - 1);
@@ -97,7 +95,7 @@ int trackDrag(Window* w, int row, int col, int eventIndex, int startNow) {
             if (keyWaiting()) return finish(0);
             continue;
         }
-        const MouseEvent e = mouseEventRing[takeMouseEvent()];
+        const MouseEvent e = mouseEventAt(takeMouseEvent());
         if (e.mask == pc::mouse::kMoved && mouseEventPending()) continue;
         const int r = e.y / 8, c = e.x / 8;
         const bool inRows = r > w->top && r < w->bottom;
@@ -124,10 +122,10 @@ int trackDrag(Window* w, int row, int col, int eventIndex, int startNow) {
             const int32_t of = selFirst, ol = selLast;
             if (direction == 0) {
                 const int32_t p = clampedScreenToText(w, w->top + 1, w->left + 1);
-                if (p < selFirst) selFirst = p;
+                if (p < selFirst) setSelectionRange(p, selLast);
             } else {
                 const int32_t p = clampedScreenToText(w, w->bottom - 1, w->right - 1);
-                if (p > selLast) selLast = p;
+                if (p > selLast) setSelectionRange(selFirst, p);
             }
             if (of != selFirst || ol != selLast) repaintChange(w, of, ol);
             lastRow = lastCol = -1;
@@ -142,14 +140,14 @@ int extendWithMouse(Window* w, int32_t pos, int row, int col, int eventIndex) {
     openTrackingClip(w);
     const int32_t of = selFirst, ol = selLast;
     if (ol >= of && of <= w->endPos && ol >= w->topPos) {
-        selLast = of - 1;
+        setSelectionRange(of, of - 1);
         relayoutRows(w, of, ol, true);
-        selLast = ol;
+        setSelectionRange(of, ol);
     }
     if (pos >= selFirst) {
         int32_t a, b;
         unitAround(w, selFirst, a, b);
-        selLast = b;
+        setSelectionRange(selFirst, b);
     }
     const int result = trackDrag(w, row, col, eventIndex, 1);
     applyLineFeedRule();

@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "editor/config/options.h"
-#include "editor/core/dosio.h"
-#include "editor/core/lowlevel.h"
-#include "editor/display/windows.h"
+#include "editor/display/window.h"
+#include "editor/services/dosio.h"
+#include "editor/services/mousering.h"
+#include "editor/services/textpage.h"
 #include "pc/bios.h"
 
 namespace mvqn {
@@ -104,6 +105,16 @@ void drawBox(const uint8_t* box, int top, int left, int bottom, int right, uint8
     putCell(bottom, right, box[7], attr);
 }
 
+void redrawBottomFrames(int row, uint8_t attr) {
+    openRegion(row, 0, row, kScreenCols - 1, regionClip, attr);
+    for (Window* w = windowList; w; w = w->next) {
+        if (w->bottom != row) continue;
+        drawBox(w == currentWindow ? frameCurrent : frameOther, w->top, w->left, w->bottom, w->right,
+                w->attrBorder, true);
+        if (w->left == 0 && w->right == kScreenCols - 1) break;
+    }
+}
+
 int rowRuns(const uint8_t* row, ScreenRun* runs) {
     int n = 0;
     int start = 0;
@@ -124,7 +135,7 @@ namespace {
 void refreshByBios(int first, int last) {
     int cursorRow = 0, cursorCol = 0;
     if (mousePresent)
-        cursorOn(0);
+        cursorOn(0, lines43);
     else
         pc::bios::getCursorPos(cursorRow, cursorCol);
     ScreenRun runs[kScreenCols];

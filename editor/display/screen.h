@@ -74,6 +74,10 @@ void openRegion(int top, int left, int bottom, int right, int mode, uint8_t attr
 void maskFrontWindows(const Window* window);
 void drawBox(const uint8_t* boxSet, int top, int left, int bottom, int right, uint8_t attr,
              bool bottomOnly);
+// The bottom frames that lie on row drawn again, front to back until a
+// full-width window covers the row: what is written on a row the frames
+// share must not leave them broken.
+void redrawBottomFrames(int row, uint8_t attr);
 // Copies shadow rows first..last (clipped to the screen) to the display by
 // the method the videoMode option selects.
 void refreshRows(int first, int last);

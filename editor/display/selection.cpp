@@ -1,69 +1,82 @@
 #include "editor/display/selection.h"
 
-#include "editor/display/layout.h"
-#include "editor/display/screen.h"
-#include "editor/display/windows.h"
+#include "editor/display/window.h"
 #include "editor/text/filetable.h"
 #include "editor/text/lines.h"
 
 namespace mvqn {
 
-Window* selWindow = nullptr;
-int32_t selFirst = 0;
-int32_t selLast = -1;
-int16_t selUnit = 0;
-int16_t markMode = 0;
-int32_t markAnchor = 0;
-int16_t goalCol = -1;
+namespace {
+Window* window = nullptr;
+int32_t first = 0;
+int32_t last = -1;
+int16_t unit = 0;
+int16_t mark = 0;
+int32_t anchor = 0;
+int16_t goal = -1;
+}  // namespace
+
+Window* const& selWindow = window;
+const int32_t& selFirst = first;
+const int32_t& selLast = last;
+const int16_t& selUnit = unit;
+const int16_t& markMode = mark;
+const int32_t& markAnchor = anchor;
+const int16_t& goalCol = goal;
 
 void initSelection() {
-    selWindow = nullptr;
-    selFirst = 0;
-    selLast = -1;
-    selUnit = 0;
-    markMode = 0;
-    markAnchor = 0;
-    goalCol = -1;
+    window = nullptr;
+    first = 0;
+    last = -1;
+    unit = 0;
+    mark = 0;
+    anchor = 0;
+    goal = -1;
 }
 
-namespace {
+void setSelection(Window* w, int32_t f, int32_t l) {
+    window = w;
+    first = f;
+    last = l;
+}
+
+void setSelectionRange(int32_t f, int32_t l) {
+    first = f;
+    last = l;
+}
+
+void setSelUnit(int16_t u) { unit = u; }
+
+void startMarkMode(int32_t at) {
+    unit = 0;
+    mark = 1;
+    anchor = at;
+}
+
+void endMarkMode() { mark = 0; }
+
+void setGoalCol(int16_t col) { goal = col; }
+
 bool crLfAt(int16_t fileId, int32_t pos) {
     return fileId >= 0 && getChar(fileId, pos) == '\r' && pos + 1 < fileLength(fileId) &&
            getChar(fileId, pos + 1) == '\n';
 }
-}  // namespace
+
+void applyLineFeedRule() {
+    if (window && window->fileId >= 0 && first > 0 && first < fileLength(window->fileId) &&
+        getChar(window->fileId, first) == '\n' && getChar(window->fileId, first - 1) == '\r')
+        --first;
+}
 
 void setLoneCaret(Window* w, int32_t pos) {
-    selWindow = w;
-    selFirst = selLast = pos;
-    if (w && crLfAt(w->fileId, pos)) selLast = pos + 1;
+    window = w;
+    first = last = pos;
+    if (w && crLfAt(w->fileId, pos)) last = pos + 1;
 }
 
 bool isLoneCaret() {
-    if (!selWindow) return false;
-    return selLast == selFirst || (selLast == selFirst + 1 && crLfAt(selWindow->fileId, selFirst));
-}
-
-void clearHighlight() {
-    const int32_t oldFirst = selFirst, oldLast = selLast;
-    selLast = selFirst - 1;
-    Window* w = selWindow;
-    if (!w || oldLast < oldFirst || w->fileId < 0) return;
-    openRegion(w->top + 1, w->left + 1, w->bottom - 1, w->right - 1, regionClip, w->attrText);
-    maskFrontWindows(w);
-    int32_t start = w->topPos;
-    for (int row = w->top + 1; row <= w->bottom - 1 && start >= 0 && start <= oldLast; ++row) {
-        int16_t one = 1;
-        int32_t next = nextLine(w->fileId, start, one);
-        const bool lastLine = one == 0 || next <= start;
-        // The row shows start..next-1; repaint it when that meets the old selection.
-        if (lastLine || next > oldFirst) {
-            layoutLine(w, start, row, w->left + 1, w->right - 1);
-            refreshRows(row, row);
-        }
-        if (lastLine) break;
-        start = next;
-    }
+    if (!window) return false;
+    return last == first || (last == first + 1 && crLfAt(window->fileId, first));
 }
 
 }  // namespace mvqn

@@ -4,23 +4,19 @@
 #include <utility>
 
 #include "editor/config/options.h"
-#include "editor/core/dosio.h"
 #include "editor/core/keytables.h"
 #include "editor/core/messages.h"
 #include "editor/display/layout.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
 #include "editor/menus/menuline.h"
+#include "editor/services/dosio.h"
+#include "editor/text/closefile.h"
 #include "editor/text/filetable.h"
 #include "editor/text/lines.h"
-#include "editor/text/spill.h"
 #include "pc/dos.h"
 
 namespace mvqn {
-
-Window windowTable[kMaxWindows];
-Window* windowList = nullptr;
-Window* currentWindow = nullptr;
 
 namespace {
 const char kCreateCancelled[] = "Window create cancelled";
@@ -36,7 +32,7 @@ void unlink(Window* w) {
     if (w->prev)
         w->prev->next = w->next;
     else if (windowList == w)
-        windowList = w->next;
+        setWindowList(w->next);
     if (w->next) w->next->prev = w->prev;
     w->next = w->prev = nullptr;
 }
@@ -45,7 +41,7 @@ void linkAtHead(Window* w) {
     w->prev = nullptr;
     w->next = windowList;
     if (windowList) windowList->prev = w;
-    windowList = w;
+    setWindowList(w);
 }
 
 void linkAtBack(Window* w) {
@@ -91,6 +87,28 @@ bool fileExists(const char* name) { return dosGetAttributes(name) >= 0 && !isDir
 // part of the editor yet: the question counts as answered with escape.
 bool askToCreate(const char*) { return false; }
 
+// The file exists, or the user lets it be created and it is; otherwise says
+// why and that the command is cancelled, and false. created tells which.
+bool existsOrCreated(const char* name, const char* cancelled, bool& created) {
+    created = false;
+    if (fileExists(name)) return true;
+    if (!askToCreate(name)) {
+        showMessage(cancelled, kMsgPassing);
+        return false;
+    }
+    const int16_t h = dosCreate(name, 0, 0);
+    if (h < 0) {
+        char text[kNameSize + 32];
+        formatCatalogue(text, sizeof text, "Cannot create \xAE%s\xAF: ", {name});
+        showMessage(text, kMsgError);
+        showMessage(cancelled, kMsgPassing);
+        return false;
+    }
+    dosClose(h);
+    created = true;
+    return true;
+}
+
 // The name chosen in the file browser; empty until the browser exists, which
 // behaves as a cancelled browser.
 void browseForName(char* out, size_t) { out[0] = 0; }
@@ -127,8 +145,8 @@ void drawMenuLineRow() {
 
 void initWindows() {
     for (auto& w : windowTable) clearSlot(w);
-    windowList = nullptr;
-    currentWindow = nullptr;
+    setWindowList(nullptr);
+    setCurrentWindow(nullptr);
     initSelection();
 }
 
@@ -163,7 +181,7 @@ Window* createWindow(const char* fileName, int top, int left, int bottom, int ri
 
     clearSlot(*w);
     w->fileId = fileId;
-    w->nameOffset = baseNameOffset(fileTable[fileId].name);
+    w->nameOffset = baseNameOffset(mvqn::fileName(fileId));
     if (atBack)
         linkAtBack(w);
     else
@@ -186,7 +204,7 @@ Window* createWindow(const char* fileName, int top, int left, int bottom, int ri
     }
     if (drawMode != 4) {
         drawWindow(w);
-        currentWindow = w;
+        setCurrentWindow(w);
         redrawFrames(0);
         refreshRows(0, lastRow());
     }
@@ -204,17 +222,15 @@ int closeWindow(Window* w, int closeMode, int redraw) {
         refreshRows(top, bottom);
     }
     if (w == selWindow) {
-        selWindow = windowList;
-        if (selWindow) {
-            caretAt(selWindow, selWindow->savedCaret);
+        if (windowList) {
+            caretAt(windowList, windowList->savedCaret);
             if (redraw) drawWindow(selWindow);
         } else {
-            selFirst = 0;
-            selLast = -1;
+            setSelection(nullptr, 0, -1);
         }
     }
     if (w == currentWindow) {
-        currentWindow = windowList;
+        setCurrentWindow(windowList);
         redrawFrames(0);
         if (redraw) refreshRows(windowAreaTop(), lastRow());
     }
@@ -224,7 +240,7 @@ int closeWindow(Window* w, int closeMode, int redraw) {
 void bringToFront(Window* w) {
     unlink(w);
     linkAtHead(w);
-    currentWindow = w;
+    setCurrentWindow(w);
 }
 
 void switchWindow(Window* w, int how) {
@@ -234,7 +250,7 @@ void switchWindow(Window* w, int how) {
     switch (how) {
     case 0:
         if (w == windowList) {
-            currentWindow = w;
+            setCurrentWindow(w);
             redrawFrames(0);
         } else {
             bringToFront(w);
@@ -247,7 +263,7 @@ void switchWindow(Window* w, int how) {
         const bool wasCurrent = w == currentWindow;
         unlink(w);
         linkAtBack(w);
-        if (wasCurrent) currentWindow = windowList;
+        if (wasCurrent) setCurrentWindow(windowList);
         break;
     }
     case 3:
@@ -302,16 +318,14 @@ void redrawRegion(int top, int left, int bottom, int right) {
     }
 }
 
+void redrawWholeScreen() {
+    redrawRegion(0, 0, screenRows - 1, screenCols - 1);
+    refreshRows(0, screenRows - 1);
+}
+
 void redrawFrames(int bottomOnly) {
     if (bottomOnly) {
-        const int row = lastRow();
-        openRegion(row, 0, row, kScreenCols - 1, regionClip, 0x07);
-        for (Window* w = windowList; w; w = w->next) {
-            if (w->bottom != row) continue;
-            drawBox(w == currentWindow ? frameCurrent : frameOther, w->top, w->left, w->bottom,
-                    w->right, w->attrBorder, true);
-            if (w->left == 0 && w->right == kScreenCols - 1) break;
-        }
+        redrawBottomFrames(lastRow(), 0x07);
         return;
     }
     if (!windowList) {
@@ -356,21 +370,8 @@ Window* newWindowNamed(const char* chosen, int drawMode) {
     }
     if (!roomForNewWindow()) return nullptr;
     saveCaret();
-    if (!fileExists(name)) {
-        if (!askToCreate(name)) {
-            showMessage(kCreateCancelled, kMsgPassing);
-            return nullptr;
-        }
-        const int16_t h = dosCreate(name, 0, 0);
-        if (h < 0) {
-            char text[kNameSize + 32];
-            formatCatalogue(text, sizeof text, "Cannot create \xAE%s\xAF: ", {name});
-            showMessage(text, kMsgError);
-            showMessage(kCreateCancelled, kMsgPassing);
-            return nullptr;
-        }
-        dosClose(h);
-    }
+    bool created;
+    if (!existsOrCreated(name, kCreateCancelled, created)) return nullptr;
     Window* w = createWindow(name, windowAreaTop(), 0, windowAreaBottom(), kScreenCols - 1, 0, drawMode);
     if (w && drawMode != 4) followCaret();
     return w;
@@ -394,23 +395,8 @@ void loadFileCommand(Window* w) {
         showMessage(kLoadCancelled, kMsgPassing);
         return;
     }
-    bool created = false;
-    if (!fileExists(name)) {
-        if (!askToCreate(name)) {
-            showMessage(kLoadCancelled, kMsgPassing);
-            return;
-        }
-        const int16_t h = dosCreate(name, 0, 0);
-        if (h < 0) {
-            char text[kNameSize + 32];
-            formatCatalogue(text, sizeof text, "Cannot create \xAE%s\xAF: ", {name});
-            showMessage(text, kMsgError);
-            showMessage(kLoadCancelled, kMsgPassing);
-            return;
-        }
-        dosClose(h);
-        created = true;
-    }
+    bool created;
+    if (!existsOrCreated(name, kLoadCancelled, created)) return;
     // Open the new file before releasing the old one, so that a file that
     // cannot be opened leaves the window as it was.
     const int16_t fileId = openFile(name);
@@ -426,7 +412,7 @@ void loadFileCommand(Window* w) {
         return;
     }
     w->fileId = fileId;
-    w->nameOffset = baseNameOffset(fileTable[fileId].name);
+    w->nameOffset = baseNameOffset(fileName(fileId));
     w->topPos = 0;
     w->topLine = 1;
     w->rowCacheTag = -1;

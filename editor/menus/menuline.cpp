@@ -1,11 +1,16 @@
 #include "editor/menus/menuline.h"
 
 #include "editor/config/options.h"
+#include "editor/core/commands.h"
 #include "editor/core/keytables.h"
 #include "editor/display/screen.h"
 #include "editor/menus/menu.h"
 
 namespace mvqn {
+
+int16_t menuLineMenu;
+
+void initMenuLine() { menuLineMenu = 0; }
 
 uint8_t hotLetterAttr(uint8_t a) {
     if (highlightMode == 1) return uint8_t((a & 0xF9) | 1);
@@ -14,15 +19,15 @@ uint8_t hotLetterAttr(uint8_t a) {
 
 int menuForCommand(int command) {
     switch (command) {
-    case 50: return 1;
-    case 51: return 2;
-    case 52: return 3;
-    case 60: return 4;
-    case 65: return 5;
-    case 67: return 6;
-    case 79: return 7;
-    case 80: return 8;
-    default: return command >= 93 && command <= 100 ? command - 84 : 0;
+    case kCmdMenu1: return 1;
+    case kCmdMenu2: return 2;
+    case kCmdMenu3: return 3;
+    case kCmdMenu4: return 4;
+    case kCmdMenu5: return 5;
+    case kCmdMenu6: return 6;
+    case kCmdMenu7: return 7;
+    case kCmdMenu8: return 8;
+    default: return command >= kCmdMenu9 && command <= kCmdMenu16 ? command - kCmdMenu9 + 9 : 0;
     }
 }
 

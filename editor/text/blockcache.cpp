@@ -2,11 +2,8 @@
 
 #include <cstring>
 
-#include "editor/config/options.h"
-#include "editor/core/dosio.h"
-#include "editor/core/messages.h"
-#include "editor/text/filetable.h"
-#include "editor/text/spill.h"
+#include "editor/services/dosio.h"
+#include "editor/text/texterror.h"
 
 namespace mvqn {
 
@@ -18,7 +15,8 @@ int32_t blockReads;
 
 namespace {
 
-int16_t cacheBuffers;   // `buffers` as it was when the memory was taken
+int16_t cacheBuffers;   // buffers in the block memory
+BufferReuseHook reuseHook = nullptr;
 
 int chainOf(int16_t handle, int32_t blockNo) {
     return int(((uint32_t(blockNo) & 0x7FFF) + 13u * uint32_t(uint16_t(handle))) % kHashChains);
@@ -41,25 +39,23 @@ void linkAtHead(BlockBuf* b) {
     head = b;
 }
 
-// Spans that point into a buffer about to change are no longer valid.
 void forgetSpansIn(const BlockBuf* b) {
-    for (auto& f : fileTable) {
-        if (f.spanEnd >= 0 && f.spanAddr >= b->data && f.spanAddr < b->data + kBlockSize)
-            f.spanEnd = -1;
-    }
+    if (reuseHook) reuseHook(b->data);
 }
 
 void writeBack(BlockBuf* b) {
     int32_t written = -1;
     if (dosSeek(b->handle, b->blockNo * kBlockSize, 0) >= 0)
         written = dosWriteFar(b->handle, b->data, kBlockSize);
-    if (written < kBlockSize) showCatalogueMessage(2, kMsgError);
+    if (written < kBlockSize) reportTextError({TextFault::writeFailed});
     b->dirty = 0;
 }
 
 }  // namespace
 
-void initBlockCache(uint8_t* memory) {
+void setBufferReuseHook(BufferReuseHook hook) { reuseHook = hook; }
+
+void initBlockCache(uint8_t* memory, int16_t buffers) {
     blockMemory = memory;
     cacheBuffers = buffers;
     for (auto& c : hashChains) c = nullptr;
@@ -89,7 +85,7 @@ BlockBuf* getBlock(int16_t handle, int32_t blockNo) {
     int32_t got = -1;
     if (dosSeek(handle, blockNo * kBlockSize, 0) >= 0) got = dosReadFar(handle, b->data, kBlockSize);
     ++blockReads;
-    if (got < 0) showMessage("Error reading file (drive door may be open)", kMsgError);
+    if (got < 0) reportTextError({TextFault::readFailed});
     if (got <= 0) std::memset(b->data, 0, kBlockSize);
     linkAtHead(b);
     return b;
@@ -104,12 +100,6 @@ void dropFileBlocks(int16_t handle) {
         b->handle = -1;
         b->dirty = 0;
     }
-}
-
-void putSpillChar(int32_t pos, uint8_t c) {
-    BlockBuf* b = getBlock(spillHandle, pos / kBlockSize);
-    b->dirty = 1;
-    b->data[pos % kBlockSize] = c;
 }
 
 }  // namespace mvqn

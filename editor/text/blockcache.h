@@ -1,13 +1,18 @@
 // The cache of 1 KiB blocks through which every file is read and the spill
 // file is written. Keyed by DOS handle, so the blocks of the spill file are
-// shared by every text whose pieces point into it.
+// shared by every text whose pieces point into it. A test build can make the
+// blocks smaller (SMALL_BLOCKS) so that small texts reach the block edges.
 #pragma once
 
 #include <cstdint>
 
 namespace mvqn {
 
-constexpr int kBlockSize = 1024;
+#ifndef MVQN_BLOCK_SIZE
+#define MVQN_BLOCK_SIZE 1024
+#endif
+constexpr int kBlockSize = MVQN_BLOCK_SIZE;
+static_assert(kBlockSize >= 16 && (kBlockSize & (kBlockSize - 1)) == 0, "a power of two");
 constexpr int kMaxBuffers = 300;
 constexpr int kHashChains = 16;
 
@@ -15,7 +20,7 @@ struct BlockBuf {
     int16_t handle;     // -1 empty
     BlockBuf* next;     // hash chain
     BlockBuf* prev;     // null at the chain head
-    int32_t blockNo;    // holds bytes blockNo*1024 .. +1023
+    int32_t blockNo;    // holds bytes blockNo * kBlockSize onwards
     uint8_t* data;
     uint8_t dirty;      // write back before reuse (spill blocks)
 };
@@ -23,15 +28,21 @@ struct BlockBuf {
 extern BlockBuf blockHeaders[kMaxBuffers];
 extern BlockBuf* hashChains[kHashChains];
 extern int16_t nextVictim;              // buffer last taken; -1 after start-up
-extern uint8_t* blockMemory;            // buffers * 1024 bytes, buffer i at i * 1024
+extern uint8_t* blockMemory;            // buffers * kBlockSize bytes, buffer i at i * kBlockSize
 extern int32_t blockReads;              // blocks read from disk since initFileio (statistics)
 
 // Empties the headers and chains around an already allocated block memory
 // of `buffers` buffers. Called by initFileio.
-void initBlockCache(uint8_t* memory);
+void initBlockCache(uint8_t* memory, int16_t buffers);
 
+// Called with a buffer's data before the buffer takes another block or is
+// let go, so that whatever points into it can forget it (the span caches).
+using BufferReuseHook = void (*)(const uint8_t* data);
+void setBufferReuseHook(BufferReuseHook hook);
+
+// The buffer holding the block, read when it is not cached. A block that
+// cannot be read is reported (readFailed) and reads as zeros.
 BlockBuf* getBlock(int16_t handle, int32_t blockNo);
 void dropFileBlocks(int16_t handle);    // without writing back
-void putSpillChar(int32_t pos, uint8_t c);
 
 }  // namespace mvqn

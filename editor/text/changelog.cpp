@@ -1,10 +1,10 @@
 #include "editor/text/changelog.h"
 
-#include "editor/config/options.h"
 #include "editor/text/blockcache.h"
 #include "editor/text/filetable.h"
 #include "editor/text/pieces.h"
 #include "editor/text/spill.h"
+#include "editor/text/textsettings.h"
 
 namespace mvqn {
 
@@ -13,7 +13,10 @@ int16_t logIndex;
 CutBuffer cutBuffer;
 
 namespace {
-int ringSize() { return undoSize < 1 ? 1 : undoSize > kMaxUndo ? kMaxUndo : undoSize; }
+int ringSize() {
+    const int n = textSettings().undoSize;
+    return n < 1 ? 1 : n > kMaxUndo ? kMaxUndo : n;
+}
 
 Piece* emptySpillPiece(int32_t at, int32_t length) {
     Piece* p = newPiece();

@@ -26,11 +26,11 @@ struct CutBuffer {
     int16_t selMode;    // selUnit when filled
 };
 
-extern ChangeEntry changeLog[kMaxUndo];     // `undoSize` entries used
+extern ChangeEntry changeLog[kMaxUndo];     // the undoSize setting's entries used
 extern int16_t logIndex;                    // newest entry
 extern CutBuffer cutBuffer;
 
-// All undoSize entries empty, logIndex 1, the cut buffer one empty spill piece.
+// Every entry empty, logIndex 1, the cut buffer one empty spill piece.
 void initChangeLog();
 // Appends an entry at logIndex + 1, freeing the list it overwrites.
 void logChange(int16_t kind, int16_t fileId, int32_t pos, int32_t count, Piece* pieces);

@@ -3,24 +3,22 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/config/options.h"
-#include "editor/core/dosio.h"
-#include "editor/core/messages.h"
-#include "editor/core/startup.h"
+#include "editor/services/dosio.h"
 #include "editor/text/blockcache.h"
 #include "editor/text/pieces.h"
 #include "editor/text/spill.h"
+#include "editor/text/texterror.h"
+#include "editor/text/textsettings.h"
 #include "pc/dos.h"
 
 namespace mvqn {
 
 FileDesc fileTable[kFileCount + 1];
+char canonicalBuffer[kNameSize];
 
 namespace {
 
 uint8_t* takenMemory;   // the block buffers, kept for a later initFileio
-
-constexpr char kNoBuffersText[] = "Not enough memory for the file buffers (%ld bytes needed)";
 
 void clearEntry(FileDesc& f) {
     std::memset(&f, 0, sizeof f);
@@ -39,39 +37,67 @@ bool sameName(const char* a, const char* b) {
     }
 }
 
+bool isSeparator(char c) { return c == '\\' || c == ':'; }
+
+// Removes "\..\" together with the directory name before it; above a root
+// the ".." simply goes (DOS never leaves a drive's root).
+void resolveParents(char* s) {
+    for (char* hit; (hit = std::strstr(s, "\\..\\")) != nullptr;) {
+        char* from = hit + 4;  // what follows the second backslash
+        char* to;
+        if (hit == s || hit[-1] == ':') {
+            to = hit + 1;
+        } else {
+            to = hit - 1;
+            while (to > s && !isSeparator(to[-1])) --to;
+        }
+        std::memmove(to, from, std::strlen(from) + 1);
+    }
+}
+
+
+// Spans that point into a buffer about to change are no longer valid.
+void forgetSpansIn(const uint8_t* data) {
+    for (auto& f : fileTable) {
+        if (f.spanEnd >= 0 && f.spanAddr >= data && f.spanAddr < data + kBlockSize) f.spanEnd = -1;
+    }
+}
+
+bool isOpen(int16_t fileId) {
+    return fileId >= 0 && fileId <= kScratchFile && fileTable[fileId].handle != -1;
+}
+
 }  // namespace
 
-void initFileio() {
+int16_t initFileio() {
     for (auto& f : fileTable) clearEntry(f);
     if (takenMemory) {
         dosFreeFar(takenMemory);
         takenMemory = nullptr;
     }
+    TextSettings settings = textSettings();
+    int16_t& buffers = settings.buffers;
     for (;;) {
         takenMemory = dosAllocFar(uint32_t(buffers) * kBlockSize);
         if (takenMemory) break;
         if (buffers < 25) {
-            // The catalogue is read only after the cache exists, so this
-            // report cannot count on it.
-            const char* format = catalogueMessage(7);
-            if (!format[0]) format = kNoBuffersText;
-            char text[kCatalogueEntrySize + 2];
-            formatCatalogue(text, sizeof text - 2, format, {long(buffers) * kBlockSize - 256});
-            std::strcat(text, "\r\n");
-            consoleWrite(text);
+            reportTextError({TextFault::noBuffers, nullptr, long(buffers) * kBlockSize - 256});
             pc::dos::terminate(1);
         }
         buffers = int16_t(buffers - 20);
     }
-    initBlockCache(takenMemory);
+    setTextSettings(settings);
+    setBufferReuseHook(forgetSpansIn);
+    initBlockCache(takenMemory, buffers);
     initPieces();
+    return buffers;
 }
 
 int getSpan(int16_t fileId, int32_t pos, uint8_t*& first, uint8_t*& last, int backward) {
-    if (fileId < 0 || fileId > kScratchFile || fileTable[fileId].handle == -1) {
+    if (!isOpen(fileId)) {
         char text[64];
         std::snprintf(text, sizeof text, "getSpan: file %d is not open", fileId);
-        showMessage(text, kMsgError);
+        reportTextError({TextFault::badCall, nullptr, fileId, text});
         return 1;
     }
     FileDesc& f = fileTable[fileId];
@@ -89,7 +115,7 @@ int getSpan(int16_t fileId, int32_t pos, uint8_t*& first, uint8_t*& last, int ba
         }
         const Piece* p = f.cachedPiece;
         int32_t srcPos = p->srcPos + (pos - f.pieceStart);
-        int32_t blockNo = srcPos >> 10;
+        int32_t blockNo = srcPos / kBlockSize;
         int32_t offset = srcPos - blockNo * kBlockSize;
         BlockBuf* b = getBlock(p->source == 0 ? f.handle : spillHandle, blockNo);
         int32_t base = pos - offset;
@@ -119,9 +145,7 @@ int16_t openFile(const char* name) {
     if (name) {
         canonical = canonicalName(name);
         if (!canonical) {
-            char text[kCatalogueEntrySize];
-            std::snprintf(text, sizeof text, "Name too long: %.60s...", name);
-            showMessage(text, kMsgError);
+            reportTextError({TextFault::nameTooLong, name});
             return -1;
         }
     }
@@ -137,7 +161,7 @@ int16_t openFile(const char* name) {
         }
     }
     if (freeEntry < 0) {
-        showCatalogueMessage(8, kMsgPassing);
+        reportTextError({TextFault::tableFull});
         return -1;
     }
     char nameCopy[kNameSize];
@@ -149,31 +173,25 @@ int16_t openFile(const char* name) {
     } else {
         handle = dosOpen(nameCopy, 0);
         if (handle == -pc::dos::kTooManyOpenFiles) {
-            if (startupState == 1) startupState = 2;
+            reportTextError({TextFault::outOfHandles, nameCopy});
             return -1;
         }
         if (handle < 0) {
             if (isDirectory(nameCopy)) return -1;
-            showCatalogueMessage(9, kMsgError, {nameCopy});
+            reportTextError({TextFault::cannotOpen, nameCopy});
             return -1;
         }
         // A device (CON, PRN ...) is no text: reading it would wait for input.
         int info = dosDeviceInfo(handle);
         if (info < 0 || (info & 0x80)) {
             dosClose(handle);
-            showCatalogueMessage(9, kMsgError, {nameCopy});
+            reportTextError({TextFault::cannotOpen, nameCopy});
             return -1;
         }
         size = dosFileSize(handle);
         if (size < 0 || size > INT32_MAX) {
             dosClose(handle);
-            char text[kCatalogueEntrySize];
-            if (size < 0)
-                showCatalogueMessage(9, kMsgError, {nameCopy});
-            else {
-                std::snprintf(text, sizeof text, "Too large to edit (2 GiB or more): %.40s", nameCopy);
-                showMessage(text, kMsgError);
-            }
+            reportTextError({size < 0 ? TextFault::cannotOpen : TextFault::tooLarge, nameCopy});
             return -1;
         }
     }
@@ -183,7 +201,7 @@ int16_t openFile(const char* name) {
     f.handle = handle;
     f.length = f.origSize = int32_t(size);
     f.useCount = 1;
-    if (readOnly)
+    if (textSettings().readOnly)
         f.readOnly = 1;
     else if (!name)
         f.readOnly = 0;
@@ -203,9 +221,98 @@ int16_t openFile(const char* name) {
     return freeEntry;
 }
 
-int32_t fileLength(int16_t fileId) {
-    if (fileId < 0 || fileId > kScratchFile || fileTable[fileId].handle == -1) return 0;
-    return fileTable[fileId].length;
+int32_t fileLength(int16_t fileId) { return isOpen(fileId) ? fileTable[fileId].length : 0; }
+
+bool isFileOpen(int16_t fileId) { return fileId < kFileCount && isOpen(fileId); }
+
+const char* fileName(int16_t fileId) { return isFileOpen(fileId) ? fileTable[fileId].name : nullptr; }
+
+bool isFileReadOnly(int16_t fileId) { return isFileOpen(fileId) && fileTable[fileId].readOnly != 0; }
+
+Piece* findPiece(int32_t pos, FileDesc& file, int32_t& beginPiece) {
+    if (file.pieceStart <= pos && pos <= file.pieceEnd) {
+        beginPiece = file.pieceStart;
+        return file.cachedPiece;
+    }
+    Piece* piece = file.cachedPiece;
+    int32_t start = file.pieceStart;
+    if (!piece) {
+        piece = file.firstPiece;
+        start = 0;
+    }
+    if (pos < start) {
+        if (pos < 0) {
+            reportTextError({TextFault::badCall, nullptr, 0, "findPiece: byte number < 0"});
+            return piece;
+        }
+        while (start > pos && piece->prev) {
+            piece = piece->prev;
+            start -= piece->length;
+        }
+        if (start > pos) start = 0;  // a list that does not add up; keep the head's start
+    } else if (pos >= file.length) {
+        while (piece->next) {
+            start += piece->length;
+            piece = piece->next;
+        }
+    } else {
+        while (pos >= start + piece->length && piece->next) {
+            start += piece->length;
+            piece = piece->next;
+        }
+    }
+    beginPiece = start;
+    return piece;
 }
+
+int isModified(int16_t fileId) {
+    if (!isFileOpen(fileId)) return 0;
+    const FileDesc& f = fileTable[fileId];
+    const Piece* p = f.firstPiece;
+    if (p && !p->next && p->source == 0 && p->length == f.origSize) return 0;
+    return 1;
+}
+
+const char* canonicalName(const char* name) {
+    char given[256];
+    size_t n = std::strlen(name);
+    if (n >= sizeof given) return nullptr;
+    for (size_t i = 0; i <= n; ++i) given[i] = name[i] == '/' ? '\\' : name[i];
+
+    char result[512];
+    const char* rest = given;
+    bool directory = true;  // result is a directory that needs its final backslash
+    if (given[0] && given[1] == ':' && given[2] != '\\') {
+        char letter = given[0] >= 'a' && given[0] <= 'z' ? char(given[0] - 32) : given[0];
+        if (letter < 'A' || letter > 'Z' || dosGetCurrentDir(letter - 'A' + 1, result, 256) < 0) {
+            result[0] = letter;
+            result[1] = ':';
+            result[2] = 0;
+        }
+        rest = given + 2;
+    } else if (given[0] && given[1] == ':') {
+        result[0] = 0;
+        directory = false;
+    } else if (given[0] != '\\') {
+        if (dosGetCurrentDir(0, result, 256) < 0) return nullptr;
+    } else {
+        result[0] = char('A' + getCurrentDrive());
+        result[1] = ':';
+        result[2] = 0;
+        directory = false;
+    }
+    size_t len = std::strlen(result);
+    if (directory && result[len - 1] != '\\') {
+        result[len++] = '\\';
+        result[len] = 0;
+    }
+    if (len + std::strlen(rest) >= sizeof result) return nullptr;
+    std::strcat(result, rest);
+    resolveParents(result);
+    if (std::strlen(result) >= sizeof canonicalBuffer) return nullptr;
+    std::strcpy(canonicalBuffer, result);
+    return canonicalBuffer;
+}
+
 
 }  // namespace mvqn

@@ -13,7 +13,7 @@ constexpr int kFileCount = 22;
 constexpr int kScratchFile = 22;
 constexpr int kNameSize = 80;           // names hold at most 79 characters and a NUL
 
-// Invariants: spanStart..spanEnd lies inside one piece and one 1 KiB block
+// Invariants: spanStart..spanEnd lies inside one piece and one block
 // of that piece's source, so its characters are consecutive from spanAddr.
 // pieceStart..pieceEnd is exactly the range cachedPiece covers. Whatever
 // changes the piece list or length sets spanEnd to -1 and refills the piece
@@ -34,12 +34,15 @@ struct FileDesc {
     uint8_t readOnly;       // shown in the banner only
 };
 
+// Read and written only inside editor/text; the rest of the editor goes
+// through the functions below.
 extern FileDesc fileTable[kFileCount + 1];
 
-// Empties the table and the cache, takes the block buffers (lowering
-// `buffers` when memory is short; exits with status 1 below 25) and resets
-// the piece allocator.
-void initFileio();
+// Empties the table and the cache, takes the block buffers (20 fewer at a
+// time than the settings ask while memory is short; below 25 the failure is
+// reported and the program ends with status 1) and resets the piece
+// allocator. Returns the number of buffers taken, which the settings then hold.
+int16_t initFileio();
 
 // Position pos of the text: 0 and the span around it, 1 on failure. With
 // backward 0 first = &pos and last = the span's last character; otherwise
@@ -52,6 +55,24 @@ uint8_t getChar(int16_t fileId, int32_t pos);   // 0 when there is no character
 // A null name: an unnamed text on the spill file. Files of 2 GiB or
 // more are refused with a message.
 int16_t openFile(const char* name);
-int32_t fileLength(int16_t fileId);
+int32_t fileLength(int16_t fileId);     // 0 when not open
+
+bool isFileOpen(int16_t fileId);        // an entry 0..21 in use
+// The canonical name the file was opened under ("" for an unnamed text), or
+// null when not open.
+const char* fileName(int16_t fileId);
+bool isFileReadOnly(int16_t fileId);
+
+// The piece holding pos and, in beginPiece, where it begins. A position at
+// or beyond the end yields the last piece. Does not touch the piece cache.
+Piece* findPiece(int32_t pos, FileDesc& file, int32_t& beginPiece);
+// 0 while the text is a single source-0 piece as long as the file as opened.
+int isModified(int16_t fileId);
+
+// The name in the form openFile stores and compares, in a static buffer of 80
+// characters (shared with the file browser's result); null when the result
+// does not fit in 79 characters.
+const char* canonicalName(const char* name);
+extern char canonicalBuffer[kNameSize];
 
 }  // namespace mvqn

@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/core/messages.h"
 #include "editor/text/filetable.h"
+#include "editor/text/scan.h"
+#include "editor/text/texterror.h"
 
 namespace mvqn {
 
@@ -13,18 +14,6 @@ namespace {
 // The characters from pos to the end of its span (forward), or from the
 // span's start to pos (backward); false at the end of the text.
 bool spanAt(int16_t fileId, int32_t pos, uint8_t*& first, uint8_t*& last, int backward) {
-    FileDesc& f = fileTable[fileId];
-    if (f.spanEnd >= 0 && f.spanStart <= pos && pos <= f.spanEnd) {
-        uint8_t* at = f.spanAddr + (pos - f.spanStart);
-        if (backward) {
-            first = f.spanAddr;
-            last = at;
-        } else {
-            first = at;
-            last = f.spanAddr + (f.spanEnd - f.spanStart);
-        }
-        return true;
-    }
     return getSpan(fileId, pos, first, last, backward) == 0;
 }
 
@@ -43,7 +32,7 @@ bool prologue(const char* who, int16_t fileId, int32_t pos, int16_t* n, int32_t&
         char text[100];
         std::snprintf(text, sizeof text, "%s: invalid character pointer = %ld  fileId=%d  *n=%d", who,
                       long(pos), fileId, n ? *n : 0);
-        showMessage(text, kMsgError);
+        reportTextError({TextFault::badCall, nullptr, pos, text});
         if (n) *n = 0;
         result = 0;
         return true;
@@ -147,7 +136,7 @@ int32_t readLine(int16_t fileId, int32_t pos, uint8_t* buffer, int fold) {
     if (pos < 0) {
         char text[80];
         std::snprintf(text, sizeof text, "readLine: character pointer is negative (%ld)", long(pos));
-        showMessage(text, kMsgError);
+        reportTextError({TextFault::badCall, nullptr, pos, text});
         return 0;
     }
     const int32_t length = fileTable[fileId].length;
@@ -177,6 +166,41 @@ int32_t readLine(int16_t fileId, int32_t pos, uint8_t* buffer, int fold) {
     }
     buffer[copied] = 0;
     return pos;
+}
+
+int32_t countLineFeedsBetween(int16_t fileId, int32_t from, int32_t to) {
+    if (fileId < 0) return 0;
+    if (from < 0) from = 0;
+    const int32_t length = fileLength(fileId);
+    if (to > length) to = length;
+    int32_t count = 0;
+    while (from < to) {
+        uint8_t *first, *last;
+        if (getSpan(fileId, from, first, last, 0) != 0) break;
+        int32_t run = int32_t(last - first) + 1;
+        if (run > to - from) run = to - from;
+        count += countLineFeeds(first, run);
+        from += run;
+    }
+    return count;
+}
+
+int32_t lineNumberAt(int16_t fileId, int32_t oldTop, int32_t oldLine, int32_t newTop) {
+    const int32_t distance = newTop >= oldTop ? newTop - oldTop : oldTop - newTop;
+    if (newTop <= distance) return int32_t(1 + countLineFeedsBetween(fileId, 0, newTop));
+    if (newTop >= oldTop) return int32_t(oldLine + countLineFeedsBetween(fileId, oldTop, newTop));
+    return int32_t(oldLine - countLineFeedsBetween(fileId, newTop, oldTop));
+}
+
+int16_t lineEndsOf(int16_t fileId, int16_t unixMode) {
+    if (unixMode == 0) return 1;
+    if (unixMode == 1) return 3;
+    int32_t length = fileLength(fileId);
+    if (length <= 1) return 1;
+    int32_t n = length - 1 < 300 ? length - 1 : 300;
+    for (int32_t i = 0; i < n; ++i)
+        if (getChar(fileId, i) == '\r') return 1;
+    return 3;
 }
 
 }  // namespace mvqn

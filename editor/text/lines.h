@@ -19,4 +19,16 @@ int32_t prevLine(int16_t fileId, int32_t pos, int16_t& n);
 // position after the last character copied.
 int32_t readLine(int16_t fileId, int32_t pos, uint8_t* buffer, int fold);
 
+// The line ends a text is shown and typed with: 1 DOS, 3 UNIX. unixMode 0
+// and 1 choose; otherwise a carriage return among the first 300 characters
+// (the last one not counted) makes it DOS.
+int16_t lineEndsOf(int16_t fileId, int16_t unixMode);
+
+// Line feeds in from..to-1 (memchr speed over whole spans).
+int32_t countLineFeedsBetween(int16_t fileId, int32_t from, int32_t to);
+// The line number of the line start newTop, from a known line start oldTop
+// numbered oldLine: counted from whichever of oldTop and the start of the
+// text is nearer.
+int32_t lineNumberAt(int16_t fileId, int32_t oldTop, int32_t oldLine, int32_t newTop);
+
 }  // namespace mvqn

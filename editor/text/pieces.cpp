@@ -1,7 +1,8 @@
 #include "editor/text/pieces.h"
 
-#include "editor/core/messages.h"
-#include "editor/text/filetable.h"
+#include <new>
+
+#include "editor/text/texterror.h"
 #include "pc/dos.h"
 
 namespace mvqn {
@@ -16,8 +17,8 @@ namespace {
 // the chunks already taken, since no record of an earlier run survives it.
 constexpr int kChunkPieces = 4096;
 constexpr int kMaxChunks = 4096;
-// The piece heap the memory warning measures: this many records of the
-// record's size on the original machine.
+// The piece heap the memory warning measures: this many records of 16 bytes,
+// the size a piece record has in the DOS program's near heap.
 constexpr int32_t kHeapRecords = 65536;
 constexpr int32_t kRecordBytes = 16;
 
@@ -37,7 +38,7 @@ Piece* takeFromHeap() {
         if (chunkInUse >= chunkCount) {
             Piece* chunk = chunkCount < kMaxChunks ? new (std::nothrow) Piece[kChunkPieces] : nullptr;
             if (!chunk) {
-                showCatalogueMessage(5, kMsgError);
+                reportTextError({TextFault::heapExhausted});
                 pc::dos::terminate(1);
             }
             chunks[chunkCount++] = chunk;
@@ -69,7 +70,7 @@ Piece* newPiece() {
         p = takeFromHeap();
         memAvail = recordsTaken < kHeapRecords ? (kHeapRecords - recordsTaken) * kRecordBytes : 0;
         if (memAvail < 1024 && --lowMemCountdown == 0) {
-            showCatalogueMessage(5, kMsgError);
+            reportTextError({TextFault::heapLow});
             lowMemCountdown = 9;
         }
     }
@@ -110,50 +111,6 @@ Piece* copyPieceList(const Piece* list) {
         tail = n;
     }
     return head;
-}
-
-Piece* findPiece(int32_t pos, FileDesc& file, int32_t& beginPiece) {
-    if (file.pieceStart <= pos && pos <= file.pieceEnd) {
-        beginPiece = file.pieceStart;
-        return file.cachedPiece;
-    }
-    Piece* piece = file.cachedPiece;
-    int32_t start = file.pieceStart;
-    if (!piece) {
-        piece = file.firstPiece;
-        start = 0;
-    }
-    if (pos < start) {
-        if (pos < 0) {
-            showMessage("findPiece: byte number < 0", kMsgError);
-            return piece;
-        }
-        while (start > pos && piece->prev) {
-            piece = piece->prev;
-            start -= piece->length;
-        }
-        if (start > pos) start = 0;  // a list that does not add up; keep the head's start
-    } else if (pos >= file.length) {
-        while (piece->next) {
-            start += piece->length;
-            piece = piece->next;
-        }
-    } else {
-        while (pos >= start + piece->length && piece->next) {
-            start += piece->length;
-            piece = piece->next;
-        }
-    }
-    beginPiece = start;
-    return piece;
-}
-
-int isModified(int16_t fileId) {
-    if (fileId < 0 || fileId >= kFileCount || fileTable[fileId].handle == -1) return 0;
-    const FileDesc& f = fileTable[fileId];
-    const Piece* p = f.firstPiece;
-    if (p && !p->next && p->source == 0 && p->length == f.origSize) return 0;
-    return 1;
 }
 
 }  // namespace mvqn

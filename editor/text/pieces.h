@@ -1,14 +1,13 @@
 // Piece records and piece lists. A file's current text is the concatenation
 // of its pieces; each names a run of bytes in the file itself (source 0) or
 // in the spill file (source 1). Every list has exactly one owner (a file
-// entry, a change-log entry or the cut buffer), which frees it.
+// entry, a change-log entry or the cut buffer), which frees it. The lookups
+// over a file's list (findPiece, isModified) are in filetable.h.
 #pragma once
 
 #include <cstdint>
 
 namespace mvqn {
-
-struct FileDesc;
 
 struct Piece {
     int16_t source;     // 0 the file's own bytes, 1 the spill file
@@ -32,10 +31,5 @@ void initPieces();
 Piece* newPiece();                      // null links, other fields the caller's
 void freePieceList(Piece* list);        // null accepted
 Piece* copyPieceList(const Piece* list);
-// The piece holding pos and, in beginPiece, where it begins. A position at
-// or beyond the end yields the last piece. Does not touch the piece cache.
-Piece* findPiece(int32_t pos, FileDesc& file, int32_t& beginPiece);
-// 0 while the text is a single source-0 piece as long as the file as opened.
-int isModified(int16_t fileId);
 
 }  // namespace mvqn

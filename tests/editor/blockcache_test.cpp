@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <random>
 
 #include "edtext_fixture.h"
@@ -14,6 +16,7 @@ std::string pattern(size_t n) {
 using BlockCache = EdText;
 
 TEST_F(BlockCache, SpansStopAtPieceAndBlockBoundaries) {
+    if (kBlockSize != 1024) GTEST_SKIP() << "measured in 1 KiB blocks (SMALL_BLOCKS build)";
     put("F.TXT", pattern(3000));
     int16_t id = openFile("F.TXT");
     ASSERT_GE(id, 0);
@@ -53,6 +56,41 @@ TEST_F(BlockCache, SpansStopAtPieceAndBlockBoundaries) {
     EXPECT_EQ(backwardSpans(id), expect);
 }
 
+// The same rule for any block size (the SMALL_BLOCKS build runs it on
+// 16-byte blocks): a span ends where its piece or its source block ends.
+TEST_F(BlockCache, SpansFollowBlocksOfAnySize) {
+    const int32_t b = kBlockSize;
+    const std::string source = pattern(size_t(4 * b));
+    put("F.TXT", source);
+    int16_t id = openFile("F.TXT");
+    ASSERT_GE(id, 0);
+    // Across the first block edge, ending just inside the second block, then
+    // four bytes around the second edge and three from the start.
+    const std::array<int32_t, 3> pieces[] = {{0, b - 3, b + 5}, {0, 2 * b - 2, 4}, {0, 0, 3}};
+    setPieces(id, {pieces[0], pieces[1], pieces[2]});
+    std::string expect;
+    for (const auto& p : pieces) expect += source.substr(size_t(p[1]), size_t(p[2]));
+    int32_t start = 0;
+    for (const auto& p : pieces) {
+        for (int32_t pos = start; pos < start + p[2]; ++pos) {
+            const int32_t src = p[1] + pos - start;
+            const int32_t spanFirst = std::max(start, pos - src % b);
+            const int32_t spanLast = std::min(start + p[2] - 1, pos + (b - 1 - src % b));
+            uint8_t *first, *last;
+            fileTable[id].spanEnd = -1;
+            ASSERT_EQ(getSpan(id, pos, first, last, 0), 0) << pos;
+            EXPECT_EQ(last - first, spanLast - pos) << pos;
+            EXPECT_EQ(char(*first), expect[size_t(pos)]) << pos;
+            fileTable[id].spanEnd = -1;
+            ASSERT_EQ(getSpan(id, pos, first, last, 1), 0) << pos;
+            EXPECT_EQ(last - first, pos - spanFirst) << pos;
+        }
+        start += p[2];
+    }
+    EXPECT_EQ(forwardSpans(id), expect);
+    EXPECT_EQ(backwardSpans(id), expect);
+}
+
 TEST_F(BlockCache, EmptyTextHasNoCharacters) {
     put("E.TXT", "");
     int16_t id = openFile("E.TXT");
@@ -69,7 +107,7 @@ protected:
 };
 
 TEST_F(SmallCache, RoundRobinReusesEveryBufferInTurn) {
-    const std::string text = pattern(8 * 1024 + 100);
+    const std::string text = pattern(8 * kBlockSize + 100 % kBlockSize);
     put("BIG.TXT", text);
     int16_t id = openFile("BIG.TXT");
     ASSERT_GE(id, 0);
@@ -98,8 +136,10 @@ TEST_F(SmallCache, DirtySpillBlocksAreWrittenBackAndReadAgain) {
 }
 
 TEST_F(SmallCache, ShortWriteBackIsReportedAndReuseGoesOn) {
-    spill(pattern(5 * 1024));
-    ASSERT_TRUE(pc::dos::faults::configure("diskfull=100"));
+    spill(pattern(5 * kBlockSize));
+    // Room for less than a block.
+    const int room = kBlockSize > 200 ? 100 : kBlockSize / 2;
+    ASSERT_TRUE(pc::dos::faults::configure(("diskfull=" + std::to_string(room)).c_str()));
     keys("key Enter");  // the error message waits for a key
     spill("x");         // reuses buffer 0: its dirty block can only be written in part
     EXPECT_EQ(blockHeaders[0].blockNo, 5);
@@ -139,6 +179,7 @@ protected:
 };
 
 TEST_F(TightMemory, FewerBuffersWhenMemoryIsShort) {
+    if (kBlockSize != 1024) GTEST_SKIP() << "measured in 1 KiB blocks (SMALL_BLOCKS build)";
     EXPECT_EQ(buffers, 30);  // 50 and then 30 asked; the lowered value stays
     put("F.TXT", std::string(40 * 1024, 'x'));
     int16_t id = openFile("F.TXT");
@@ -153,6 +194,7 @@ protected:
 };
 
 TEST_F(NoMemory, BelowTwentyFiveBuffersTheEditorEnds) {
+    if (kBlockSize != 1024) GTEST_SKIP() << "measured in 1 KiB blocks (SMALL_BLOCKS build)";
     // Start-up takes the buffers before it reads the catalogue: the report
     // must not depend on it.
     for (bool catalogueRead : {true, false}) {
@@ -161,7 +203,7 @@ TEST_F(NoMemory, BelowTwentyFiveBuffersTheEditorEnds) {
         size_t before = host->console().size();
         buffers = 44;  // 44 fails, then 24 fails and is below 25
         try {
-            initFileio();
+            initTextStore();
             FAIL() << "initFileio went on without buffers";
         } catch (const pc::ProgramExit& e) {
             EXPECT_EQ(e.status, 1);

@@ -102,15 +102,13 @@ TEST_F(DispatchTest, GoToTheWrittenLine) {
     linesOverFind = 4;
     // Select "abc 12 d" (line 61).
     const int32_t at = int32_t(text.find("abc"));
-    selWindow = w;
-    selFirst = at;
-    selLast = at + 7;
+    setSelection(w, at, at + 7);
     dispatchCommand(84, 0, w);
     EXPECT_EQ(w->topLine, 8) << "line 12 four rows below the top";
     EXPECT_EQ(selFirst, int32_t(text.find("row 12\n")));
     EXPECT_EQ(selLast, selFirst);
 
-    selLast = selFirst + 2;  // "row": no digits
+    setSelectionRange(selFirst, selFirst + 2);  // "row": no digits
     const int16_t top = w->topLine;
     dispatchCommand(84, 0, w);
     EXPECT_EQ(messageLine().substr(0, 23), "No line number selected");
@@ -120,7 +118,7 @@ TEST_F(DispatchTest, GoToTheWrittenLine) {
 TEST_F(DispatchTest, MarkModeOnOffAndEscape) {
     Window* w = freshWindow("one two\r\nthree\r\n", 1, 0, 24, 79);
     ASSERT_NE(w, nullptr);
-    selFirst = selLast = 4;
+    setSelectionRange(4, 4);
     dispatchCommand(102, 0, w);
     EXPECT_EQ(markMode, 1);
     EXPECT_EQ(markAnchor, 4);
@@ -134,8 +132,7 @@ TEST_F(DispatchTest, MarkModeOnOffAndEscape) {
     // Escape in mark mode: the selection shrinks to a caret at its first
     // character, over the whole pair on a carriage return.
     dispatchCommand(102, 0, w);
-    selFirst = 7;
-    selLast = 12;
+    setSelectionRange(7, 12);
     dispatchCommand(22, 0, w);
     EXPECT_EQ(markMode, 0);
     EXPECT_EQ(selFirst, 7);
@@ -194,7 +191,7 @@ TEST_F(DispatchTest, MouseCommandsFromAKeyPlaceTheCaretWithoutWaiting) {
 TEST_F(DispatchTest, AKeyRunsItsCommandOnTheCurrentWindow) {
     Window* w = freshWindow("alpha\nbeta\ngamma\n", 1, 0, 24, 79);
     ASSERT_NE(w, nullptr);
-    currentWindow = w;
+    setCurrentWindow(w);
     struct Case {
         uint8_t ascii, scan;
         int32_t caret;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "../support/fixture.h"
 #include "editor/config/options.h"
 #include "editor/core/keytables.h"
 #include "editor/core/lowlevel.h"
@@ -22,7 +23,11 @@
 #include "editor/display/windows.h"
 #include "editor/menus/menu.h"
 #include "editor/menus/menuline.h"
+#include "editor/services/mousering.h"
+#include "editor/services/textpage.h"
+#include "editor/text/closefile.h"
 #include "editor/text/filetable.h"
+#include "editor/text/scan.h"
 #include "editor/text/spill.h"
 #include "pc/bios.h"
 #include "pc/host.h"
@@ -38,44 +43,30 @@ protected:
     std::unique_ptr<pc::HeadlessHost> host;
 
     void SetUp() override {
-        char pattern[] = "/tmp/eddisp-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = testsupport::makeScratchDir("eddisp-test-");
+        ASSERT_FALSE(dir.empty());
         pc::Profile p;
         p.drives = {{'C', dir.string()}};
         p.headless = true;
         p.mouse = mouse();
         p.adapter = adapter();
         p.initialMode = adapter() == pc::Adapter::mda ? 7 : 3;
-        pc::setProfile(p);
-        host = std::make_unique<pc::HeadlessHost>("");
-        pc::setHost(host.get());
-        pc::resetMachine();
-        initOptions();
-        initKeyTables();
-        initMenuTable();
-        initMessages();
-        initMainLoop();
-        initScreen();
-        initLowlevel();
-        initLayout();
-        initWindows();
-        initSpill();
-        initFileio();
+        host = testsupport::startHeadless(p);
+        initEditor();
+        initTextStore();
         // A banner format whose output the tests can read: the fill, the
         // memory mark, the name and the flags, then the shown lines and columns.
         std::snprintf(messageCatalogue[50], kCatalogueEntrySize, "%s", "%c%s %s%s%s%s%s %d-%d %d-%d");
     }
     void TearDown() override {
-        pc::setHost(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        testsupport::stopMachine();
+        testsupport::removeScratchDir(dir);
     }
     virtual bool mouse() const { return false; }
     virtual pc::Adapter adapter() const { return pc::Adapter::vga; }
 
     void writeFile(const std::string& name, const std::string& content) {
-        std::ofstream(dir / name, std::ios::binary) << content;
+        testsupport::putFile(dir / name, content);
     }
     // Closes every window, then opens one on a fresh file holding text.
     Window* freshWindow(const std::string& text, int top, int left, int bottom, int right) {

@@ -1,4 +1,4 @@
-#include "editor/core/dosio.h"
+#include "editor/services/dosio.h"
 
 #include "edtext_fixture.h"
 
@@ -57,8 +57,7 @@ TEST_F(DosIo, CursorShapes) {
         uint8_t start, end;
     } cases[] = {{0, 0, 0x20, 0x20}, {1, 0, 4, 9}, {1, 1, 2, 5}};
     for (const auto& c : cases) {
-        lines43 = c.lines;
-        cursorOn(c.flag);
+        cursorOn(c.flag, c.lines);
         uint8_t s, e;
         pc::bios::getCursorShape(s, e);
         EXPECT_EQ(s, c.start);

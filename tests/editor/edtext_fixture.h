@@ -1,6 +1,6 @@
 // A fresh editor text layer on a temporary C: drive: the machine reset
-// onto a headless host, options at their defaults, the file table, cache,
-// change log and spill file set up as start-up leaves them.
+// onto a headless host, the editor started by initEditor and initTextStore
+// as the program starts it, and the spill file created.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/fixture.h"
 #include "editor/config/inifile.h"
 #include "editor/config/options.h"
 #include "editor/core/keytables.h"
@@ -26,11 +27,12 @@
 #include "editor/menus/menu.h"
 #include "editor/text/blockcache.h"
 #include "editor/text/changelog.h"
+#include "editor/text/closefile.h"
 #include "editor/text/filetable.h"
 #include "editor/text/pieces.h"
 #include "editor/text/spill.h"
-#include "pc/dos.h"
 #include "pc/bios.h"
+#include "pc/dos.h"
 #include "pc/dos/faults.h"
 #include "pc/host.h"
 #include "pc/host/headless.h"
@@ -45,34 +47,21 @@ protected:
     std::unique_ptr<pc::HeadlessHost> host;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/edtext_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        tmp = tmpl;
+        tmp = testsupport::makeScratchDir("edtext_test_");
+        ASSERT_FALSE(tmp.empty());
         pc::Profile p;
         p.drives = {{'C', tmp.string()}};
         p.headless = true;
         configure(p);
-        pc::setProfile(p);
-        host = std::make_unique<pc::HeadlessHost>("");
-        pc::setHost(host.get());
-        pc::resetMachine();
+        host = testsupport::startHeadless(p);
         using namespace mvqn;
-        initStartup();
-        initOptions();
-        initKeyTables();
-        initMenuTable();
-        initIniFile();
-        initSpill();
-        initMessages();
+        initEditor();
         fs::copy_file(fs::path(SOURCE_DIR) / "data" / "mvqn.err", tmp / "mvqn.err");
         loadMessageCatalogue();
         fs::remove(tmp / "mvqn.err");
-        initScreen();
-        initWindows();
         beforeFileio();
         if (!withFileio()) return;
-        initFileio();
-        initChangeLog();
+        initTextStore();
         if (withSpill()) {
             ASSERT_EQ(createSpillFile(), 0);
         }
@@ -86,12 +75,8 @@ protected:
     virtual bool withFileio() { return true; }
 
     void TearDown() override {
-        pc::resetMachine();  // closes host files before they go
-        pc::setHost(nullptr);
-        std::error_code ec;
-        for (auto& e : fs::recursive_directory_iterator(tmp, ec))
-            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(tmp, ec);
+        testsupport::stopMachine();
+        testsupport::removeScratchDir(tmp);
     }
 
     // prefix, number, suffix ("F3.TXT").
@@ -102,18 +87,8 @@ protected:
         return s;
     }
 
-    void put(const std::string& name, const std::string& text) {
-        fs::path p = tmp / name;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-    }
-
-    std::string slurp(const std::string& name) {
-        std::ifstream in(tmp / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void put(const std::string& name, const std::string& text) { testsupport::putFile(tmp / name, text); }
+    std::string slurp(const std::string& name) { return testsupport::readFile(tmp / name); }
 
     // Keys for the waits a test expects ("key Enter" ...).
     void keys(const std::string& script) { ASSERT_TRUE(host->queue(script)); }

@@ -87,6 +87,7 @@ TEST_F(FileTable, ReadOnlyComesFromTheAttributeOrTheOption) {
     EXPECT_EQ(fileTable[ro].readOnly, 1);
     EXPECT_EQ(fileTable[rw].readOnly, 0);
     readOnly = 1;
+    setTextSettings(textSettingsFromOptions());
     put("X.TXT", "x");
     EXPECT_EQ(fileTable[openFile("X.TXT")].readOnly, 1);
 }

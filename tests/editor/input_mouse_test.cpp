@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "editor/core/dosio.h"
 #include "editor/core/input.h"
+#include "editor/services/dosio.h"
 #include "pc/input.h"
 
 namespace mvqn::test {

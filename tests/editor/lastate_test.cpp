@@ -20,26 +20,23 @@ TEST_F(LastState, OneLineBetweenBlanks) {
     };
     fs::create_directories(tmp / "SUITE");
     for (const auto& c : cases) {
-        std::strcpy(startDirectory, c.startDir);
-        writeLastStateName(c.name);
+        writeLastStateName(c.startDir, c.name);
         EXPECT_EQ(slurp(c.file), c.line) << c.startDir;
     }
 }
 
 TEST_F(LastState, NamesTheWindowsFile) {
-    std::strcpy(startDirectory, "C:\\");
     put("A.TXT", "a");
     Window w{};
     w.fileId = openFile("A.TXT");
-    writeLastState(&w);
+    writeLastState("C:\\", &w);
     EXPECT_EQ(slurp("mvqn.las"), " C:\\A.TXT \r\n");
-    writeLastState(nullptr);
+    writeLastState("C:\\", nullptr);
     EXPECT_EQ(slurp("mvqn.las"), "  \r\n");
 }
 
 TEST_F(LastState, FailuresAreIgnored) {
-    std::strcpy(startDirectory, "C:\\GONE");
-    writeLastStateName("C:\\A.TXT");
+    writeLastStateName("C:\\GONE", "C:\\A.TXT");
     EXPECT_FALSE(fs::exists(tmp / "GONE"));
 }
 

@@ -73,8 +73,7 @@ TEST_F(LayoutTest, CaretAndSelectedLineEndInTheSelectionColour) {
     EXPECT_EQ(shadowAttr(1, 1), w->attrSelection);
     EXPECT_EQ(shadowAttr(1, 2), w->attrText);
     // A selection over the CR LF pair shows one highlighted cell.
-    selFirst = 1;
-    selLast = 3;
+    setSelectionRange(1, 3);
     drawWindow(w);
     EXPECT_EQ(shadowAttr(1, 1), w->attrText);
     EXPECT_EQ(shadowAttr(1, 2), w->attrSelection);
@@ -199,6 +198,7 @@ protected:
 };
 
 TEST_F(BigFileLayoutTest, FirstScreenReadsOnlyTheBlocksItShows) {
+    if (kBlockSize != 1024) GTEST_SKIP() << "measured in 1 KiB blocks (SMALL_BLOCKS build)";
     const int32_t before = blockReads;
     Window* w = createWindow("BIG.TXT", 1, 0, 24, 79, 0, 1);
     ASSERT_NE(w, nullptr);

@@ -9,13 +9,14 @@
 #include <fstream>
 #include <string>
 
+#include "../support/fixture.h"
+#include "editor/config/options.h"
 #include "editor/core/keytables.h"
 #include "editor/core/mainloop.h"
 #include "editor/core/startup.h"
 #include "editor/display/screen.h"
 #include "editor/display/windows.h"
 #include "editor/text/filetable.h"
-#include "editor/config/options.h"
 #include "pc/bios.h"
 #include "pc/host.h"
 #include "pc/host/headless.h"
@@ -31,32 +32,19 @@ namespace fs = std::filesystem;
 class Messages : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("edcore-msg-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = testsupport::makeScratchDir("edcore-msg-");
+        ASSERT_FALSE(dir_.empty());
         pc::Profile p;
         p.drives = {{'C', dir_.string()}};
         p.headless = true;
-        pc::setProfile(p);
-        pc::resetMachine();
-        pc::setHost(&host_);
-        initOptions();
-        initKeyTables();
-        initScreen();
-        initWindows();
-        initMainLoop();
-        initMessages();
-        initStartup();
+        host_ = testsupport::startHeadless(p);
+        initEditor();
     }
     void TearDown() override {
-        pc::setHost(nullptr);
-        fs::remove_all(dir_);
+        testsupport::stopMachine();
+        testsupport::removeScratchDir(dir_);
     }
-    void writeFile(const char* name, const std::string& bytes) {
-        std::ofstream(dir_ / name, std::ios::binary) << bytes;
-    }
+    void writeFile(const char* name, const std::string& bytes) { testsupport::putFile(dir_ / name, bytes); }
     static std::string rowText(int row) {
         std::string s;
         for (int c = 0; c < kScreenCols; ++c) s += char(shadowCell(row, c)[0]);
@@ -66,7 +54,7 @@ protected:
     static uint8_t attrAt(int row, int col) { return shadowCell(row, col)[1]; }
 
     fs::path dir_;
-    pc::HeadlessHost host_{""};
+    std::unique_ptr<pc::HeadlessHost> host_;
 };
 
 TEST_F(Messages, KindsDecideColourStandingMessageAndWhatTheNextEventShows) {

@@ -93,7 +93,7 @@ TEST_F(MotionTest, SelectionUnits) {
              Case{2, 4, 0, 14}, Case{2, 15, 15, 17},
              Case{2, 20, 18, 20},                      // the last line, no line feed
          }) {
-        selUnit = k.unit;
+        setSelUnit(k.unit);
         int32_t first = -9, last = -9;
         unitAround(w, k.pos, first, last);
         EXPECT_EQ(first, k.first) << k.unit << " at " << k.pos;
@@ -119,7 +119,7 @@ TEST_F(MotionTest, MakeColumnVisible) {
              Case{0, 0, 0, 0, 0},        // nothing to scroll at the left edge
          }) {
         w->hScroll = k.hScroll;
-        selFirst = selLast = 0;
+        setSelectionRange(0, 0);
         int col = k.col;
         EXPECT_EQ(makeColumnVisible(w, col), k.changed) << k.hScroll << "/" << k.col;
         EXPECT_EQ(w->hScroll, k.newScroll) << k.hScroll << "/" << k.col;
@@ -195,8 +195,7 @@ TEST_F(MotionTest, MarkModeNeverStartsASelectionOnTheLineFeedOfAPair) {
     Window* w = freshWindow("a\r\nxyz\r\n", 1, 0, 24, 79);
     ASSERT_NE(w, nullptr);
     setLoneCaret(w, 5);  // on "z", column 3
-    markMode = 1;
-    markAnchor = 5;
+    startMarkMode(5);
     dispatchCommand(34, 0, w);  // up: column 3 lies past the end of "a"
     EXPECT_EQ(selFirst, 1) << "the carriage return, not the line feed";
     EXPECT_EQ(selLast, 5);
@@ -214,7 +213,7 @@ TEST_F(MotionTest, MovingUnderACoveringWindowBringsTheCaretsWindowToTheFront) {
     Window* front = createWindow("FRONT.TXT", 6, 0, 14, 60, 0, 1);
     ASSERT_NE(front, nullptr);
     ASSERT_EQ(windowList, front);
-    selWindow = back;  // the caret stays in the window behind, on row 5
+    // The caret stays in the window behind, on row 5.
     setLoneCaret(back, int32_t(text.find("row 4 ")));
     dispatchCommand(35, 0, back);
     EXPECT_EQ(windowList, back);
@@ -235,7 +234,7 @@ TEST_F(MotionTest, ACaretScrolledAwayIsBroughtBackBeforeMoving) {
     // With a remembered column the cell checked is that column's: the line
     // end reached is made visible.
     w->hScroll = 50;
-    goalCol = 30;
+    setGoalCol(30);
     previousCommand = 35;
     motionCommand(35);
     EXPECT_EQ(selFirst, 18) << "the end of \"third\"";

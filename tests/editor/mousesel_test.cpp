@@ -48,10 +48,11 @@ TEST_F(MouseSelectionTest, DragsFromAClick) {
     };
     for (const Case& k : cases) {
         mouseRingHead = mouseRingTail = 0;
-        selUnit = k.unit;
+        setSelUnit(k.unit);
         const int32_t pos = clampedScreenToText(w, k.clickRow, k.clickCol);
-        unitAround(w, pos, selFirst, selLast);
-        selWindow = w;
+        int32_t first, last;
+        unitAround(w, pos, first, last);
+        setSelection(w, first, last);
         at(k.clickRow, k.clickCol, 1, 3);
         const int index = takeMouseEvent();
         for (const MouseEvent& e : k.drag) mouseCallback(e.mask, e.buttons, e.x, e.y);
@@ -62,7 +63,7 @@ TEST_F(MouseSelectionTest, DragsFromAClick) {
 }
 
 TEST_F(MouseSelectionTest, AKeyEndsTheDrag) {
-    selUnit = 0;
+    setSelUnit(0);
     setLoneCaret(w, 20);
     at(3, 4, 1, 3);
     const int index = takeMouseEvent();
@@ -87,8 +88,7 @@ TEST_F(MouseSelectionTest, BeyondTheWindowAtTheTextsEdge) {
     for (const Case& k : {Case{1, 0, 24, "above, at the top of the text"},
                           Case{0, 0, 24, "on the menu line row above the window"}}) {
         mouseRingHead = mouseRingTail = 0;
-        selUnit = 0;
-        selWindow = w;
+        setSelUnit(0);
         setLoneCaret(w, 24);
         at(3, 8, 1, 3);
         const int index = takeMouseEvent();
@@ -104,10 +104,8 @@ TEST_F(MouseSelectionTest, BeyondTheWindowAtTheTextsEdge) {
 }
 
 TEST_F(MouseSelectionTest, ExtendCommand) {
-    selUnit = 1;
-    selWindow = w;
-    selFirst = 23;  // "epsilon"
-    selLast = 29;
+    setSelUnit(1);
+    setSelection(w, 23, 29);  // "epsilon"
     struct Case {
         int row, col;
         int32_t first, last;

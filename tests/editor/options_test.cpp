@@ -1,3 +1,4 @@
+#include "editor/config/setoption.h"
 #include "edtext_fixture.h"
 
 namespace mvqn {

@@ -1,5 +1,5 @@
+#include "editor/services/dosio.h"
 #include "edtext_fixture.h"
-#include "editor/core/dosio.h"
 
 namespace mvqn {
 namespace {
@@ -35,6 +35,7 @@ TEST_F(SpillStart, TheLastLetterIsBumpedWhileTheNameExists) {
         for (const auto& name : c.existing) put(name, "old");
         initSpill();
         noRecurse = c.noRecurseOption;
+        setTextSettings(textSettingsFromOptions());
         std::string consoleBefore = host->console();
         if (c.warned) keys("key Space");
         ASSERT_EQ(createSpillFile(), 0);
@@ -49,6 +50,7 @@ TEST_F(SpillStart, TheLastLetterIsBumpedWhileTheNameExists) {
 TEST_F(SpillStart, WhenEveryNameExistsTheFirstIsCreatedAnew) {
     for (char c = 'a'; c <= 'z'; ++c) put(std::string("qntemp.ad") + c, "old");
     noRecurse = 1;
+    setTextSettings(textSettingsFromOptions());
     keys("key Space");
     ASSERT_EQ(createSpillFile(), 0);
     EXPECT_STREQ(spillName, "qntemp.add");

@@ -218,8 +218,7 @@ TEST_F(WindowsTest, LoadFileNamedByTheSelection) {
         Window* w = freshWindow(k.text, 1, 0, 24, 79);
         ASSERT_NE(w, nullptr);
         ASSERT_EQ(selWindow, w);
-        selFirst = 0;
-        selLast = int32_t(k.text.size()) - 2;
+        setSelectionRange(0, int32_t(k.text.size()) - 2);
         const int16_t before = w->fileId;
         loadFileCommand(w);
         if (k.loads) {
@@ -269,8 +268,7 @@ TEST_F(WindowsTest, ALoneCaretFollowsIntoTheCurrentWindow) {
     };
     // Rows 2..23 show lines 0..21; the middle row (10 down) starts "row10".
     for (const Case& k : {Case{9, 9}, Case{400, 50}}) {
-        selWindow = a;
-        selFirst = selLast = 0;
+        setSelection(a, 0, 0);
         l->savedCaret = k.savedCaret;
         followCaret();
         EXPECT_EQ(selWindow, l);
@@ -279,9 +277,7 @@ TEST_F(WindowsTest, ALoneCaretFollowsIntoTheCurrentWindow) {
         EXPECT_EQ(l->savedCaret, k.expected);
     }
     // A selection of more than one character stays where it is.
-    selWindow = a;
-    selFirst = 0;
-    selLast = 3;
+    setSelection(a, 0, 3);
     followCaret();
     EXPECT_EQ(selWindow, a);
 }

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/fixture.h"
 #include "installer/fixedstr.h"
 #include "installer/installer.h"
 #include "installer/state.h"
@@ -31,9 +32,8 @@ protected:
     bool mouse = true;  // a mouse driver is installed on the next start()
 
     void SetUp() override {
-        char tmpl[] = "/tmp/installer_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        tmp = tmpl;
+        tmp = testsupport::makeScratchDir("installer_test_");
+        ASSERT_FALSE(tmp.empty());
         a = tmp / "a";
         c = tmp / "c";
         d = tmp / "d";
@@ -49,10 +49,7 @@ protected:
         p.headless = true;
         p.faults = faults;
         p.mouse = mouse;
-        pc::setProfile(p);
-        host = std::make_unique<pc::HeadlessHost>(script);
-        pc::setHost(host.get());
-        pc::resetMachine();
+        host = testsupport::startHeadless(p, script);
         pc::dos::selectDrive(3);
         trevanic::resetInstaller();
         trevanic::InstallerState& st = trevanic::installerState;
@@ -64,24 +61,13 @@ protected:
     }
 
     void TearDown() override {
-        pc::resetMachine();
-        pc::setHost(nullptr);
+        testsupport::stopMachine();
         trevanic::resetInstaller();
-        std::error_code ec;
-        fs::remove_all(tmp, ec);
+        testsupport::removeScratchDir(tmp);
     }
 
-    static void put(const fs::path& p, const std::string& bytes) {
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
-
-    static std::string slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static void put(const fs::path& p, const std::string& bytes) { testsupport::putFile(p, bytes); }
+    static std::string slurp(const fs::path& p) { return testsupport::readFile(p); }
 
     // Sets a file's DOS date and time through the PC.
     static void stamp(const char* path, uint16_t date, uint16_t time) {

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/fixture.h"
 #include "pc/dos.h"
 #include "pc/profile.h"
 
@@ -22,9 +23,8 @@ protected:
     fs::path tmp, c, d;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/dos_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        tmp = tmpl;
+        tmp = testsupport::makeScratchDir("dos_test_");
+        ASSERT_FALSE(tmp.empty());
         c = tmp / "c";
         d = tmp / "d";
         fs::create_directories(c);
@@ -47,24 +47,11 @@ protected:
 
     void TearDown() override {
         pc::dos::resetState();  // closes host files before they are removed
-        std::error_code ec;
-        fs::permissions(tmp, fs::perms::all, fs::perm_options::add, ec);
-        for (auto& e : fs::recursive_directory_iterator(tmp, ec))
-            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(tmp, ec);
+        testsupport::removeScratchDir(tmp);
     }
 
-    static void put(const fs::path& p, const std::string& text) {
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-    }
-
-    static std::string slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static void put(const fs::path& p, const std::string& text) { testsupport::putFile(p, text); }
+    static std::string slurp(const fs::path& p) { return testsupport::readFile(p); }
 
     // The whole file through a DOS handle, in reads of the given size.
     static std::string readAll(const char* path, uint16_t chunk = 1024) {

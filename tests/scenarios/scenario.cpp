@@ -351,6 +351,14 @@ Result runCase(const std::string& caseDirText, const Setup& setup) {
             }
             failures += compareFile("snapshot " + name, want, got);
         }
+    // A screen or attrs file the script writes is there to be compared: one
+    // that no snap/ file compares would let a case pass by saying nothing.
+    for (const auto& e : fs::recursive_directory_iterator(outDir)) {
+        if (!e.is_regular_file()) continue;
+        const std::string name = fs::relative(e.path(), outDir).generic_string();
+        if (!fs::exists(caseDir / "snap" / name))
+            failures += "the script writes " + name + " but no snap/" + name + " compares it\n";
+    }
 
     if (failures.empty()) {
         res.passed = true;

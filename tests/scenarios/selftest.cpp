@@ -84,6 +84,7 @@ TEST_F(RunnerTest, EachKindOfMismatchFailsAndSaysWhat) {
         {"expect.absent", "args.txt", "file args.txt should not exist but does"},
         {"snap/s1", "other\n", "snapshot s1 differs"},
         {"snap/s2", "x", "snapshot s2 was not written"},
+        {"expect.status", "0", "the script writes s1 but no snap/s1 compares it"},
     };
     for (const Case& c : cases) {
         fs::remove_all(caseDir);
@@ -110,6 +111,7 @@ TEST_F(RunnerTest, NosuiteLeavesTheSuiteOutAndDrivesMapSeveralLetters) {
     put("expect/C/keep.txt", "c");
     put("expect/A/a.txt", "floppy\n");
     put("expect.absent", "C/suite.txt\nA/gone.txt\n");
+    put("snap/s1", "snap\n");
     scenario::Result r = run();
     EXPECT_TRUE(r.passed) << r.report;
 }

@@ -1,8 +1,7 @@
-#include "editor/core/dosio.h"
+#include "editor/services/dosio.h"
 
 #include <cstring>
 
-#include "editor/config/options.h"
 #include "pc/bios.h"
 #include "pc/dos.h"
 #include "pc/memory.h"
@@ -147,10 +146,10 @@ void setCursorShape(uint8_t startLine, uint8_t endLine) {
     pc::bios::setCursorShape(startLine, endLine);
 }
 
-void cursorOn(int flag) {
+void cursorOn(int flag, int smallFont) {
     if (!flag)
         setCursorShape(0x20, 0x20);
-    else if (lines43)
+    else if (smallFont)
         setCursorShape(2, 5);
     else
         setCursorShape(4, 9);

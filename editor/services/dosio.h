@@ -8,6 +8,8 @@
 
 namespace mvqn {
 
+constexpr int kPathField = 81;  // a full DOS path: 80 characters and the zero
+
 // ---- Files (int 21h) ----------------------------------------------------------
 // openExisting 0: create or truncate with the attributes (3Ch); otherwise open
 // the existing file for reading and writing (3Dh, AL = 2).
@@ -64,7 +66,8 @@ void discardBackspaces();
 void setCursorPos(int row, int col);
 void getCursorPos(int& row, int& col);
 void setCursorShape(uint8_t startLine, uint8_t endLine);
-void cursorOn(int flag);
+// The underline cursor, or (flag 0) none; smallFont: the 8x8 font of 43 lines.
+void cursorOn(int flag, int smallFont);
 void biosScrollUp(int lines, int top, int left, int bottom, int right, uint8_t attribute);
 
 // ---- Strings --------------------------------------------------------------------------

@@ -1,0 +1,14 @@
+// Setting an option from its text (an ini item, later the options page):
+// switches, numbers, colour lists, the buffers and undo sizes, the file
+// pattern. The text store's settings record follows every change.
+#pragma once
+
+namespace mvqn {
+
+struct Window;
+
+// text null (or a window given) switches a switch; colours with a window
+// open the colour page, which arrives with that page.
+void setOption(int index, const char* text, Window* window);
+
+}  // namespace mvqn

@@ -1,0 +1,198 @@
+#include "layering.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+
+namespace fs = std::filesystem;
+
+namespace layering {
+
+namespace {
+
+const char* const kTops[] = {"pc", "editor", "installer", "tools"};
+
+// The upper floor of the editor: start-up, main loop and commands, display,
+// menus, configuration. They use each other (their modules must still form
+// no loop), the text store, the services and pc/.
+std::set<std::string> upperFloor() {
+    return {"editor/core",  "editor/display",  "editor/menus", "editor/config",
+            "editor/text", "editor/services", "pc"};
+}
+
+struct Include {
+    std::string from;    // source file, relative to the root
+    std::string target;  // the included file, relative to the root
+};
+
+// The included path relative to the root: paths from the root as written,
+// others beside the including file.
+std::string resolve(const std::string& from, const std::string& written) {
+    for (const char* top : kTops)
+        if (written.rfind(std::string(top) + "/", 0) == 0) return written;
+    return (fs::path(from).parent_path() / written).lexically_normal().generic_string();
+}
+
+std::vector<Include> readIncludes(const std::string& root) {
+    static const std::regex kInclude(R"re(^\s*#\s*include\s+"([^"]+)")re");
+    std::vector<Include> out;
+    for (const char* top : kTops) {
+        const fs::path dir = fs::path(root) / top;
+        if (!fs::exists(dir)) continue;
+        for (const auto& e : fs::recursive_directory_iterator(dir)) {
+            const std::string ext = e.path().extension().string();
+            if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+            const std::string from = fs::relative(e.path(), root).generic_string();
+            std::ifstream in(e.path());
+            std::string line;
+            std::smatch m;
+            while (std::getline(in, line))
+                if (std::regex_search(line, m, kInclude)) out.push_back({from, resolve(from, m[1])});
+        }
+    }
+    return out;
+}
+
+std::string moduleOf(const std::string& path) { return fs::path(path).replace_extension().generic_string(); }
+
+// Strongly connected groups (Tarjan) of more than one module.
+std::vector<std::set<std::string>> loops(const std::map<std::string, std::set<std::string>>& edges) {
+    std::map<std::string, int> index, low;
+    std::vector<std::string> stack;
+    std::set<std::string> onStack;
+    std::vector<std::set<std::string>> found;
+    int next = 0;
+    std::function<void(const std::string&)> visit = [&](const std::string& v) {
+        index[v] = low[v] = next++;
+        stack.push_back(v);
+        onStack.insert(v);
+        auto it = edges.find(v);
+        if (it != edges.end())
+            for (const std::string& w : it->second) {
+                if (!index.count(w)) {
+                    visit(w);
+                    low[v] = std::min(low[v], low[w]);
+                } else if (onStack.count(w)) {
+                    low[v] = std::min(low[v], index[w]);
+                }
+            }
+        if (low[v] != index[v]) return;
+        std::set<std::string> group;
+        for (;;) {
+            std::string w = stack.back();
+            stack.pop_back();
+            onStack.erase(w);
+            group.insert(w);
+            if (w == v) break;
+        }
+        if (group.size() > 1) found.push_back(group);
+    };
+    for (const auto& [v, targets] : edges)
+        if (!index.count(v)) visit(v);
+    return found;
+}
+
+std::string joined(const std::set<std::string>& names) {
+    std::string s;
+    for (const std::string& n : names) s += (s.empty() ? "" : ", ") + n;
+    return s;
+}
+
+}  // namespace
+
+std::string folderOf(const std::string& path) {
+    const fs::path p(path);
+    auto it = p.begin();
+    if (it == p.end()) return "";
+    const std::string top = it->string();
+    if (top != "editor") return top;
+    ++it;
+    auto after = it;
+    if (it == p.end() || ++after == p.end()) return "editor";  // editor/main.cpp
+    return "editor/" + it->string();
+}
+
+const std::vector<Rule>& rules() {
+    static const std::vector<Rule> kRules = {
+        {"pc", {}},
+        {"editor/services", {"pc"}},
+        {"editor/text", {"editor/services", "pc"}},
+        {"editor/config", upperFloor()},
+        {"editor/display", upperFloor()},
+        {"editor/menus", upperFloor()},
+        {"editor/core", upperFloor()},
+        {"editor", {"editor/core", "pc"}},
+        {"installer", {"pc"}},
+        {"tools", {}},
+    };
+    return kRules;
+}
+
+const std::vector<std::set<std::string>>& allowedLoops() {
+    static const std::vector<std::set<std::string>> kLoops = {
+        // The main loop hands commands to the dispatcher, whose commands wait
+        // on the same event sources.
+        {"editor/core/dispatch", "editor/core/input"},
+    };
+    return kLoops;
+}
+
+const std::vector<PrivateName>& privateNames() {
+    static const std::vector<PrivateName> kNames = {
+        {"fileTable", "editor/text"},
+        {"FileDesc", "editor/text"},
+    };
+    return kNames;
+}
+
+std::vector<std::string> check(const std::string& root) {
+    std::vector<std::string> problems;
+    std::map<std::string, const Rule*> byFolder;
+    for (const Rule& r : rules()) byFolder[r.folder] = &r;
+    std::map<std::string, std::set<std::string>> edges;
+    std::set<std::string> unknown;
+    for (const Include& inc : readIncludes(root)) {
+        const std::string from = folderOf(inc.from), to = folderOf(inc.target);
+        auto rule = byFolder.find(from);
+        if (rule == byFolder.end()) {
+            if (unknown.insert(from).second)
+                problems.push_back(inc.from + ": folder " + from + " has no row in the layering table");
+            continue;
+        }
+        if (to != from && !rule->second->mayUse.count(to))
+            problems.push_back(inc.from + " includes " + inc.target + " (" + from + " may not use " + to + ")");
+        if (from.rfind("editor", 0) == 0 && to.rfind("editor", 0) == 0) {
+            const std::string a = moduleOf(inc.from), b = moduleOf(inc.target);
+            if (a != b) edges[a].insert(b);
+        }
+    }
+    for (const PrivateName& n : privateNames()) {
+        const std::regex word("\\b" + n.name + "\\b");
+        for (const char* top : kTops) {
+            const fs::path dir = fs::path(root) / top;
+            if (!fs::exists(dir)) continue;
+            for (const auto& e : fs::recursive_directory_iterator(dir)) {
+                const std::string ext = e.path().extension().string();
+                if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+                const std::string file = fs::relative(e.path(), root).generic_string();
+                if (folderOf(file) == n.folder) continue;
+                std::ifstream in(e.path());
+                std::string line;
+                for (int number = 1; std::getline(in, line); ++number)
+                    if (std::regex_search(line, word))
+                        problems.push_back(file + ":" + std::to_string(number) + " uses " + n.name +
+                                           ", which belongs to " + n.folder);
+            }
+        }
+    }
+    const auto& allowed = allowedLoops();
+    for (const auto& group : loops(edges))
+        if (std::find(allowed.begin(), allowed.end(), group) == allowed.end())
+            problems.push_back("include loop between " + joined(group));
+    return problems;
+}
+
+}  // namespace layering

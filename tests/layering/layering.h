@@ -1,0 +1,42 @@
+// Reads the quoted includes of a source tree and checks them against the
+// table of which folder may include which, and the editor's modules for
+// include loops. Plain text reading: nothing is compiled or run.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace layering {
+
+// The folder a source file or an included path belongs to: "pc", "installer",
+// "tools", "editor" (its own files) or "editor/<folder>".
+std::string folderOf(const std::string& path);
+
+// The folders each folder may include besides itself.
+struct Rule {
+    std::string folder;
+    std::set<std::string> mayUse;
+};
+const std::vector<Rule>& rules();
+
+// Include loops between the editor's modules (a module: a .h and its .cpp)
+// that are allowed, each as its set of modules ("editor/core/input").
+const std::vector<std::set<std::string>>& allowedLoops();
+
+// Names that only their folder may use: the open-file table's records are
+// read through the accessors of editor/text/filetable.h everywhere else.
+struct PrivateName {
+    std::string name;
+    std::string folder;
+};
+const std::vector<PrivateName>& privateNames();
+
+// One line per include the table forbids ("editor/text/a.cpp includes
+// editor/core/b.h"), per source file of a folder the table does not know,
+// per include loop of editor modules that allowedLoops does not list, and
+// per line outside its folder that uses a private name.
+// root: the tree (pc/, editor/, installer/, tools/ below it).
+std::vector<std::string> check(const std::string& root);
+
+}  // namespace layering

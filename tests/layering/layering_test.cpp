@@ -1,0 +1,79 @@
+#include "layering.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Layering, TheTreeKeepsItsLayers) {
+    const std::vector<std::string> problems = layering::check(SOURCE_DIR);
+    for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+TEST(Layering, FoldersOfPaths) {
+    EXPECT_EQ(layering::folderOf("pc/dos/handles.cpp"), "pc");
+    EXPECT_EQ(layering::folderOf("editor/main.cpp"), "editor");
+    EXPECT_EQ(layering::folderOf("editor/text/lines.h"), "editor/text");
+    EXPECT_EQ(layering::folderOf("installer/state.h"), "installer");
+}
+
+// A small tree with one fault of each kind: every one is reported, and the
+// files that keep the rules are not.
+class LayeringFaults : public ::testing::Test {
+protected:
+    fs::path root;
+    void SetUp() override {
+        char pattern[] = "/tmp/layering-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    void put(const std::string& name, const std::string& text) {
+        fs::create_directories((root / name).parent_path());
+        std::ofstream(root / name) << text;
+    }
+    bool reported(const std::string& what) {
+        for (const std::string& p : layering::check(root.string()))
+            if (p.find(what) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(LayeringFaults, EachKindIsReported) {
+    put("pc/dos.h", "#pragma once\n");
+    put("pc/bad.cpp", "#include \"editor/core/x.h\"\n#include \"installer/y.h\"\n");
+    put("installer/a.cpp", "#include \"pc/dos.h\"\n#include \"editor/text/t.h\"\n");
+    put("editor/text/t.cpp", "#include \"editor/services/s.h\"\n#include \"editor/display/d.h\"\n");
+    put("editor/core/a.h", "#include \"editor/core/b.h\"\n");
+    put("editor/core/b.cpp", "  #  include \"editor/core/a.h\"\n");
+    put("editor/search/s.cpp", "#include \"editor/text/t.h\"\n");
+    put("editor/display/d.cpp", "int n = fileTable[0].length;\n");
+    put("editor/text/f.cpp", "FileDesc fileTable[23];\n");
+    EXPECT_TRUE(reported("pc/bad.cpp includes editor/core/x.h"));
+    EXPECT_TRUE(reported("pc/bad.cpp includes installer/y.h"));
+    EXPECT_TRUE(reported("installer/a.cpp includes editor/text/t.h"));
+    EXPECT_TRUE(reported("editor/text/t.cpp includes editor/display/d.h"));
+    EXPECT_TRUE(reported("include loop between editor/core/a, editor/core/b"));
+    EXPECT_TRUE(reported("folder editor/search has no row"));
+    EXPECT_TRUE(reported("editor/display/d.cpp:1 uses fileTable"));
+    EXPECT_FALSE(reported("editor/text/f.cpp:1 uses"));
+    EXPECT_FALSE(reported("installer/a.cpp includes pc/dos.h"));
+    EXPECT_FALSE(reported("editor/text/t.cpp includes editor/services/s.h"));
+}
+
+TEST_F(LayeringFaults, RelativeIncludesCount) {
+    put("editor/text/t.cpp", "#include \"../core/c.h\"\n");
+    EXPECT_TRUE(reported("editor/text/t.cpp includes editor/core/c.h"));
+}
+
+}  // namespace
