@@ -13,6 +13,7 @@
 #include "editor/core/lowlevel.h"
 #include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
+#include "editor/core/saving.h"
 #include "editor/display/layout.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
@@ -55,6 +56,7 @@ bool equalNames(const char* a, const char* b) {
 // line, the missing block buffers on the console (the screen is not set up
 // yet), running out of DOS handles as a note for start-up.
 void showTextError(const TextError& e) {
+    if (showSaveReport(e)) return;
     char text[kCatalogueEntrySize + 2];
     switch (e.fault) {
     case TextFault::readFailed: showMessage("Error reading file (drive door may be open)", kMsgError); break;
@@ -87,6 +89,7 @@ void showTextError(const TextError& e) {
         break;
     case TextFault::closeNotOpen: showCatalogueMessage(kCatNeverOpened, kMsgError, {e.name}); break;
     case TextFault::closeFailed: showCatalogueMessage(kCatCloseFailed, kMsgError, {e.name, int(e.number)}); break;
+    default: break;
     }
 }
 
@@ -94,6 +97,7 @@ void showTextError(const TextError& e) {
 
 void initEditor() {
     setTextReporter(showTextError);
+    setTextAsker(askSaveBack);
     initStartup();
     initMessages();
     initMainLoop();

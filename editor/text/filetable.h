@@ -62,6 +62,9 @@ bool isFileOpen(int16_t fileId);        // an entry 0..21 in use
 // null when not open.
 const char* fileName(int16_t fileId);
 bool isFileReadOnly(int16_t fileId);
+// The text is from now on known by name (in canonical form when that fits);
+// it is still read from the file it was opened from. 0, or -1 when not open.
+int setFileName(int16_t fileId, const char* name);
 
 // The piece holding pos and, in beginPiece, where it begins. A position at
 // or beyond the end yields the last piece. Does not touch the piece cache.
