@@ -15,7 +15,9 @@
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
 #include "editor/display/windows.h"
+#include "editor/menus/menu.h"
 #include "editor/menus/menuline.h"
+#include "editor/menus/popup.h"
 #include "editor/services/dosio.h"
 #include "editor/text/filetable.h"
 #include "pc/mouse.h"
@@ -238,7 +240,7 @@ int dispatchCommand(int command, int character, Window* w) {
             command = kCmdClickMenu;
         }
         if (const int menu = menuForCommand(command)) {
-            command = pendingPopupMenu(menu, popupRow, popupCol);
+            command = popupMenu(menuTable[menu], popupRow, popupCol);
             continue;
         }
         if (command == kCmdClickMenu) {

@@ -27,11 +27,6 @@ void pendingOptionsMenu(Window*) { noActionYet(); }
 void pendingTransferText(Window*, int32_t, int) { noActionYet(); }
 void pendingReformatParagraph(Window*) { noActionYet(); }
 
-int pendingPopupMenu(int, int, int) {
-    noActionYet();
-    return kCmdCancelled;
-}
-
 bool pendingEndDuplicateExtract() { return false; }
 
 }  // namespace mvqn

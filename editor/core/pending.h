@@ -1,5 +1,5 @@
 // Commands whose actions arrive with later parts of the editor (editing,
-// cut and paste, undo, search, menus, the options page, gesture menus,
+// cut and paste, undo, search, the options page, gesture menus,
 // paragraph filling). Until then each says that the command has no action
 // (catalogue message 15) and changes nothing, so that every key, menu and
 // mouse binding is safe to use. Each is replaced by the real operation.
@@ -30,9 +30,6 @@ void pendingExchangeWithCut(Window* window);                  // 62
 void pendingOptionsMenu(Window* window);                      // 63
 void pendingTransferText(Window* window, int32_t pos, int move);  // 69, 70
 void pendingReformatParagraph(Window* window);                // 85
-// The pop-up menu engine: the command chosen from menu number, or 31 when
-// cancelled. Until it exists every menu is cancelled.
-int pendingPopupMenu(int menu, int row, int col);
 // Duplicate and extract mode: true when one of them was on and is now off.
 bool pendingEndDuplicateExtract();
 

@@ -10,10 +10,8 @@
 #include "editor/core/messages.h"
 #include "editor/core/saving.h"
 #include "editor/core/session.h"
-#include "editor/display/screen.h"
 #include "editor/display/windows.h"
-#include "editor/services/dosio.h"
-#include "editor/services/mousering.h"
+#include "editor/menus/prompt.h"
 #include "editor/text/filetable.h"
 
 namespace mvqn {
@@ -37,9 +35,9 @@ int quitCommand(int command, int askFirst) {
             if (w->fileId < 0 || !isModified(w->fileId)) continue;
             char question[kCatalogueEntrySize * 2];
             formatCatalogueMessage(question, sizeof question, kCatQuitWithChanges, {fileNameOf(w)});
-            char yes = yesLetter();
-            char answer = askOneKey(question, yes);
-            if (answer == 0 || std::tolower(static_cast<unsigned char>(answer)) != yes) {
+            const char offered[2] = {yesLetter(), 0};
+            const char* answer = promptLine(question, offered, kPromptKey);
+            if (!answer || std::tolower(static_cast<unsigned char>(answer[0])) != offered[0]) {
                 showCatalogueMessage(kCatQuitCancelled, kMsgPassing);
                 writeLastState(startDirectory, w);
                 return 0;

@@ -19,6 +19,7 @@
 #include "editor/display/selection.h"
 #include "editor/display/windows.h"
 #include "editor/menus/menu.h"
+#include "editor/menus/prompt.h"
 #include "editor/menus/menuline.h"
 #include "editor/services/dosio.h"
 #include "editor/text/changelog.h"
@@ -105,6 +106,7 @@ void initEditor() {
     initIniFile();
     initKeyTables();
     initMenuTable();
+    initPrompt();
     initMenuLine();
     initScreen();
     initLayout();

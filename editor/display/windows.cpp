@@ -10,6 +10,7 @@
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
 #include "editor/menus/menuline.h"
+#include "editor/menus/prompt.h"
 #include "editor/services/dosio.h"
 #include "editor/text/closefile.h"
 #include "editor/text/filetable.h"
@@ -83,9 +84,13 @@ bool stripBlanks(const char* name, char* out, size_t capacity) {
 
 bool fileExists(const char* name) { return dosGetAttributes(name) >= 0 && !isDirectory(name); }
 
-// Asks on the prompt line whether to create the file. The prompt line is not
-// part of the editor yet: the question counts as answered with escape.
-bool askToCreate(const char*) { return false; }
+// Asks on the prompt line whether to create the file, offering y.
+bool askToCreate(const char* name) {
+    char question[kNameSize + 32];
+    formatCatalogue(question, sizeof question, "y to create \xAE%s\xAF: ", {name});
+    const char* answer = promptLine(question, "y", kPromptKey);
+    return answer && (answer[0] == 'y' || answer[0] == 'Y');
+}
 
 // The file exists, or the user lets it be created and it is; otherwise says
 // why and that the command is cancelled, and false. created tells which.

@@ -212,3 +212,39 @@ TEST_F(DispatchTest, AKeyRunsItsCommandOnTheCurrentWindow) {
 
 }  // namespace
 }  // namespace mvqn::test
+
+namespace mvqn::test {
+namespace {
+
+TEST_F(DispatchTest, MenuChoiceChainsIntoMenus) {
+    // Menu 1's item opens menu 2, whose item is dispatched as if typed.
+    auto define = [](int n, std::initializer_list<std::pair<const char*, int>> entries) {
+        Menu* m = menuRecord(n);
+        m->entryCount = 0;
+        for (auto [text, command] : entries) {
+            m->entryText[m->entryCount] = text;
+            m->entryCommand[m->entryCount] = int16_t(command);
+            m->entryHotkey[m->entryCount++] = 1;
+        }
+    };
+    define(1, {{"One", 31}, {"more", 51}});
+    define(2, {{"Two", 31}, {"overtype", 59}});
+    helpMode = 0;
+    overType = 0;
+    ASSERT_TRUE(host->queue("key m\nkey o\n"));
+    EXPECT_EQ(dispatchCommand(50, 0, nullptr), 0);
+    EXPECT_EQ(overType, 1);
+    EXPECT_EQ(lastCommand, 59);
+    // Cancelled at the second menu: its title's command, 31, does nothing.
+    ASSERT_TRUE(host->queue("key m\nkey Esc\n"));
+    EXPECT_EQ(dispatchCommand(50, 0, nullptr), 0);
+    EXPECT_EQ(overType, 1);
+    EXPECT_EQ(previousCommand, 31);
+    // A menu the ini files did not define opens as nothing, silently.
+    showMessage("", kMsgInfo);
+    EXPECT_EQ(dispatchCommand(94, 0, nullptr), 0);
+    EXPECT_EQ(messageLine(), std::string(40, ' '));
+}
+
+}  // namespace
+}  // namespace mvqn::test

@@ -266,10 +266,21 @@ TEST_F(IniFile, TheShippedSettingsReadCleanly) {
             hot += h;
         }
     }
-    const int actions[] = {2,  3,  4,  5,  8,  9,  10, 12, 14, 15, 16, 19, 20, 22, 23,  24,  25,  27,  28,
+    const int actions[] = {2,  3,  4,  5,  8,  9,  10, 12, 14, 15, 19, 20, 22, 23,  24,  25,  27,  28,
                            29, 34, 35, 36, 37, 40, 48, 49, 55, 56, 57, 58, 59, 61, 62,  63,  66,  73,  74,
-                           75, 78, 82, 84, 85, 88, 102, 103, 105, 106, 107, 108, 210};
+                           75, 78, 84, 85, 88, 102, 103, 105, 106, 107, 108, 210};
     for (int c : actions) EXPECT_TRUE(offered[size_t(c)]) << "command " << c;
+    // A new window from the dispatcher is always cancelled and going to line
+    // -1 does nothing: neither is offered, nor bound to a key by the file
+    // (Alt+N keeps its built-in 16).
+    for (int c : {16, 82}) {
+        EXPECT_FALSE(offered[size_t(c)]) << "command " << c;
+        for (int k = 0; k < 128; ++k) EXPECT_NE(asciiCommandTable[k], c) << "key " << k;
+        for (int k = 0; k < 256; ++k) {
+            if (k == 0x31) continue;
+            EXPECT_NE(extendedCommandTable[k], c) << "extended key " << k;
+        }
+    }
 }
 
 }  // namespace

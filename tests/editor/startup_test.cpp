@@ -393,5 +393,20 @@ TEST_F(QuitCommand, TheAnswerLettersComeFromTheCatalogue) {
     EXPECT_EQ(quitCommand(49, 1), 1);
 }
 
+TEST_F(QuitCommand, QuestionOffersTheYesLetter) {
+    std::strcpy(messageCatalogue[43], "%s changed. Quit? ");
+    std::strcpy(messageCatalogue[66], "ja");
+    ASSERT_TRUE(createWindow("A.TXT", 0, 0, 24, 79, 1, 1));
+    touch(windowList);
+    const std::string shot = (dir_ / "asked.txt").string();
+    ASSERT_TRUE(host_.queue("screen " + shot + "\nkey j\n"));
+    EXPECT_EQ(quitCommand(49, 1), 1) << "the yes letter in lower case";
+    std::ifstream in(shot, std::ios::binary);
+    std::string row;
+    for (int r = 0; r < 25; ++r) std::getline(in, row);
+    EXPECT_EQ(row.substr(0, 29), "\xE2\x96\xA0" "C:\\A.TXT changed. Quit? j ")
+        << "on the message line, with the answer offered";
+}
+
 }  // namespace
 }  // namespace mvqn

@@ -180,6 +180,8 @@ TEST_F(WindowsTest, NewWindowWithoutAChosenNameIsCancelled) {
         const char* name;
     };
     for (const Case& k : {Case{0, "A.TXT"}, Case{1, "   "}, Case{1, "MISSING.TXT"}}) {
+        // The answer to the offer to create the missing file.
+        if (std::string(k.name) == "MISSING.TXT") pc::machine::pushKey('n', 0x31);
         Window* w = k.drawMode == 0 ? newWindowCommand(0) : newWindowNamed(k.name, k.drawMode);
         EXPECT_EQ(w, nullptr) << k.name;
         EXPECT_NE(shadowText(messageLineRow()).find("Window create cancelled"), std::string::npos) << k.name;
@@ -220,6 +222,8 @@ TEST_F(WindowsTest, LoadFileNamedByTheSelection) {
         ASSERT_EQ(selWindow, w);
         setSelectionRange(0, int32_t(k.text.size()) - 2);
         const int16_t before = w->fileId;
+        // The answer to the offer to create the missing file.
+        if (k.text == "MISSING.TXT\n") pc::machine::pushKey('n', 0x31);
         loadFileCommand(w);
         if (k.loads) {
             EXPECT_NE(w->fileId, before) << k.text;
