@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "editor/config/lastate.h"
-#include "editor/core/asking.h"
 #include "editor/core/commands.h"
 #include "editor/core/lowlevel.h"
 #include "editor/core/messages.h"

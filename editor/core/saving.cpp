@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/core/asking.h"
 #include "editor/core/commands.h"
 #include "editor/core/messages.h"
 #include "editor/display/window.h"
+#include "editor/menus/prompt.h"
 #include "editor/services/dosio.h"
 #include "editor/text/filetable.h"
 #include "editor/text/save.h"
@@ -38,6 +38,13 @@ void showNamed(int n, int kind, const char* name, long number = 0, int extra = 0
     showMessage(text, kind);
 }
 
+// One key on the prompt line with letter offered; 0 when cancelled.
+char askKey(const char* question, char letter) {
+    const char offered[2] = {letter, 0};
+    const char* answer = promptLine(question, offered, kPromptKey);
+    return answer ? answer[0] : 0;
+}
+
 bool isYes(char answer) { return answer && std::tolower(uint8_t(answer)) == yesLetter(); }
 
 }  // namespace
@@ -62,7 +69,7 @@ bool showSaveReport(const TextError& e) {
 TextAnswer askSaveBack(TextQuestion, const char* name) {
     char question[kCatalogueEntrySize * 2];
     formatNamed(question, sizeof question, kCatSaveChanges, name, 0, 2);
-    char answer = askOneKey(question, yesLetter());
+    char answer = askKey(question, yesLetter());
     if (!answer) return kAnswerCancel;
     char letter = char(std::tolower(uint8_t(answer)));
     if (letter == yesLetter()) return kAnswerYes;
@@ -75,7 +82,7 @@ int saveAs(Window* window, int way) {
     const int16_t id = window->fileId;
     char current[kNameSize];
     std::snprintf(current, sizeof current, "%s", fileName(id));
-    const char* reply = askLine(catalogueMessage(kCatSaveAs), current);
+    const char* reply = promptLine(catalogueMessage(kCatSaveAs), current, kPromptText);
     if (!reply) {
         showCatalogueMessage(kCatNotSaved, kMsgInfo);
         return -1;
@@ -99,7 +106,7 @@ int saveAs(Window* window, int way) {
     if (exists && way == kCmdSaveQuit) {
         char question[kCatalogueEntrySize * 2];
         formatNamed(question, sizeof question, kCatOverwrite, target, 0, 2);
-        if (!isYes(askOneKey(question, noLetter()))) {
+        if (!isYes(askKey(question, noLetter()))) {
             showNamed(kCatCannotWrite, kMsgInfo, target, kFileExists);
             return -1;
         }

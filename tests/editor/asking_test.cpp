@@ -115,10 +115,12 @@ TEST_F(Asking, AFileThatCannotBeCreated) {
 TEST_F(Asking, AChangedTextKeepsItsWindow) {
     Window* w = selecting("B.TXT");
     const int16_t before = w->fileId;
-    // The text differs from its file, as after an edit: its release is refused.
+    // The text differs from its file, as after an edit: its release asks
+    // whether to save it, and Escape keeps it.
     fileTable[before].firstPiece->length -= 1;
     fileTable[before].length -= 1;
     ASSERT_TRUE(isModified(before));
+    answer("key Escape\n");
     loadFileCommand(w);
     EXPECT_EQ(w->fileId, before);
     EXPECT_EQ(message(), "File load cancelled" + std::string(21, ' '));
@@ -127,7 +129,7 @@ TEST_F(Asking, AChangedTextKeepsItsWindow) {
     Window* v = selecting("NEW.TXT");
     fileTable[v->fileId].firstPiece->length -= 1;
     fileTable[v->fileId].length -= 1;
-    answer("key y\n");
+    answer("key y\nkey Escape\n");
     loadFileCommand(v);
     EXPECT_FALSE(exists("NEW.TXT"));
     EXPECT_EQ(message(), "File load cancelled" + std::string(21, ' '));
