@@ -52,9 +52,13 @@ int quitCommand(int command, int askFirst) {
             writeLastStateName(startDirectory, headName);
             return 0;
         }
-    } else if (saveAs(windowList, command) < 0) {
-        writeLastStateName(startDirectory, headName);
-        return 0;
+    } else {
+        if (saveAs(windowList, command) < 0) {
+            writeLastStateName(startDirectory, headName);
+            return 0;
+        }
+        // The text now goes by the name it was saved under.
+        std::strncpy(headName, fileNameOf(windowList), kNameSize - 1);
     }
 
     resetMouse();
