@@ -14,6 +14,8 @@
 #include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
 #include "editor/core/saving.h"
+#include "editor/editing/cutpaste.h"
+#include "editor/editing/edit.h"
 #include "editor/display/layout.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
@@ -62,8 +64,11 @@ void showTextError(const TextError& e) {
     switch (e.fault) {
     case TextFault::readFailed: showMessage("Error reading file (drive door may be open)", kMsgError); break;
     case TextFault::writeFailed: showCatalogueMessage(kCatWriteFailed, kMsgError); break;
-    case TextFault::heapLow:
-    case TextFault::heapExhausted: showCatalogueMessage(kCatMemoryLow, kMsgError); break;
+    case TextFault::heapLow: showCatalogueMessage(kCatMemoryLow, kMsgError); break;
+    case TextFault::heapExhausted:
+        showMessage("No memory left for the text's pieces: the editor stops", kMsgError);
+        showCatalogueMessage(kCatTextKept, kMsgError, {e.name ? e.name : ""});
+        break;
     case TextFault::noBuffers: {
         // The catalogue is read only after the cache exists, so this report
         // cannot count on it.
@@ -112,6 +117,8 @@ void initEditor() {
     initLayout();
     initSelection();
     initWindows();
+    initEditing();
+    initCutPaste();
     initLowlevel();
     initSpill();
     initPieces();
