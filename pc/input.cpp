@@ -1,5 +1,6 @@
 #include "pc/input.h"
 
+#include "pc/dos.h"
 #include "pc/host.h"
 
 namespace pc::input {
@@ -8,12 +9,24 @@ namespace {
 
 int gEmptyRun = 0;  // empty queries since the last input activity
 
+// The safe point of a termination request: the program's own thread, at a
+// wait for input, where the program expects to be interrupted.
+void checkTermination() {
+    if (!machine::terminationDeferred()) return;
+    if (int signal = machine::terminationPending()) {
+        machine::requestTermination(0);
+        machine::deferTermination(false);  // a second request ends the process at once
+        throw dos::Termination{signal};
+    }
+}
+
 }  // namespace
 
 void emptyQuery() {
     InputWait wait = gEmptyRun == 0 ? InputWait::check : InputWait::idle;
     if (gEmptyRun < 2) ++gEmptyRun;
     host()->pollInput(wait);
+    checkTermination();
 }
 
 void activity() { gEmptyRun = 0; }
@@ -21,6 +34,7 @@ void activity() { gEmptyRun = 0; }
 void block() {
     gEmptyRun = 0;
     host()->pollInput(InputWait::block);
+    checkTermination();
 }
 
 void reset() { gEmptyRun = 0; }

@@ -27,6 +27,7 @@
 #include "editor/text/changelog.h"
 #include "editor/text/filetable.h"
 #include "editor/text/pieces.h"
+#include "editor/text/save.h"
 #include "editor/text/spill.h"
 #include "editor/text/texterror.h"
 #include "editor/text/textsettings.h"
@@ -243,10 +244,18 @@ int editorMain(int argc, char** argv) {
             refreshRows(0, screenRows - 1);
         }
         showMessage("", kMsgInfo);
+        // Told to end from outside, the editor keeps every changed text in a
+        // file of its own, then shuts down as after a quit.
+        pc::dos::setTerminationHandler(true);
         for (;;) {
             pc::dos::setCtrlBreakHandler(true);
             try {
                 exitStatus = static_cast<int16_t>(mainLoop());
+                break;
+            } catch (const pc::dos::Termination& t) {
+                setTextReporter(nullptr);
+                rescueChangedTexts();
+                exitStatus = static_cast<int16_t>(128 + t.signal);
                 break;
             } catch (const pc::dos::CtrlBreak&) {
                 // Whatever was running is abandoned as it stands.
@@ -260,6 +269,7 @@ int editorMain(int argc, char** argv) {
         // No editing session: the suite learns the result from mvqn.las.
         exitStatus = kExitDone;
     }
+    pc::dos::setTerminationHandler(false);
     startupState = 0;
     shutdownEditor();
     return exitStatus;

@@ -247,6 +247,8 @@ int saveReplacing(int16_t fileId, const char* name, int append) {
     return replaceFile(name, temp);
 }
 
+uint8_t rescueBuffer[1024];  // the far heap may be used up when it is needed
+
 }  // namespace
 
 void tempNameBeside(const char* name, char* out) {
@@ -268,7 +270,14 @@ void tempNameBeside(const char* name, char* out) {
     }
 }
 
+// The reports of one save wait until its files are in order.
+struct HeldReports {
+    HeldReports() { holdTextReports(); }
+    ~HeldReports() { releaseTextReports(); }
+};
+
 int saveTo(int16_t fileId, const char* name, int append) {
+    HeldReports held;
     saveError = 0;
     if (!isFileOpen(fileId) || !name || !fits(name)) {
         saveError = pc::dos::kAccessDenied;
@@ -283,6 +292,47 @@ int saveTo(int16_t fileId, const char* name, int append) {
         return 0;
     }
     return saveReplacing(fileId, name, append);
+}
+
+void rescueNameFor(const char* name, char* out) {
+    out[0] = 0;
+    if (!name || !name[0]) name = "NONAME";
+    size_t dir = 0, dot = 0;
+    for (size_t i = 0; name[i]; ++i) {
+        if (name[i] == '\\' || name[i] == '/' || name[i] == ':') dir = i + 1, dot = 0;
+        else if (name[i] == '.') dot = i;
+    }
+    const size_t base = dot > dir ? dot : std::strlen(name);
+    if (base + 5 > size_t(kNameSize)) return;
+    for (int n = 0; n < 100; ++n) {
+        std::memcpy(out, name, base);
+        if (n == 0) std::strcpy(out + base, ".SAV");
+        else std::snprintf(out + base, 5, ".S%02d", n);
+        if (dosGetAttributes(out) < 0) return;
+    }
+    out[0] = 0;
+}
+
+int rescueChangedTexts() {
+    int lost = 0;
+    for (int16_t id = 0; id < kFileCount; ++id) {
+        if (!isFileOpen(id) || !isModified(id)) continue;
+        char target[kNameSize];
+        rescueNameFor(fileName(id), target);
+        int16_t h = target[0] ? dosCreate(target, 0, 0) : int16_t(-1);
+        if (h < 0) {
+            ++lost;
+            continue;
+        }
+        Writer w;
+        w.handle = h;
+        w.buffer = rescueBuffer;
+        w.size = sizeof rescueBuffer;
+        const bool wrote = writeText(id, w);
+        const bool closed = dosClose(h) == 0;
+        if (!wrote || !closed) ++lost;
+    }
+    return lost;
 }
 
 }  // namespace mvqn

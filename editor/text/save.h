@@ -21,4 +21,15 @@ extern int16_t saveError;
 // that exists. Empty when it would not fit kNameSize.
 void tempNameBeside(const char* name, char* out);
 
+// When the editor is told to end from outside: every changed text goes to a
+// new file beside its own, never over an existing file: NAME.SAV (the name's
+// extension replaced), else NAME.S01 to NAME.S99; an unnamed text becomes
+// NONAME.SAV in the current directory. Nothing is reported and nothing waits.
+// Returns the number of changed texts that could not be written.
+int rescueChangedTexts();
+
+// The name a rescued text of name would get now (out holds kNameSize); empty
+// when every candidate exists or the name would not fit.
+void rescueNameFor(const char* name, char* out);
+
 }  // namespace mvqn

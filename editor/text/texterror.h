@@ -51,6 +51,13 @@ using TextReporter = void (*)(const TextError&);
 void setTextReporter(TextReporter reporter);
 void reportTextError(const TextError& error);
 
+// While held, reports other than saveProgress wait (eight at most, their
+// names copied) and go out in order at the release: a save first puts its
+// files in order and only then lets the user know, since a message may wait
+// for a key and a termination request can arrive at that wait.
+void holdTextReports();
+void releaseTextReports();
+
 // A question the text store asks the user, answered through the one asker
 // the program installs: saveBack (name: the file) asks whether to write a
 // changed text back when it is closed.
