@@ -119,8 +119,8 @@ bool ctrlBreakHandlerInstalled();
 // its terminal went away). A program that installs the handler gets this
 // thrown at its next wait for input (key, mouse or console queries and
 // reads) and ends itself, with the machine still working; without it the
-// host ends the process at once. The handler goes with the throw, so a
-// second request while the program winds up ends the process.
+// host ends the process at once. Further requests while it winds up change
+// nothing; a program that waits for input again after being told is ended.
 struct Termination { int signal; };
 void setTerminationHandler(bool installed);
 

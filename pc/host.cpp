@@ -33,7 +33,8 @@ NoHost gNoHost;
 Host* gHost = nullptr;
 bool gBreakPending = false;
 // Written by signal handlers: plain atomic stores only.
-volatile sig_atomic_t gTermination = 0;
+volatile sig_atomic_t gTermination = 0;       // asked for, not yet delivered
+volatile sig_atomic_t gTerminationTaken = 0;  // delivered to the program
 volatile sig_atomic_t gTerminationDeferred = 0;
 
 }  // namespace
@@ -72,13 +73,27 @@ bool ctrlBreakPending() { return gBreakPending; }
 
 void resetBreak() { gBreakPending = false; }
 
-void requestTermination(int signal) { gTermination = signal; }
+void requestTermination(int signal) {
+    if (!gTermination && !gTerminationTaken) gTermination = signal;
+}
 bool terminationDeferred() { return gTerminationDeferred != 0; }
 int terminationPending() { return gTermination; }
+
+int takeTermination() {
+    int signal = gTermination;
+    if (signal) {
+        gTerminationTaken = signal;
+        gTermination = 0;
+    }
+    return signal;
+}
+
+int terminationTaken() { return gTerminationTaken; }
 void deferTermination(bool deferred) { gTerminationDeferred = deferred ? 1 : 0; }
 
 void resetTermination() {
     gTermination = 0;
+    gTerminationTaken = 0;
     gTerminationDeferred = 0;
 }
 

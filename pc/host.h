@@ -54,11 +54,14 @@ void resetBreak();                             // no break pending (resetMachine
 // (pc::dos::setTerminationHandler), a host records the request with
 // requestTermination, which only stores the number and so may be called
 // from a signal handler, and returns from its wait; the program then sees
-// pc::dos::Termination thrown at its next wait for input. Otherwise the
-// host ends the process at once, as before.
+// pc::dos::Termination thrown at its next wait for input. Later requests
+// are the same request (a hang-up often comes twice) and change nothing.
+// Without a handler the host ends the process at once, as before.
 void requestTermination(int signal);
 bool terminationDeferred();                    // the program takes the request itself
 int terminationPending();                      // the signal asked for, or 0; looks only
+int takeTermination();                         // the pending signal, now delivered; or 0
+int terminationTaken();                        // the signal delivered, or 0
 void deferTermination(bool deferred);
 void resetTermination();                       // none pending, not deferred (resetMachine)
 

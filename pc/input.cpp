@@ -2,6 +2,7 @@
 
 #include "pc/dos.h"
 #include "pc/host.h"
+#include "pc/run.h"
 
 namespace pc::input {
 
@@ -13,11 +14,9 @@ int gEmptyRun = 0;  // empty queries since the last input activity
 // wait for input, where the program expects to be interrupted.
 void checkTermination() {
     if (!machine::terminationDeferred()) return;
-    if (int signal = machine::terminationPending()) {
-        machine::requestTermination(0);
-        machine::deferTermination(false);  // a second request ends the process at once
-        throw dos::Termination{signal};
-    }
+    // Told already and waiting again: the program cannot wind up by itself.
+    if (int taken = machine::terminationTaken()) throw ProgramExit{128 + taken};
+    if (int signal = machine::takeTermination()) throw dos::Termination{signal};
 }
 
 }  // namespace

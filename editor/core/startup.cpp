@@ -269,9 +269,9 @@ int editorMain(int argc, char** argv) {
         // No editing session: the suite learns the result from mvqn.las.
         exitStatus = kExitDone;
     }
-    pc::dos::setTerminationHandler(false);
     startupState = 0;
-    shutdownEditor();
+    shutdownEditor();  // a hang-up that comes again meanwhile must not cut it short
+    pc::dos::setTerminationHandler(false);
     return exitStatus;
 }
 

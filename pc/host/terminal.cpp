@@ -117,7 +117,7 @@ void onFatal(int sig) {
 // its next wait for input (the wait wakes, there is no SA_RESTART); any other
 // ends now as for a crash.
 void onTerminate(int sig) {
-    if (!machine::terminationDeferred() || machine::terminationPending()) {
+    if (!machine::terminationDeferred()) {
         onFatal(sig);
         return;
     }
@@ -305,7 +305,7 @@ private:
         // (once; its later waits find no input), any other ends as a program
         // does when its terminal hangs up.
         if (machine::terminationDeferred()) {
-            if (!hungUp_) machine::requestTermination(SIGHUP);
+            machine::requestTermination(SIGHUP);
             hungUp_ = true;
             return;
         }
