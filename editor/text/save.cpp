@@ -247,7 +247,14 @@ int saveReplacing(int16_t fileId, const char* name, int append) {
     return replaceFile(name, temp);
 }
 
-uint8_t rescueBuffer[1024];  // the far heap may be used up when it is needed
+uint8_t rescueBuffer[1024];
+
+// Free only when DOS says there is no such file: a name that could not be
+// looked at may hold a kept text.
+bool nameFree(const char* name) {
+    const int r = dosGetAttributes(name);
+    return r == -pc::dos::kFileNotFound || r == -pc::dos::kPathNotFound;
+}  // the far heap may be used up when it is needed
 
 }  // namespace
 
@@ -261,7 +268,7 @@ void tempNameBeside(const char* name, char* out) {
     std::strcpy(out + dir, kTempBase);
     char* letter = out + std::strlen(out) - 1;
     const char start = *letter;
-    while (dosGetAttributes(out) >= 0) {
+    while (!nameFree(out)) {
         *letter = *letter == 'z' ? 'a' : char(*letter + 1);
         if (*letter == start) {
             out[0] = 0;
@@ -284,8 +291,17 @@ int saveTo(int16_t fileId, const char* name, int append) {
         reportTextError({TextFault::cannotWrite, name ? name : "", saveError});
         return 0;
     }
+    // Only a name that is not there (or a device) is written straight: a
+    // file that merely could not be looked at must never be truncated.
     int attributes = dosGetAttributes(name);
-    if (attributes < 0 || (attributes & pc::dos::kDirectory)) return saveDirect(fileId, name, append);
+    if (attributes == -pc::dos::kFileNotFound || attributes == -pc::dos::kPathNotFound ||
+        (attributes >= 0 && (attributes & pc::dos::kDirectory)))
+        return saveDirect(fileId, name, append);
+    if (attributes < 0) {
+        saveError = int16_t(-attributes);
+        reportTextError({TextFault::cannotWrite, name, saveError});
+        return 0;
+    }
     if (attributes & pc::dos::kReadOnly) {
         saveError = pc::dos::kAccessDenied;
         reportTextError({TextFault::cannotWrite, name, saveError});
@@ -308,7 +324,7 @@ void rescueNameFor(const char* name, char* out) {
         std::memcpy(out, name, base);
         if (n == 0) std::strcpy(out + base, ".SAV");
         else std::snprintf(out + base, 5, ".S%02d", n);
-        if (dosGetAttributes(out) < 0) return;
+        if (nameFree(out)) return;
     }
     out[0] = 0;
 }

@@ -223,7 +223,7 @@ TEST_F(Save, TheTemporaryNameIsBesideAndFree) {
     } cases[] = {
         {"C:\\DIR\\A.TXT", "C:\\DIR\\tempfile.qn"},
         {"C:\\A.TXT", "C:\\tempfile.qn"},
-        {"B:A.TXT", "B:tempfile.qn"},
+        {"C:A.TXT", "C:tempfile.qn"},
         {"sub/a.txt", "sub/tempfile.qn"},
         {"A.TXT", "tempfile.qn"},
     };
@@ -234,6 +234,10 @@ TEST_F(Save, TheTemporaryNameIsBesideAndFree) {
     put("tempfile.qn", "a text kept from an earlier save");
     tempNameBeside("A.TXT", out);
     EXPECT_STREQ(out, "tempfile.qo") << "a kept text is never overwritten";
+    pc::dos::faults::configure("getAttributes=5");
+    tempNameBeside("A.TXT", out);
+    EXPECT_STREQ(out, "") << "a name that cannot be looked at is not taken as free";
+    pc::dos::faults::configure("");
     tempNameBeside(("C:\\" + std::string(70, 'D') + "\\A.TXT").c_str(), out);
     EXPECT_STREQ(out, "");
 }
@@ -303,7 +307,7 @@ TEST_F(Save, CloseAsksAndAnswersAreKept) {
 // stays in the editor; nothing but a said-to-be-kept file is left behind.
 TEST_F(Save, EveryFailingCallLeavesOldOrNew) {
     enum Way { over, append, fresh, back };
-    const char* ops[] = {"create", "open", "write", "close", "remove", "rename", "read"};
+    const char* ops[] = {"getAttributes", "create", "open", "seek", "write", "read", "close", "remove", "rename"};
     const std::string old = lines(1500, "\r\n");
     int runs = 0;
     for (Way way : {over, append, fresh, back}) {
