@@ -6,6 +6,8 @@
 #include "editor/services/dosio.h"
 #include "editor/text/blockcache.h"
 #include "editor/text/filetable.h"
+#include "editor/text/pieces.h"
+#include "editor/text/spill.h"
 #include "editor/text/texterror.h"
 #include "pc/dos.h"
 
@@ -22,8 +24,9 @@ constexpr int kReadFault = 30;
 constexpr uint8_t kRawBit = 0x20;
 constexpr int kDeviceBit = 0x80;
 
-// The write buffer: taken once per save from the far heap, 4096 bytes or the
-// largest power of two down to 64 that can be had.
+// The write buffer: taken once per save from the far heap, 32 KiB or the
+// largest power of two down to 64 that can be had (large writes keep a save
+// of a big text near the speed of a plain copy).
 struct Writer {
     int16_t handle = -1;
     uint8_t* buffer = nullptr;
@@ -32,7 +35,7 @@ struct Writer {
     bool failed = false;
 
     bool take() {
-        for (uint32_t n = 4096; n >= 64; n /= 2) {
+        for (uint32_t n = 32768; n >= 64; n /= 2) {
             if ((buffer = dosAllocFar(n)) != nullptr) {
                 size = n;
                 return true;
@@ -69,32 +72,69 @@ struct Writer {
     }
 };
 
-// The text of fileId through w, with the progress figure shown as it
-// changes. A block that could not be read fails the save: its zeros are not
-// the text.
+// Bytes of the file's own (source 0) are never changed in the cache, so a
+// run of them is read straight from the file into the buffer in large
+// reads; spill bytes may be changed and only in the cache, so they come
+// through it.
+bool copyOwnBytes(int16_t handle, int32_t from, int32_t count, Writer& w) {
+    if (dosSeek(handle, from, 0) != from) {
+        saveError = kReadFault;
+        reportTextError({TextFault::readFailed});
+        return false;
+    }
+    while (count > 0) {
+        if (w.used == w.size && !w.flush()) return false;
+        const uint32_t room = w.size - w.used;
+        const uint16_t want = uint16_t(uint32_t(count) < room ? uint32_t(count) : room);
+        const int32_t got = dosReadFar(handle, w.buffer + w.used, want);
+        if (got != want) {
+            // A file that shrank under the editor is as unreadable as a failed read.
+            saveError = int16_t(got < 0 ? -got : kReadFault);
+            reportTextError({TextFault::readFailed});
+            return false;
+        }
+        w.used += uint32_t(got);
+        count -= got;
+    }
+    return true;
+}
+
+// The text of fileId through w, piece by piece, with the progress figure
+// shown as it changes. A block that could not be read fails the save: its
+// zeros are not the text.
 bool writeText(int16_t fileId, Writer& w) {
-    const int32_t length = fileLength(fileId);
+    FileDesc& f = fileTable[fileId];
     const int32_t failures = blockFailures;
-    fileTable[fileId].spanEnd = -1;  // spans come from blocks read now
-    const int64_t total = length > 0 ? length : 1;
+    f.spanEnd = -1;  // spans come from blocks read now
+    const int64_t total = f.length > 0 ? f.length : 1;
     int32_t pos = 0;
     int shown = -1;
-    for (;;) {
-        int percent = int(int64_t(pos) * 100 / total);
+    for (const Piece* p = f.firstPiece; p; p = p->next) {
+        const int percent = int(int64_t(pos) * 100 / total);
         if (percent != shown) {
             reportTextError({TextFault::saveProgress, nullptr, percent});
             shown = percent;
         }
-        uint8_t *first, *last;
-        if (pos >= length || getSpan(fileId, pos, first, last, 0)) break;
-        uint32_t n = uint32_t(last - first) + 1;
-        pos += int32_t(n);
-        if (!w.put(first, n)) return false;
-        if (blockFailures != failures) {
-            saveError = kReadFault;
-            return false;
+        if (p->length <= 0) continue;
+        if (p->source == 0 && f.handle != spillHandle) {
+            if (!copyOwnBytes(f.handle, p->srcPos, p->length, w)) return false;
+            pos += p->length;
+            continue;
+        }
+        for (const int32_t end = pos + p->length; pos < end;) {
+            uint8_t *first, *last;
+            if (getSpan(fileId, pos, first, last, 0)) return false;
+            uint32_t n = uint32_t(last - first) + 1;
+            if (n > uint32_t(end - pos)) n = uint32_t(end - pos);
+            pos += int32_t(n);
+            if (!w.put(first, n)) return false;
+            if (blockFailures != failures) {
+                saveError = kReadFault;
+                return false;
+            }
         }
     }
+    reportTextError({TextFault::saveProgress, nullptr, 100});
     return w.flush();
 }
 

@@ -186,7 +186,13 @@ TEST_F(SavePrinter, ADeviceIsWrittenRawAndNeverDeleted) {
 TEST_F(Save, ASpanLongerThanTheBufferGoesInParts) {
     int16_t id;
     const std::string bytes = lines(3000, "\r\n");
-    const std::string text = changed("A.TXT", bytes, id);
+    changed("A.TXT", bytes, id);
+    // Typed text of many blocks: spans of up to a block, each longer than
+    // the buffer below, between runs of the file's own bytes.
+    const std::string typed = lines(200, "\n");
+    const int32_t at = spill(typed);
+    setPieces(id, {{0, 0, 5000}, {1, at, int32_t(typed.size())}, {0, 5000, int32_t(bytes.size()) - 5000}});
+    const std::string text = bytes.substr(0, 5000) + typed + bytes.substr(5000);
     // Room for a buffer of 512 bytes only: every 1 KiB span is written in parts.
     std::vector<uint8_t*> taken;
     for (uint8_t* b; (b = dosAllocFar(512)) != nullptr;) taken.push_back(b);
