@@ -29,9 +29,13 @@ int quitCommand(int command, int askFirst) {
     const char* head = fileNameOf(windowList);
     if (head) std::strncpy(headName, head, kNameSize - 1);
 
-    if (askFirst) {
+    // A save-and-quit writes the front window's text only: the changes of
+    // any other text would be lost without a word, so they are asked about
+    // as a plain quit asks about all.
+    const int16_t saved = askFirst || !windowList ? -1 : windowList->fileId;
+    if (askFirst || windowList) {
         for (Window* w = windowList; w; w = w->next) {
-            if (w->fileId < 0 || !isModified(w->fileId)) continue;
+            if (w->fileId < 0 || w->fileId == saved || !isModified(w->fileId)) continue;
             char question[kCatalogueEntrySize * 2];
             formatCatalogueMessage(question, sizeof question, kCatQuitWithChanges, {fileNameOf(w)});
             const char offered[2] = {yesLetter(), 0};
