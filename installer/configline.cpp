@@ -15,8 +15,6 @@ bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
-bool atLineEnd(char c) { return c == kLineEnd || c == '\0'; }
-
 bool startsWithNoCase(const char* s, size_t n, const char* word) {
     for (size_t i = 0; word[i] != '\0'; ++i)
         if (i >= n || upper(s[i]) != upper(word[i])) return false;
@@ -53,7 +51,7 @@ ConfigLine* AppendConfigLine(const char* chars, size_t count) {
     return l;
 }
 
-int ReadHexValue(const char* text, size_t& pos, size_t cap, char* dest) {
+int ReadHexValue(const LineText& text, size_t& pos, size_t cap, char* dest) {
     if (text[pos] == '=') ++pos;
     size_t n = 0;
     while (isHexDigit(text[pos])) {
@@ -66,11 +64,11 @@ int ReadHexValue(const char* text, size_t& pos, size_t cap, char* dest) {
     return int(n);
 }
 
-void ReadResList(const char* text, size_t& pos) {
+void ReadResList(const LineText& text, size_t& pos) {
     ScannerSettings& s = installerState.settings;
     // An /H without "=" before the line end has no list.
     while (text[pos] != '=') {
-        if (atLineEnd(text[pos])) return;
+        if (text.atEnd(pos)) return;
         ++pos;
     }
     ++pos;
@@ -85,36 +83,37 @@ void ReadResList(const char* text, size_t& pos) {
             if (scratch[i] < '0' || scratch[i] > '9') return;
             value = value * 10 + unsigned(scratch[i] - '0');
         }
+        bool end = text.atEnd(pos);
         char c = text[pos];
-        if (!atLineEnd(c)) ++pos;
+        if (!end) ++pos;
         if (c == '&') {
             // Only 4 to 19 have a quarter that is a resolution index.
             if (value >= 4 && value <= 19) s.resolution = uint16_t(value / 4);
+            end = text.atEnd(pos);
             c = text[pos];
-            if (!atLineEnd(c)) ++pos;
+            if (!end) ++pos;
         }
         if (c == ':') {
             s.hStyle = 1;
             continue;
         }
-        if (!atLineEnd(c)) --pos;
+        if (!end) --pos;
         s.foundH = true;
         return;
     }
 }
 
-bool IsDriverLine(const char* text) {
+bool IsDriverLine(const char* chars, size_t length) {
     ScannerSettings& s = installerState.settings;
-    size_t n = 0;
-    while (!atLineEnd(text[n])) ++n;
-    if (!startsWithNoCase(text, n, "device")) return false;
+    const LineText text{chars, length};
+    if (!startsWithNoCase(chars, length, "device")) return false;
     size_t pos = 6;
     while (text[pos] == ' ') ++pos;
     if (text[pos] != '=') return false;
     ++pos;
     while (text[pos] == ' ') ++pos;
     size_t start = pos;
-    while ((unsigned char)text[pos] > 0x20) ++pos;
+    while (!text.atEnd(pos) && (unsigned char)text[pos] > 0x20) ++pos;
     // DOS cannot load a driver from a longer path.
     if (pos - start > size_t(kPathCap)) return false;
     size_t nameStart = start;
@@ -122,15 +121,16 @@ bool IsDriverLine(const char* text) {
         if (text[i] == '\\' || text[i] == ':') nameStart = i + 1;
     size_t nameEnd = nameStart;
     while (nameEnd < pos && text[nameEnd] != '.') ++nameEnd;
-    if (!startsWithNoCase(text + nameStart, nameEnd - nameStart, "torvel")) return false;
+    if (!startsWithNoCase(chars + nameStart, nameEnd - nameStart, "torvel")) return false;
     while (true) {
         while (text[pos] == ' ') ++pos;
-        char c = text[pos];
-        if (atLineEnd(c)) return true;
-        if (c != '/') return false;
+        // Only the line's real end ends it: a 1Eh or NUL byte inside the
+        // line is a character like any other, which no switch accepts.
+        if (text.atEnd(pos)) return true;
+        if (text[pos] != '/') return false;
         ++pos;
+        if (text.atEnd(pos)) return false;
         char sw = upper(text[pos]);
-        if (atLineEnd(sw)) return false;
         ++pos;
         switch (sw) {
         case 'I':

@@ -39,10 +39,8 @@ bool ReadConfigSys() {
             ok = false;
             break;
         }
-        ConfigLine* l = AppendConfigLine(chars.data(), chars.size());
-        bool qualifies = l->rest.empty() ? IsDriverLine(l->text)
-                                         : IsDriverLine((chars + kLineEnd).c_str());
-        if (qualifies) st.driverLineNo = st.lineCount;
+        AppendConfigLine(chars.data(), chars.size());
+        if (IsDriverLine(chars.data(), chars.size())) st.driverLineNo = st.lineCount;
         chars.clear();
         if (c == kTextEnd) break;
     }
@@ -87,11 +85,20 @@ bool WriteConfigSys() {
         pc::dos::remove(tmp);
         return false;
     }
-    if (pc::dos::getAttributes(st.configPath) >= 0 && pc::dos::rename(st.configPath, old) < 0) {
+    // Tried rather than checked first: a config.sys that is not there is
+    // simply not backed up.
+    r = pc::dos::rename(st.configPath, old);
+    if (r < 0 && r != -pc::dos::kFileNotFound) {
         pc::dos::remove(tmp);
         return false;
     }
-    return pc::dos::rename(tmp, st.configPath) >= 0;
+    bool backedUp = r >= 0;
+    if (pc::dos::rename(tmp, st.configPath) >= 0) return true;
+    // The boot drive must not be left without the file it boots with. When
+    // even that fails, config.old and TRCONFIG.TMP still hold both texts.
+    if (backedUp && pc::dos::rename(old, st.configPath) < 0) return false;
+    pc::dos::remove(tmp);
+    return false;
 }
 
 }  // namespace trevanic

@@ -100,7 +100,15 @@ int RunDialog(int k, int initial) {
             }
         } else if (mouse) {
             uint16_t buttons = 0, x = 0, y = 0;
-            MouseRead(buttons, x, y);
+            int wheel = 0;
+            MouseRead(buttons, x, y, &wheel);
+            if (wheel != 0) {
+                // A field a notch, as the arrow keys move, with the pointer.
+                // The position just read is from before the move: not hovered.
+                int step = wheel > 0 ? 1 : -1;
+                for (int n = wheel; n != 0; n -= step) SelectField(d.current + step);
+                continue;
+            }
             HoverField(x, y);
             if (buttons != 0) {
                 while (buttons != 0) {

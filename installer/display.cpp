@@ -11,6 +11,7 @@ DisplayState displayState;
 namespace {
 
 constexpr int kCols = 80, kRows = 25;
+constexpr uint16_t kWheelPresent = 0x574D;  // the wheel extension's answer to service 11h
 
 uint16_t cellOffset(int column, int row) { return uint16_t((row - 1) * 160 + (column - 1) * 2); }
 
@@ -39,6 +40,7 @@ void InitDisplay() {
     if (d.mode != d.savedMode) pc::bios::setVideoMode(d.mode);
     d.videoMem = d.mode == 7 ? 0xB000 : 0xB800;
     d.hasMouse = pc::mouse::installed() && pc::mouse::reset() == 0xFFFF;
+    d.hasWheel = d.hasMouse && pc::mouse::checkWheel() == kWheelPresent;
     d.cursorCol = 1;
     d.cursorRow = 1;
     HideCursor();
@@ -171,7 +173,12 @@ void WaitKeyOrClick() {
 
 void MouseShow() { pc::mouse::show(); }
 void MouseHide() { pc::mouse::hide(); }
-void MouseRead(uint16_t& buttons, uint16_t& x, uint16_t& y) { pc::mouse::getStatus(buttons, x, y); }
+void MouseRead(uint16_t& buttons, uint16_t& x, uint16_t& y, int* wheel) {
+    pc::mouse::getStatus(buttons, x, y);
+    // With the wheel extension the high byte carries the wheel: it is no button.
+    if (wheel != nullptr) *wheel = displayState.hasWheel ? int(int8_t(buttons >> 8)) : 0;
+    buttons &= 0xFF;
+}
 void MouseMoveTo(uint16_t x, uint16_t y) { pc::mouse::setPosition(x, y); }
 void MouseTextPointer() { pc::mouse::setTextCursor(1, 1, 6); }
 

@@ -13,6 +13,7 @@ struct DisplayState {
     int16_t savedMode, mode;
     uint16_t savedShape;    // start line high byte, end line low byte
     bool hasMouse;
+    bool hasWheel;          // the driver reports the wheel (its wheel extension)
 };
 
 extern DisplayState displayState;
@@ -43,7 +44,9 @@ void WaitKeyOrClick();
 // The mouse driver, when hasMouse.
 void MouseShow();
 void MouseHide();
-void MouseRead(uint16_t& buttons, uint16_t& x, uint16_t& y);
+// buttons: the button bits alone; wheel (when asked for): the notches turned
+// since the last read, positive towards the user.
+void MouseRead(uint16_t& buttons, uint16_t& x, uint16_t& y, int* wheel = nullptr);
 void MouseMoveTo(uint16_t x, uint16_t y);
 void MouseTextPointer();
 

@@ -1,24 +1,13 @@
-// The screen table, filled from the installer's screen file.
-//
-// File layout (all single bytes): FFh FFh N, then N times: FFh FFh k (screen
-// 1 to 199), the encoded text (no 00h, at most 1920 bytes), 00h 00h, field
-// records of five bytes (column, row, width, attribute, hot key) each followed
-// by 00h (another follows) or FFh (the last) and one ignored byte.
-// Encoded text: FEh n repeats the byte before it n more times; 1Eh is skipped.
+// The screen table, filled from the installer's screen file (its layout:
+// installer/screenreader.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "installer/screenreader.h"
+
 namespace trevanic {
-
-constexpr int kMaxScreens = 199;
-constexpr int kMaxFields = 80;
-constexpr int kMaxTextLength = 1920;
-
-struct ScreenField {
-    uint16_t column, row, width, attribute, hotKey;
-};
 
 struct ScreenEntry {
     ScreenField* fields;   // kMaxFields records; null when the screen is not loaded
@@ -35,6 +24,8 @@ extern uint16_t screenCount;
 bool LoadScreens(int handle);
 // The same from bytes in memory (the file's whole contents).
 bool LoadScreensFromBytes(const uint8_t* data, size_t size);
+// The same from any reader.
+bool loadScreensFrom(ScreenReader& in);
 
 // Screen k, or an entry with null text and no fields when k is not loaded.
 const ScreenEntry& GetScreen(int k);

@@ -1,7 +1,6 @@
 // Reading the screen file through DOS; kept apart from the parser so that the
 // parser can be used on bytes in memory alone.
 #include "installer/screenfile.h"
-#include "installer/screenreader.h"
 
 #include "pc/dos.h"
 

@@ -1,14 +1,20 @@
 #include "tools/scrformat.h"
 
 #include <cstdlib>
+#include <memory>
 #include <sstream>
+
+#include "installer/screenreader.h"
 
 namespace scrc {
 
 namespace {
 
-constexpr int kColumns = 80, kRows = 25, kMaxText = 1920, kMaxFields = 80, kMaxScreen = 199;
-constexpr uint8_t kRepeat = 0xFE, kSkip = 0x1E;
+constexpr int kColumns = 80, kRows = 25;
+// The file's limits and special bytes are the installer's.
+using trevanic::kMaxFields;
+constexpr int kMaxText = trevanic::kMaxTextLength, kMaxScreen = trevanic::kMaxScreens;
+constexpr uint8_t kRepeat = trevanic::kTextRepeat, kSkip = trevanic::kTextSkip;
 
 // Glyphs of code page 437 from 80h to FFh.
 const char* const kHigh[128] = {
@@ -316,65 +322,46 @@ bool encode(const std::vector<Screen>& screens, std::vector<uint8_t>& out, std::
 }
 
 bool decode(const std::vector<uint8_t>& bytes, std::vector<Screen>& screens, std::string& error) {
+    using trevanic::ScreenFault;
     screens.clear();
-    size_t pos = 0;
-    auto next = [&](uint8_t& b) {
-        if (pos >= bytes.size()) return false;
-        b = bytes[pos++];
-        return true;
-    };
-    uint8_t a, b, n;
-    if (!next(a) || !next(b) || !next(n) || a != 0xFF || b != 0xFF) {
+    // The installer's own reader, so that a dump fails exactly where a load would.
+    trevanic::ScreenReader in;
+    in.data = bytes.data();
+    in.len = bytes.size();
+    uint8_t n = 0;
+    if (trevanic::readFileHeader(in, n) != ScreenFault::none) {
         error = "no file header";
         return false;
     }
+    auto record = std::make_unique<trevanic::ScreenRecord>();
+    const trevanic::ScreenRecord& r = *record;
     for (int k = 0; k < n; ++k) {
-        Screen s;
-        uint8_t num;
-        if (!next(a) || !next(b) || !next(num) || a != 0xFF || b != 0xFF || num < 1 || num > kMaxScreen) {
+        ScreenFault fault = trevanic::readScreen(in, *record);
+        if (fault == ScreenFault::screenHeader) {
             error = "bad header of screen " + std::to_string(k + 1);
             return false;
         }
-        s.number = num;
-        std::string grid;
-        size_t textBytes = 0;
-        uint8_t c, prev = 0;
-        bool havePrev = false;
-        while (true) {
-            if (!next(c)) { error = "screen " + std::to_string(num) + ": the file ends in the text"; return false; }
-            if (c == 0) break;
-            if (++textBytes > size_t(kMaxText)) { error = "screen " + std::to_string(num) + ": text too long"; return false; }
-            if (c == kRepeat) {
-                uint8_t count;
-                if (!havePrev || !next(count) || count == 0) {
-                    error = "screen " + std::to_string(num) + ": bad repeat";
-                    return false;
-                }
-                ++textBytes;
-                grid.append(count, char(prev));
-                prev = count;
-                continue;
-            }
-            prev = c;
-            havePrev = true;
-            if (c != kSkip) grid += char(c);
+        if (fault != ScreenFault::none) {
+            error = "screen " + std::to_string(r.number) + ": " + trevanic::describeFault(fault);
+            return false;
         }
-        if (!next(c) || c != 0) { error = "screen " + std::to_string(num) + ": no second 00h"; return false; }
-        while (true) {
-            uint8_t f[5], sep;
-            for (uint8_t& x : f)
-                if (!next(x)) { error = "screen " + std::to_string(num) + ": the file ends in a field"; return false; }
-            if (!next(sep) || (sep != 0 && sep != 0xFF)) {
-                error = "screen " + std::to_string(num) + ": bad field separator";
-                return false;
+        Screen s;
+        s.number = r.number;
+        // The text as the installer writes it: a repeat takes the byte before
+        // it, whatever that byte is.
+        std::string grid;
+        for (size_t i = 0; i < r.textLength; ++i) {
+            uint8_t c = r.text[i];
+            if (c == kRepeat) {
+                grid.append(r.text[i + 1], char(r.text[i - 1]));
+                ++i;
+            } else if (c != kSkip) {
+                grid += char(c);
             }
-            s.fields.push_back({f[0], f[1], f[2], f[3], f[4]});
-            if (s.fields.size() > size_t(kMaxFields)) { error = "screen " + std::to_string(num) + ": too many fields"; return false; }
-            if (sep == 0xFF) {
-                uint8_t ignored;
-                if (!next(ignored)) { error = "screen " + std::to_string(num) + ": the file ends early"; return false; }
-                break;
-            }
+        }
+        for (uint16_t j = 0; j < r.fieldCount; ++j) {
+            const trevanic::ScreenField& f = r.fields[j];
+            s.fields.push_back({f.column, f.row, f.width, f.attribute, f.hotKey});
         }
         // Wrap-around keeps writing on row 25.
         for (size_t p = 0; p < grid.size(); p += kColumns) {

@@ -4,11 +4,14 @@
 
 #include "editor/config/options.h"
 #include "editor/display/screen.h"
+#include "editor/services/dosio.h"
 #include "editor/text/textsettings.h"
 
 namespace mvqn {
 
 namespace {
+
+constexpr size_t kPatternMax = 79;
 
 int16_t toInt16(long v) { return int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
 
@@ -123,9 +126,12 @@ void applyOption(int index, const char* text, Window* window) {
         return;
     }
     case kTypeFilePattern:
-        if (text) {
-            std::strncpy(defaultPattern, text, 79);
-            defaultPattern[79] = 0;
+        // A cut pattern would list other files than the one asked for.
+        if (text && std::strlen(text) > kPatternMax) {
+            consoleWrite("filePattern is longer than 79 characters and is not used\r\n");
+            consolePressAnyKey();
+        } else if (text) {
+            std::strcpy(defaultPattern, text);
         }
         return;
     default:

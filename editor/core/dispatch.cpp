@@ -1,6 +1,7 @@
 #include "editor/core/dispatch.h"
 
 #include "editor/config/options.h"
+#include "editor/config/optionsmenu.h"
 #include "editor/core/commands.h"
 #include "editor/core/gesture.h"
 #include "editor/core/input.h"
@@ -135,7 +136,7 @@ void runCommand(int command, Window* w) {
         endMarkMode();
         if (sel) exchangeWithCut();
         break;
-    case kCmdOptions: pendingOptionsMenu(w); break;
+    case kCmdOptions: optionsMenu(w); break;
     case kCmdSearchOnce: if (w) pendingSearch(w, 1); break;
     case kCmdDragCopy: case kCmdDragMove: if (w) dragTransfer(w, command == kCmdDragMove); break;
     case kCmdLoadFile:

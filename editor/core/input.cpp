@@ -75,12 +75,16 @@ void scrollByFrame(Window* w, int col, bool leftButton) {
     drawWindow(w);
 }
 
-void dragFrame(Window* w) {
-    int row, col;
-    waitButtonRelease(row, col);
+void setScrollFromColumn(Window* w, int col) {
     const int h = col - w->left - 1;
     w->hScroll = int16_t(h < 0 ? 0 : h);
     drawWindow(w);
+}
+
+void dragFrame(Window* w) {
+    int row, col;
+    waitButtonRelease(row, col);
+    setScrollFromColumn(w, col);
 }
 
 void lineScroll(Window* w, int row, bool leftButton) {
@@ -223,12 +227,16 @@ void waitButtonRelease(int& row, int& col) {
     }
 }
 
-int isCleanClick() {
+int isCleanClick(int* releaseCol) {
     for (;;) {
         if (keyWaiting()) return 1;
         if (!mouseEventPending()) continue;
-        const uint16_t buttons = mouseEventAt(takeMouseEvent()).buttons;
-        if (buttons == 0) return 0;
+        const MouseEvent e = mouseEventAt(takeMouseEvent());
+        const uint16_t buttons = e.buttons;
+        if (buttons == 0) {
+            if (releaseCol) *releaseCol = e.x / 8;
+            return 0;
+        }
         if (buttons != 1 && buttons != 2) return 1;
     }
 }
@@ -282,12 +290,18 @@ int handleMouseEvent(int index) {
             refreshRows(0, screenRows - 1);
         }
         return 0;
-    case zoneBottomFrame:
-        if ((left || right) && isCleanClick() == 0)
+    case zoneBottomFrame: {
+        // Released where it was pressed, a click scrolls by the distance from
+        // the corner; released elsewhere, it was a drag that sets the scroll.
+        int releaseCol = col;
+        if (!(left || right) || isCleanClick(&releaseCol) != 0)
+            dragFrame(w);
+        else if (releaseCol == col)
             scrollByFrame(w, col, left);
         else
-            dragFrame(w);
+            setScrollFromColumn(w, releaseCol);
         return 0;
+    }
     case zoneRightFrame:
         if ((left || right) && isCleanClick() == 0)
             return dispatchCommand(cornerCommandTable[left ? 8 : 9], 0, w);
@@ -313,7 +327,18 @@ int mainLoop() {
         if (mouseEventPending()) {
             if (const int status = handleMouseEvent(takeMouseEvent())) return status;
         }
+        if (const int notches = takeWheelMotion()) wheelScroll(notches);
     }
+}
+
+void wheelScroll(int notches) {
+    Window* w = screenToText(pointerY / 8, pointerX / 8).window;
+    if (!w) return;
+    const int rate = scrollRate > 0 ? scrollRate : 1;
+    const int n = rate * (notches < 0 ? -notches : notches);
+    openRegion(w->top, w->left, w->bottom, w->right, regionClip, 0x07);
+    maskFrontWindows(w);
+    scrollLines(w, n, notches > 0 ? 1 : 0);
 }
 
 void abandonTracking() { maskAfterWrite = 0; }

@@ -26,8 +26,13 @@ bool pollMouse(bool processKeys);
 // The position (row, col) where all buttons are up.
 void waitButtonRelease(int& row, int& col);
 // After a press: 0 when the buttons are released (a clean click), non-zero
-// when a key is waiting or another button joined.
-int isCleanClick();
+// when a key is waiting or another button joined. releaseCol, when given,
+// gets the column of the release.
+int isCleanClick(int* releaseCol = nullptr);
+// The mouse wheel: the window under the pointer scrolls scrollRate lines a
+// notch, towards the end of its text for notches towards the user, as the
+// left frame's line scroll does.
+void wheelScroll(int notches);
 // The shift state folded into three bits: 1 shift, 2 Ctrl, 4 Alt.
 int mouseModifier();
 

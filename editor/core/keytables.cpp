@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "editor/core/commands.h"
+
 namespace mvqn {
 
 int16_t asciiCommandTable[128];
@@ -92,6 +94,18 @@ void initKeyTables() {
     gestureSteep = 175;
     gestureMiddle = 45;
     gestureShallow = 25;
+}
+
+const char kQuitKeyBound[] = "No key quits in the settings: Ctrl+Q quits";
+
+bool bindQuitKeyIfNone() {
+    auto quits = [](int16_t c) { return c == kCmdSaveQuit5 || c == kCmdSaveQuit || c == kCmdQuit; };
+    for (int16_t c : asciiCommandTable)
+        if (quits(c)) return false;
+    for (int16_t c : extendedCommandTable)
+        if (quits(c)) return false;
+    asciiCommandTable[kCtrlQ] = kCmdQuit;
+    return true;
 }
 
 }  // namespace mvqn

@@ -25,5 +25,12 @@ extern int16_t gestureSteep, gestureMiddle, gestureShallow;
 
 // Every table to its built-in default; menuLineCount 0.
 void initKeyTables();
+// Settings that leave no key on a quit command would leave the editor with
+// no way out from the keyboard: then Ctrl+Q quits (command 49). True when
+// it had to be bound.
+bool bindQuitKeyIfNone();
+constexpr uint8_t kCtrlQ = 17;
+// What the message line says when it was.
+extern const char kQuitKeyBound[];
 
 }  // namespace mvqn

@@ -26,6 +26,7 @@ void initLowlevel() {
 
 namespace {
 constexpr uint16_t kConditionMask = 0x7F;
+constexpr uint16_t kWheelPresent = 0x574D;  // what the wheel check answers when the driver has it
 
 void pointerShape(uint8_t& start, uint8_t& end) {
     if (screenSeg == 0xB000) {
@@ -74,7 +75,9 @@ void setupScreenAndMouse(int row, int col, bool setMode) {
     pc::mouse::setMickeyRatio(uint16_t(mouseSpeed), uint16_t(mouseSpeed * 2));
     pc::mouse::show();
     emptyMouseRing();
-    pc::mouse::setEventHandler(kConditionMask, mouseCallback);
+    // The wheel extension, where the driver has it (the reset above ends it).
+    const bool wheel = pc::mouse::checkWheel() == kWheelPresent;
+    pc::mouse::setEventHandler(uint16_t(kConditionMask | (wheel ? pc::mouse::kWheel : 0)), mouseCallback);
 }
 
 void resetMouse() {
@@ -82,7 +85,13 @@ void resetMouse() {
 }
 
 void mouseCallback(uint16_t mask, uint16_t buttons, uint16_t x, uint16_t y) {
-    pushMouseEvent(mask, buttons, x, y);
+    if (mask & pc::mouse::kWheel) {
+        addWheelMotion(int8_t(buttons >> 8));
+        setPointer(int16_t(x), int16_t(y));
+        mask &= uint16_t(~pc::mouse::kWheel);
+        if (mask == 0) return;
+    }
+    pushMouseEvent(mask, uint16_t(buttons & 0xFF), x, y);
 }
 
 }  // namespace mvqn

@@ -11,7 +11,6 @@ void noActionYet() { showCatalogueMessage(kCatNoAction, kMsgPassing); }
 
 void pendingSearch(Window*, int) { noActionYet(); }
 void pendingReplace(Window*) { noActionYet(); }
-void pendingOptionsMenu(Window*) { noActionYet(); }
 
 
 }  // namespace mvqn

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "editor/config/inifile.h"
+#include "editor/config/colours.h"
 #include "editor/config/lastate.h"
 #include "editor/config/options.h"
 #include "editor/core/commands.h"
@@ -14,12 +15,13 @@
 #include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
 #include "editor/core/saving.h"
-#include "editor/editing/cutpaste.h"
-#include "editor/editing/edit.h"
 #include "editor/display/layout.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
 #include "editor/display/windows.h"
+#include "editor/editing/cutpaste.h"
+#include "editor/editing/edit.h"
+#include "editor/menus/browser.h"
 #include "editor/menus/menu.h"
 #include "editor/menus/prompt.h"
 #include "editor/menus/menuline.h"
@@ -123,6 +125,8 @@ void initEditor() {
     initLowlevel();
     initSpill();
     initPieces();
+    initBrowser();
+    initColours();
 }
 
 void initTextStore() {
@@ -203,6 +207,7 @@ int editorMain(int argc, char** argv) {
         consoleWrite("Cannot find \"mvqn.ini\" in this directory or the PATH.\r\nExiting.\r\n");
         return kExitDone;
     }
+    const bool quitKeyAdded = bindQuitKeyIfNone();
 
     initWindows();
     initTextStore();
@@ -243,7 +248,7 @@ int editorMain(int argc, char** argv) {
             redrawFrames(0);
             refreshRows(0, screenRows - 1);
         }
-        showMessage("", kMsgInfo);
+        showMessage(quitKeyAdded ? kQuitKeyBound : "", kMsgInfo);
         // Told to end from outside, the editor keeps every changed text in a
         // file of its own, then shuts down as after a quit.
         pc::dos::setTerminationHandler(true);

@@ -179,13 +179,14 @@ void walkRowsDown(Window* w, int32_t pos, int rowLimit, int& row, int32_t& start
 }
 
 // Display columns from the line start to pos, tabs expanded, a CR of a
-// CR LF pair taking none.
+// CR LF pair taking none. A NUL byte takes a column, as the layout shows it
+// in a cell of its own and the way back from a cell counts it.
 int displayColumn(Window* w, int32_t start, int32_t pos) {
     Reader r(w->fileId, start);
     int count = 0;
     while (r.pos < pos) {
         const int c = r.peek();
-        if (c < 0 || c == '\n' || c == 0) break;
+        if (c < 0 || c == '\n') break;
         if (c == '\t')
             count = tabStopAfter(count);
         else if (!(c == '\r' && r.lineFeedFollows()))

@@ -215,6 +215,7 @@ void drawBanner(Window* w) {
     const int width = w->right - w->left - 1;
 
     // Horizontal elevator first, on the bottom frame row.
+    w->hElevatorFirst = w->hElevatorLast = 0;
     if (width < longestLine || w->hScroll > 0) {
         const int widest = longestLine > 0 ? longestLine : 1;
         int start = w->left + 1 + width * (w->hScroll / widest);
@@ -222,6 +223,8 @@ void drawBanner(Window* w) {
         if (end > w->right - 1) end = w->right - 1;
         if (start > end) start = end;
         for (int c = start; c <= end; ++c) putCell(w->bottom, c, 0xC4, w->attrElevator);
+        w->hElevatorFirst = int16_t(start);
+        w->hElevatorLast = int16_t(end);
     }
 
     const uint8_t fill = w == currentWindow ? 0xCD : ' ';

@@ -111,6 +111,9 @@ void redrawBottomFrames(int row, uint8_t attr) {
     openRegion(row, 0, row, kScreenCols - 1, regionClip, attr);
     for (Window* w = windowList; w; w = w->next) {
         if (w->bottom != row) continue;
+        // The elevator first: the frame does not overwrite cells already drawn.
+        for (int c = w->hElevatorFirst; w->hElevatorLast > 0 && c <= w->hElevatorLast; ++c)
+            putCell(row, c, 0xC4, w->attrElevator);
         drawBox(w == currentWindow ? frameCurrent : frameOther, w->top, w->left, w->bottom, w->right,
                 w->attrBorder, true);
         if (w->left == 0 && w->right == kScreenCols - 1) break;

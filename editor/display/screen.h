@@ -74,9 +74,9 @@ void openRegion(int top, int left, int bottom, int right, int mode, uint8_t attr
 void maskFrontWindows(const Window* window);
 void drawBox(const uint8_t* boxSet, int top, int left, int bottom, int right, uint8_t attr,
              bool bottomOnly);
-// The bottom frames that lie on row drawn again, front to back until a
-// full-width window covers the row: what is written on a row the frames
-// share must not leave them broken.
+// The bottom frames that lie on row, with their horizontal elevators, drawn
+// again front to back until a full-width window covers the row: what is
+// written on a row the frames share must not leave them broken.
 void redrawBottomFrames(int row, uint8_t attr);
 // Cells copied to the display by refreshRows (statistics for the benchmarks).
 extern int32_t cellsRefreshed;

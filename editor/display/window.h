@@ -35,6 +35,9 @@ struct Window {
     int16_t fileId;        // open-file table index, -1 = none
     uint16_t nameOffset;   // base name inside the file's path name
     int32_t savedCaret;    // caret to restore when the selection comes back
+    // Bottom-frame cells of the horizontal elevator the latest banner drew,
+    // for repairs of that row; hElevatorLast 0 = none (cell 0 is a corner).
+    int16_t hElevatorFirst, hElevatorLast;
 };
 
 constexpr int kMaxWindows = 11;

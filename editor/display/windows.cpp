@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "editor/config/options.h"
+#include "editor/core/commands.h"
 #include "editor/core/keytables.h"
 #include "editor/core/messages.h"
 #include "editor/display/layout.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
+#include "editor/menus/browser.h"
 #include "editor/menus/menuline.h"
 #include "editor/menus/prompt.h"
 #include "editor/services/dosio.h"
@@ -114,9 +116,14 @@ bool existsOrCreated(const char* name, const char* cancelled, bool& created) {
     return true;
 }
 
-// The name chosen in the file browser; empty until the browser exists, which
-// behaves as a cancelled browser.
-void browseForName(char* out, size_t) { out[0] = 0; }
+// The name chosen in the file browser (catalogue message 65 its prompt),
+// empty when the user gave up. The browser took the whole screen.
+void browseForName(char* out, size_t capacity) {
+    const char* chosen = browseFiles(catalogueMessage(kCatFileToEdit));
+    redrawWholeScreen();
+    out[0] = 0;
+    if (chosen && std::strlen(chosen) < capacity) std::strcpy(out, chosen);
+}
 
 // The position under display column hScroll of the line at lineStart: where
 // a click on the first text column lands.

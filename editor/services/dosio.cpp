@@ -51,6 +51,13 @@ int32_t dosSeek(int16_t handle, int32_t offset, int method) {
 
 int64_t dosFileSize(int16_t handle) {
     int64_t size = pc::dos::seek(handle, 0, 2);
+    if (size == -pc::dos::kInvalidFunction) {
+        // The end lies beyond what a DOS position reaches: the file holds
+        // 4 GiB or more when a byte can be read at 2 GiB.
+        uint8_t byte;
+        if (pc::dos::seek(handle, INT32_MIN, 0) >= 0 && pc::dos::read(handle, &byte, 1) == 1)
+            size = int64_t(1) << 32;
+    }
     if (size < 0) return size;
     int64_t r = pc::dos::seek(handle, 0, 0);
     return r < 0 ? r : size;

@@ -26,7 +26,8 @@ int16_t dosDelete(const char* name);                          // 0, or the DOS e
 // not fit 31 bits is reported as -kInvalidData (13).
 int32_t dosSeek(int16_t handle, int32_t offset, int method);
 // The size of an open file in full, for callers that must refuse files a
-// 32-bit position cannot address; -error on failure. Leaves the position at 0.
+// 32-bit position cannot address (4 GiB for any file that large or larger);
+// -error on failure. Leaves the position at 0.
 int64_t dosFileSize(int16_t handle);
 int16_t dosRename(const char* oldName, const char* newName);  // 0, or the DOS error code
 int isDirectory(const char* name);

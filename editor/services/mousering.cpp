@@ -9,11 +9,13 @@ int16_t pointerX;
 int16_t pointerY;
 
 namespace {
+int wheelMotion;
 int16_t after(int16_t index) { return int16_t(index >= kMouseRingSize - 1 ? 0 : index + 1); }
 }  // namespace
 
 void initMouseRing() {
     for (MouseEvent& e : mouseEventRing) e = {};
+    wheelMotion = 0;
     emptyMouseRing();
     setPointer(0, 0);
 }
@@ -44,5 +46,16 @@ int takeMouseEvent() {
 }
 
 const MouseEvent& mouseEventAt(int index) { return mouseEventRing[index]; }
+
+void addWheelMotion(int notches) {
+    const int sum = wheelMotion + notches;
+    wheelMotion = sum > 1000 ? 1000 : sum < -1000 ? -1000 : sum;
+}
+
+int takeWheelMotion() {
+    const int n = wheelMotion;
+    wheelMotion = 0;
+    return n;
+}
 
 }  // namespace mvqn

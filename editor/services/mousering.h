@@ -22,7 +22,7 @@ extern int16_t mouseRingTail;  // latest entry taken
 extern int16_t pointerX;
 extern int16_t pointerY;
 
-// Every entry cleared, the ring empty, the pointer at 0, 0.
+// Every entry cleared, the ring empty, the pointer at 0, 0, no wheel motion.
 void initMouseRing();
 // The ring empty (head and tail at 0), the entries left as they are.
 void emptyMouseRing();
@@ -34,5 +34,12 @@ bool mouseEventPending();
 int takeMouseEvent();
 // The event at index (0 to kMouseRingSize - 1).
 const MouseEvent& mouseEventAt(int index);
+
+// Wheel notches (positive towards the user) gathered apart from the ring, so
+// that a turn of the wheel never breaks into a drag or a gesture; the main
+// loop takes them.
+void addWheelMotion(int notches);
+// The notches gathered since the last call, and none left.
+int takeWheelMotion();
 
 }  // namespace mvqn

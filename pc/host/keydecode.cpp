@@ -261,11 +261,12 @@ size_t parseCsi(const uint8_t* p, size_t n, bool final, Decoded& d) {
     size_t i = 2;
     bool sgrMouse = p[2] == '<';
     if (sgrMouse) ++i;
-    while (i < n && p[i] >= 0x20 && p[i] <= 0x3F) ++i;
-    if (i >= n) {
-        if (!final && n < 40) return kNeedMore;
-        return n;  // never finished: drop it
-    }
+    // A sequence longer than any real one is dropped at the same length
+    // however its bytes arrive, so what follows it decodes the same.
+    constexpr size_t kLongest = 40;
+    while (i < n && i < kLongest && p[i] >= 0x20 && p[i] <= 0x3F) ++i;
+    if (i == kLongest) return kLongest;  // never finished: drop it
+    if (i >= n) return final ? n : kNeedMore;
     uint8_t fin = p[i];
     size_t used = i + 1;
     if (fin < 0x40 || fin > 0x7E) {

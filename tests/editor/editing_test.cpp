@@ -33,7 +33,7 @@ protected:
 
 // ---- Deleting and inserting --------------------------------------------------
 
-TEST_F(Editing, DeletingEverythingLeavesOneEmptyPiece) {
+TEST_F(Editing, DeleteAllLeavesOneEmptyPiece) {
     Window* w = fullWindow("abcdef");
     select(w, 0, 5);
     deleteRange(w->fileId, 1, 0);
@@ -45,7 +45,7 @@ TEST_F(Editing, DeletingEverythingLeavesOneEmptyPiece) {
     EXPECT_EQ(isModified(w->fileId), 1);
 }
 
-TEST_F(Editing, DeletingInsideOnePieceKeepsItsTwoEnds) {
+TEST_F(Editing, DeleteInsideAPieceKeepsItsEnds) {
     Window* w = fullWindow("abcdefgh");
     select(w, 2, 4);
     deleteRange(w->fileId, 1, 0);
@@ -56,7 +56,7 @@ TEST_F(Editing, DeletingInsideOnePieceKeepsItsTwoEnds) {
     EXPECT_EQ(newest().count, 3);
 }
 
-TEST_F(Editing, DeletingWhatWasInsertedRejoinsThePieces) {
+TEST_F(Editing, DeleteInsertedRejoinsPieces) {
     Window* w = fullWindow("abcdefgh");
     select(w, 4, 4);
     type("XY");
@@ -69,7 +69,7 @@ TEST_F(Editing, DeletingWhatWasInsertedRejoinsThePieces) {
     EXPECT_EQ(isModified(w->fileId), 0);
 }
 
-TEST_F(Editing, DeleteClampsAtTheEndAndResultFlag) {
+TEST_F(Editing, DeleteClampsAndResultFlag) {
     struct Case {
         std::string text;
         int32_t first, last;
@@ -113,7 +113,7 @@ TEST_F(Editing, InsertingAtTheEndsOfTheText) {
     freePieceList(list);
 }
 
-TEST_F(Editing, InsertingAboveAWindowKeepsItsLine) {
+TEST_F(Editing, InsertAboveAWindowKeepsLine) {
     std::string text;
     for (int i = 1; i <= 40; ++i) text += "line " + std::to_string(i) + "\r\n";
     Window* top = window("L.TXT", text, 1, 0, 10, 79);
@@ -133,7 +133,7 @@ TEST_F(Editing, InsertingAboveAWindowKeepsItsLine) {
 
 // ---- Typing ------------------------------------------------------------------
 
-TEST_F(Editing, ARunOfTypingIsOneEntryAndOnePiece) {
+TEST_F(Editing, TypingRunIsOneEntryOnePiece) {
     Window* w = fullWindow("hello world\r\n");
     select(w, 5, 5);
     const int16_t before = logIndex;
@@ -352,7 +352,7 @@ TEST_F(Editing, PastePositions) {
     EXPECT_EQ(textOf(w), "one twoone\r\none two\r\nthree four\r\n");
 }
 
-TEST_F(Editing, ExtractBeforeTheSelectionAndItsUndo) {
+TEST_F(Editing, ExtractBeforeSelectionUndo) {
     const std::string text = "aaa bbb ccc";
     Window* w = fullWindow(text);
     select(w, 0, 0);
@@ -504,7 +504,7 @@ TEST_F(Editing, ClosedFileEntriesAreNotUndone) {
     EXPECT_NE(row(24).find(catalogueMessage(62)), std::string::npos);
 }
 
-TEST_F(Editing, RepeatIntoAnotherFileReadsTheRightBytes) {
+TEST_F(Editing, RepeatIntoAnotherFileBytes) {
     Window* a = window("A.TXT", "hello world", 1, 0, 11, 79);
     Window* b = window("B.TXT", "0123456789ab", 12, 0, 23, 79);
     select(a, 0, 5);
@@ -602,7 +602,7 @@ namespace {
 
 // When no piece record can be had, the editor stops with a message and
 // keeps its spill file; the file edited is unchanged on disk.
-TEST_F(Editing, NoPieceRecordStopsAndKeepsTheSpill) {
+TEST_F(Editing, NoPieceRecordStopsKeepsSpill) {
     Window* w = fullWindow("abcdefghijklmnop");
     const std::string first = (dir / "first.txt").string(), second = (dir / "second.txt").string();
     ASSERT_TRUE(host->queue("screen " + first + "\nkey Enter\nscreen " + second + "\nkey Enter\n"));
@@ -632,6 +632,31 @@ TEST_F(Editing, NoPieceRecordStopsAndKeepsTheSpill) {
     std::string disk;
     std::getline(in, disk);
     EXPECT_EQ(disk, "abcdefghijklmnop");
+}
+
+}  // namespace
+}  // namespace mvqn::test
+
+namespace mvqn::test {
+namespace {
+
+// An edit redrawn in a window behind another file's window leaves that
+// window as it is.
+TEST_F(Editing, RedrawBehindAnotherFilesWindow) {
+    Window* back = window("A.TXT", "one\r\ntwo\r\nthree\r\nfour\r\n", 1, 0, 12, 60);
+    Window* front = window("B.TXT", "front text\r\n", 3, 10, 9, 50);
+    ASSERT_EQ(windowList, front);
+    std::string before;
+    for (int r = front->top; r <= front->bottom; ++r) before += row(r, front->left, front->right);
+    select(back, 0, 4);   // "one" and its line end: the rows below move up
+    deleteRange(back->fileId, 1, 0);
+    std::string after;
+    for (int r = front->top; r <= front->bottom; ++r) after += row(r, front->left, front->right);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(textRow(back, 0), "two");
+    // Beside the front window the rows show the text moved up.
+    EXPECT_EQ(row(back->top + 2, 1, 9), "three    ");
+    EXPECT_EQ(row(back->top + 3, 1, 9), "four     ");
 }
 
 }  // namespace

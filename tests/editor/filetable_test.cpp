@@ -1,5 +1,7 @@
 #include "edtext_fixture.h"
 
+#include "editor/text/texterror.h"
+
 namespace mvqn {
 namespace {
 
@@ -92,19 +94,30 @@ TEST_F(FileTable, ReadOnlyComesFromTheAttributeOrTheOption) {
     EXPECT_EQ(fileTable[openFile("X.TXT")].readOnly, 1);
 }
 
+TextFault lastFault;
+void noteFault(const TextError& e) { lastFault = e.fault; }
+
+// Beyond 4 GiB a DOS position no longer reaches the end: such a file is too
+// large as well, not one that cannot be opened.
 TEST_F(FileTable, FilesOf2GiBOrMoreAreRefused) {
     struct Case {
         int64_t size;
         bool opens;
-    } cases[] = {{(int64_t(1) << 31) - 1, true}, {int64_t(1) << 31, false}, {int64_t(5) << 30, false}};
+    } cases[] = {{(int64_t(1) << 31) - 1, true}, {int64_t(1) << 31, false}, {(int64_t(1) << 32) - 1, false},
+                 {int64_t(1) << 32, false},        {int64_t(5) << 30, false}};
     int n = 0;
     for (const auto& c : cases) {
         std::string name = numbered("S", n++, ".BIN");
         std::ofstream(tmp / name).close();
         fs::resize_file(tmp / name, uintmax_t(c.size));
-        if (!c.opens) keys("key Enter");
+        lastFault = TextFault::badCall;
+        setTextReporter(noteFault);
         int16_t id = openFile(name.c_str());
+        setTextReporter(nullptr);
         EXPECT_EQ(id >= 0, c.opens) << c.size;
+        if (!c.opens) {
+            EXPECT_EQ(int(lastFault), int(TextFault::tooLarge)) << c.size;
+        }
         if (id >= 0) {
             EXPECT_EQ(fileLength(id), INT32_MAX);
             EXPECT_EQ(blockReads, 0);  // opening reads nothing

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "editor/core/messages.h"
 #include "editor/text/blockcache.h"
 #include "editor/text/pieces.h"
 
@@ -136,6 +137,26 @@ TEST_F(LayoutTest, HorizontalElevatorFollowsTheWidestLine) {
     drawWindow(w);
     // Past the widest line: the whole bottom row.
     for (int c = 1; c <= 10; ++c) EXPECT_EQ(shadowCell(6, c)[0], 0xC4) << c;
+}
+
+// The start-up window's bottom frame is the message line: a message repairs
+// the frame around its text, elevator included.
+TEST_F(LayoutTest, MessagesKeepTheHorizontalElevator) {
+    writeFile("H.TXT", std::string(400, 'x') + "\n");
+    Window* w = createWindow("H.TXT", 1, 0, 24, 79, 0, 1);
+    ASSERT_NE(w, nullptr);
+    w->hScroll = 400;  // past the widest line: the mark at the right end
+    drawWindow(w);
+    ASSERT_GT(w->hElevatorFirst, 10);
+    const int first = w->hElevatorFirst, last = w->hElevatorLast;
+    for (const char* text : {"a message", ""}) {
+        showMessage(text, kMsgInfo);
+        for (int c = first; c <= last; ++c) {
+            EXPECT_EQ(shadowCell(24, c)[0], 0xC4) << c << " after \"" << text << "\"";
+            EXPECT_EQ(shadowAttr(24, c), w->attrElevator) << c;
+        }
+        EXPECT_NE(shadowAttr(24, first - 1), w->attrElevator) << "the frame beside it";
+    }
 }
 
 TEST_F(LayoutTest, LongestLineCountsColumnsWithoutTheLineEndOfALineThatFits) {

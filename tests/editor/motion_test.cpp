@@ -1,6 +1,7 @@
 // Cells and positions, selection units, horizontal visibility, going to a line.
 #include "display_fixture.h"
 
+#include "editor/core/commands.h"
 #include "editor/core/dispatch.h"
 #include "editor/display/motion.h"
 
@@ -59,6 +60,29 @@ TEST_F(MotionTest, PositionsAndCellsMapBothWays) {
     EXPECT_EQ(screenToText(0, 5).zone, zoneMenuLine);
     menuLineCount = -1;
     EXPECT_EQ(screenToText(screenRows - 1, 5).zone, zoneMenuLine);
+}
+
+// A NUL byte is shown in a cell of its own, so both mappings count it as a
+// column and the caret steps over it like any other character.
+TEST_F(MotionTest, ANulByteTakesAColumn) {
+    Window* w = freshWindow(std::string("ab\0cd\nx", 8), 1, 0, 10, 40);
+    ASSERT_NE(w, nullptr);
+    for (int32_t pos = 0; pos <= 5; ++pos) {
+        const ScreenCell cell = textToScreen(w, pos);
+        EXPECT_EQ(cell.col, pos + 1) << pos;
+        EXPECT_EQ(screenToText(cell.row, cell.col).pos, pos) << pos;
+    }
+    setLoneCaret(w, 0);
+    for (int32_t pos = 1; pos <= 5; ++pos) {
+        dispatchCommand(kCmdRight, 0, w);
+        EXPECT_EQ(selFirst, pos);
+    }
+    dispatchCommand(kCmdRight, 0, w);
+    EXPECT_EQ(selFirst, 5) << "the line end stops a cell motion";
+    setLoneCaret(w, 4);
+    dispatchCommand(kCmdLeft, 0, w);
+    dispatchCommand(kCmdLeft, 0, w);
+    EXPECT_EQ(selFirst, 2) << "back onto the NUL";
 }
 
 TEST_F(MotionTest, RowCacheGivesTheSameAnswersInAnyOrder) {

@@ -70,9 +70,14 @@ TEST_F(Options, SetOptionByKind) {
     }
 }
 
-TEST_F(Options, FilePatternIsCutTo79Characters) {
-    setOption(indexOf("filePattern"), std::string(100, 'p').c_str(), nullptr);
+TEST_F(Options, FilePatternOver79Refused) {
+    setOption(indexOf("filePattern"), std::string(79, 'p').c_str(), nullptr);
     EXPECT_EQ(std::string(defaultPattern), std::string(79, 'p'));
+    // Longer, it is not cut into another pattern: the one before stays.
+    keys("key Space");
+    setOption(indexOf("filePattern"), std::string(80, 'q').c_str(), nullptr);
+    EXPECT_EQ(std::string(defaultPattern), std::string(79, 'p'));
+    EXPECT_NE(host->console().find("filePattern is longer than 79 characters"), std::string::npos);
 }
 
 TEST_F(Options, LineEndsForByOptionAndContent) {

@@ -157,12 +157,12 @@ TEST_F(StartupRun, CtrlBreakReturnsToTheLoopWithMessage64) {
 }
 
 TEST_F(StartupRun, WithoutAStartWindowTheLoopIsNotEntered) {
-    // The file browser is not there yet: its paths behave as a cancelled browser.
+    // The paths through the file browser, the browser given up (Escape).
     const struct { const char* options; const char* name; } cases[] = {
         {"Z", "TEXT.TMP"}, {"", "OTHER.TXT"}, {"", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(run({c.options, c.name}, ""), 1) << c.options << " " << c.name;
+        EXPECT_EQ(run({c.options, c.name}, "key Esc\n"), 1) << c.options << " " << c.name;
         EXPECT_FALSE(get("OTHER.TXT"));
         EXPECT_FALSE(get("mvqn.las"));
         EXPECT_FALSE(get("qntemp.add"));

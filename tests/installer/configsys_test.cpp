@@ -1,5 +1,6 @@
 // Reading config.sys and writing it back with the new driver line.
 #include <string>
+#include <vector>
 
 #include "installer/configsys.h"
 #include "installer_fixture.h"
@@ -27,7 +28,7 @@ struct WriteCase {
     std::string before, after;
 };
 
-TEST_F(ConfigSysTest, WritesTheNewFileByteForByte) {
+TEST_F(ConfigSysTest, WritesTheNewFileExactly) {
     const WriteCase cases[] = {
         {"missing", false, "", kDefault + "\r\n\x1a"},
         {"lf_ends_and_no_last_end", true, "FILES=30\nBUFFERS=20", "FILES=30\r\nBUFFERS=20\r\n" + kDefault + "\r\n\x1a"},
@@ -42,6 +43,14 @@ TEST_F(ConfigSysTest, WritesTheNewFileByteForByte) {
          "REM " + std::string(400, 'x') + "\r\nFILES=9\r\n" + kDefault + "\r\n\x1a"},
         {"nul_and_1e_bytes_kept", true, std::string("REM a\0b\x1e" "c\r\n", 11),
          std::string("REM a\0b\x1e" "c\r\n", 11) + kDefault + "\r\n\x1a"},
+        // The driver's line with a 1Eh or NUL byte inside is not the driver's
+        // line: it stays whole and the new one is appended.
+        {"driver_line_with_1e", true, "DEVICE=C:\\TORVELD.SYS /A=330/D=3\x1e REM keep this\r\n",
+         "DEVICE=C:\\TORVELD.SYS /A=330/D=3\x1e REM keep this\r\n"
+         "DEVICE=C:\\TORVELD.SYS /A=330/I=3/D=3/H=4:8&:12:16/W=103/T=30\r\n\x1a"},
+        {"driver_line_with_nul", true, std::string("DEVICE=C:\\TORVELD.SYS /D=3\0 REM\n", 32),
+         std::string("DEVICE=C:\\TORVELD.SYS /D=3\0 REM\r\n", 33) +
+             "DEVICE=C:\\TORVELD.SYS /A=280/I=3/D=3/H=4:8&:12:16/W=103/T=30\r\n\x1a"},
         {"empty_lines", true, "\r\n\n\r", "\r\n\r\n\r\n" + kDefault + "\r\n\x1a"},
     };
     for (const WriteCase& k : cases) {
@@ -65,7 +74,7 @@ struct FaultCase {
     bool sysIsOld;      // config.old now holds the old config.sys
 };
 
-TEST_F(ConfigSysTest, FailuresLeaveTheFilesAsTheyMayBe) {
+TEST_F(ConfigSysTest, FailuresLeaveKnownFiles) {
     const std::string sys = "FILES=30\r\n", earlier = "an older backup\r\n";
     const FaultCase cases[] = {
         {"create=5", true, true, false, false},
@@ -74,7 +83,8 @@ TEST_F(ConfigSysTest, FailuresLeaveTheFilesAsTheyMayBe) {
         {"close=5", true, true, false, false},
         {"remove#1=5", true, true, false, false},
         {"rename#1=5", true, false, false, false},
-        {"rename#2=5", false, false, true, true},
+        {"rename#2=5", true, false, false, false},  // config.sys is put back
+        {"rename#2=5,rename#3=5", false, false, true, true},  // nor that: both texts stay
     };
     for (const FaultCase& k : cases) {
         std::error_code ec;
@@ -98,7 +108,7 @@ TEST_F(ConfigSysTest, FailuresLeaveTheFilesAsTheyMayBe) {
     }
 }
 
-TEST_F(ConfigSysTest, ReadFailsWhenTheFileCannotBeOpenedOrCreated) {
+TEST_F(ConfigSysTest, ReadFailsWithoutAFile) {
     struct Case {
         bool exists;
         const char* faults;
@@ -113,7 +123,7 @@ TEST_F(ConfigSysTest, ReadFailsWhenTheFileCannotBeOpenedOrCreated) {
     }
 }
 
-TEST_F(ConfigSysTest, ReadNumbersTheLinesAndFindsTheLastDriverLine) {
+TEST_F(ConfigSysTest, ReadFindsTheLastDriverLine) {
     put(c / "config.sys", "DEVICE=TORVELD.SYS\r\nFILES=30\nDEVICE=C:\\TORVELD.SYS /I=11\rBREAK=ON");
     ASSERT_TRUE(trevanic::ReadConfigSys());
     EXPECT_EQ(installerState.lineCount, 4);
@@ -127,6 +137,53 @@ TEST_F(ConfigSysTest, ReadNumbersTheLinesAndFindsTheLastDriverLine) {
         texts += std::string(l->text, l->length) + "|";
     }
     EXPECT_EQ(texts, "DEVICE=TORVELD.SYS\x1e|FILES=30\x1e|DEVICE=C:\\TORVELD.SYS /I=11\x1e|BREAK=ON\x1e|");
+}
+
+// Every DOS call of the write, made to fail in turn, and a full disk at
+// every byte count: config.sys is always the old file or the whole new one,
+// and config.old never holds anything but a previous file.
+TEST_F(ConfigSysTest, EveryFaultKeepsABootFile) {
+    // Longer than the text layer's buffer, so the file takes several writes.
+    std::string sys;
+    for (int i = 0; i < 40; ++i) sys += "REM line " + std::to_string(i) + " of the old file\r\n";
+    sys += "DEVICE=C:\\TORVELD.SYS /A=330/D=3\r\nBREAK=ON\r\n";
+    const std::string fresh = sys.substr(0, sys.find("DEVICE=")) +
+                              "DEVICE=C:\\TORVELD.SYS /A=330/I=3/D=3/H=4:8&:12:16/W=103/T=30\r\nBREAK=ON\r\n\x1a";
+    const std::string earlier = "an older backup\r\n";
+    std::vector<std::string> rules;
+    for (const char* op : {"create", "open", "write", "close", "remove", "rename", "seek", "getAttributes"})
+        for (int n = 1; n <= 6; ++n) rules.push_back(std::string(op) + "#" + std::to_string(n) + "=5");
+    for (size_t n = 0; n <= fresh.size(); ++n) rules.push_back("diskfull=" + std::to_string(n));
+    int failures = 0;
+    for (bool backup : {false, true})
+        for (const std::string& rule : rules) {
+            std::error_code ec;
+            for (const char* f : {"config.old", "TRCONFIG.TMP"}) fs::remove(c / f, ec);
+            put(c / "config.sys", sys);
+            if (backup) put(c / "config.old", earlier);
+            start("", "");
+            ASSERT_TRUE(trevanic::ReadConfigSys());
+            trevanic::ApplySettingDefaults();
+            trevanic::BuildDeviceLine();
+            ASSERT_TRUE(pc::dos::faults::configure(rule)) << rule;
+            bool written = trevanic::WriteConfigSys();
+            pc::dos::faults::configure("");
+            std::string what = rule + (backup ? " with a backup" : "");
+            ASSERT_TRUE(fs::exists(c / "config.sys")) << what;
+            std::string now = slurp(c / "config.sys");
+            EXPECT_EQ(now, written ? fresh : sys) << what;
+            if (fs::exists(c / "config.old")) {
+                std::string old = slurp(c / "config.old");
+                EXPECT_TRUE(old == sys || (!written && backup && old == earlier)) << what;
+            } else {
+                EXPECT_FALSE(written) << what;
+            }
+            EXPECT_FALSE(fs::exists(c / "TRCONFIG.TMP")) << what;
+            if (!written) ++failures;
+        }
+    // Each operation fails at least once, and the disk is too small for all
+    // but the last count.
+    EXPECT_GE(failures, 2 * int(fresh.size() + 8));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "installer_fixture.h"
 #include "pc/bios.h"
 #include "pc/host.h"
+#include "pc/mouse.h"
 #include "tools/scrformat.h"
 
 namespace {
@@ -47,7 +48,7 @@ struct DialogCase {
     int chosen;
 };
 
-TEST_F(DialogTest, ChoosesByArrowsHotKeysEnterAndMouse) {
+TEST_F(DialogTest, ChoosesByKeysAndMouse) {
     const DialogCase cases[] = {
         {"key Enter", 1, 1},
         {"key Enter", 0, 3},           // below the first field: the last
@@ -61,6 +62,12 @@ TEST_F(DialogTest, ChoosesByArrowsHotKeysEnterAndMouse) {
         {"key x z 9\nkey Enter", 2, 2},  // keys without a field are ignored
         {"mouse click 6 4 left\nwait 1", 1, 3},  // a click on a field (the wait is read while the button is polled)
         {"mouse move 4 4\nmouse click 0 79 left\nwait 1", 1, 2},  // outside every field: the one selected last
+        // The wheel moves a field a notch, as the arrow keys do, wherever the pointer is.
+        {"mouse wheel 0 79 1\nkey Enter", 1, 2},
+        {"mouse wheel 0 79 -1\nkey Enter", 1, 3},
+        {"mouse wheel 0 79 2\nkey Enter", 2, 1},
+        {"mouse wheel 6 4 1\nkey Enter", 1, 2},  // over field 3: the pointer goes along to 2
+        {"mouse wheel 0 79 1\nmouse wheel 0 79 1\nmouse wheel 0 79 -1\nkey Enter", 1, 2},
     };
     for (const DialogCase& c : cases) {
         begin(c.script);
@@ -74,7 +81,7 @@ TEST_F(DialogTest, ChoosesByArrowsHotKeysEnterAndMouse) {
     }
 }
 
-TEST_F(DialogTest, SelectedFieldTakesItsAttributeAndTheOldOneGoesBack) {
+TEST_F(DialogTest, HighlightMovesWithTheField) {
     begin("key Down\nkey Enter");
     trevanic::ShowScreen(5);
     EXPECT_EQ(trevanic::RunDialog(5, 1), 2);
@@ -85,10 +92,25 @@ TEST_F(DialogTest, SelectedFieldTakesItsAttributeAndTheOldOneGoesBack) {
     EXPECT_EQ(row(5), "  Banana" + std::string(72, ' '));
 }
 
-TEST_F(DialogTest, KeysTypedBeforeTheDialogAreDropped) {
+TEST_F(DialogTest, TypedAheadKeysAreDropped) {
     begin("key Enter");
     pc::machine::pushKey('b', 0x30);
     EXPECT_EQ(trevanic::RunDialog(5, 1), 1);
+}
+
+// The pointer goes with the highlight the wheel moves, and the field left
+// behind loses its colour.
+TEST_F(DialogTest, WheelMovesHighlightAndPointer) {
+    begin("mouse wheel 0 79 1\nkey Enter");
+    EXPECT_TRUE(displayState.hasWheel);
+    trevanic::ShowScreen(5);
+    EXPECT_EQ(trevanic::RunDialog(5, 1), 2);
+    EXPECT_EQ(attrAt(3, 3), 0x07);
+    EXPECT_EQ(attrAt(3, 5), 0x1F);
+    uint16_t buttons = 0, x = 0, y = 0;
+    pc::mouse::getStatus(buttons, x, y);
+    EXPECT_EQ(x, (3 - 1) * 8);
+    EXPECT_EQ(y, (5 - 1) * 8);
 }
 
 struct TextCase {
@@ -108,9 +130,11 @@ TEST_F(DialogTest, ScreenTextRepeatsAndSkips) {
     };
     for (const TextCase& k : cases) {
         start("", "");
+        // Byte by byte: g++ 12 takes a range insert into this short vector
+        // for a write out of its bounds (-Warray-bounds).
         std::vector<uint8_t> file = {0xFF, 0xFF, 1, 0xFF, 0xFF, 9};
-        file.insert(file.end(), k.text.begin(), k.text.end());
-        file.insert(file.end(), {0, 0, 1, 1, 1, 0x70, 0, 0xFF, 0});
+        for (uint8_t b : k.text) file.push_back(b);
+        for (int b : {0, 0, 1, 1, 1, 0x70, 0, 0xFF, 0}) file.push_back(uint8_t(b));
         ASSERT_TRUE(trevanic::LoadScreensFromBytes(file.data(), file.size())) << k.name;
         trevanic::InitDisplay();
         trevanic::WriteAt(1, 1, "old text on the screen");
@@ -122,6 +146,30 @@ TEST_F(DialogTest, ScreenTextRepeatsAndSkips) {
         EXPECT_EQ(attrAt(1, 1), 0x07) << k.name;
         EXPECT_EQ(attrAt(80, 2), 0x07) << k.name;
         EXPECT_FALSE(displayState.cursorShown) << k.name;
+    }
+}
+
+// The screen compiler's dump of the shipped file shows every screen exactly
+// as the installer draws it.
+TEST_F(DialogTest, ScreensShowAsDumped) {
+    std::string shipped = slurp(BINARY_DIR "/data/TREVANIC.SCR");
+    std::vector<uint8_t> bytes(shipped.begin(), shipped.end());
+    std::vector<scrc::Screen> screens;
+    std::string error;
+    ASSERT_TRUE(scrc::decode(bytes, screens, error)) << error;
+    start("", "");
+    ASSERT_TRUE(trevanic::LoadScreensFromBytes(bytes.data(), bytes.size()));
+    trevanic::InitDisplay();
+    ASSERT_FALSE(screens.empty());
+    for (const scrc::Screen& s : screens) {
+        trevanic::ShowScreen(s.number);
+        for (int r = 0; r < 25; ++r) {
+            std::string want;
+            for (int col = 0; col < 80; ++col) want += char(host->charAt(r, col));
+            while (!want.empty() && want.back() == ' ') want.pop_back();
+            EXPECT_EQ(size_t(r) < s.rows.size() ? s.rows[size_t(r)] : "", want)
+                << "screen " << s.number << " row " << r + 1;
+        }
     }
 }
 
@@ -144,6 +192,7 @@ TEST_F(DialogTest, WaitEndsOnAKeyOrAClick) {
         {"key Up Down x\nkey y", true},                          // arrows do not end it
         {"mouse press 3 3 left\nmouse release 3 3\nkey y", true},
         {"mouse click 3 3 left\nkey x\nkey y", false},          // no driver: the click is lost
+        {"mouse wheel 3 3 1\nkey x\nkey y", true},              // the wheel is no button
     };
     for (const Case& k : cases) {
         mouse = k.withMouse;
@@ -184,7 +233,7 @@ TEST_F(DialogTest, LineEditor) {
     }
 }
 
-TEST_F(DialogTest, OutputWrapsAndStaysOnTheLastRow) {
+TEST_F(DialogTest, OutputWrapsOnTheLastRow) {
     begin("");
     trevanic::WriteAt(79, 25, "abcd");
     EXPECT_EQ(row(25).substr(0, 2), "cd");
@@ -232,7 +281,7 @@ protected:
     std::string screenLine() const { return "screen " + (tmp / "shown.txt").string() + "\n"; }
 };
 
-TEST_F(WholeRunTest, NoHardDiskShowsItsScreenAndChangesNothing) {
+TEST_F(WholeRunTest, NoHardDiskChangesNothing) {
     profile.lastDrive = 2;
     // An arrow key does not end the wait for any key.
     EXPECT_EQ(run("key Down\n" + screenLine() + "key Enter"), 0);
@@ -240,7 +289,7 @@ TEST_F(WholeRunTest, NoHardDiskShowsItsScreenAndChangesNothing) {
     EXPECT_FALSE(fs::exists(c / "config.sys"));
 }
 
-TEST_F(WholeRunTest, VideoModeIsSetForTheRunAndRestored) {
+TEST_F(WholeRunTest, VideoModeIsRestored) {
     struct Case {
         pc::Adapter adapter;
         int mode, used;
@@ -256,7 +305,7 @@ TEST_F(WholeRunTest, VideoModeIsSetForTheRunAndRestored) {
     }
 }
 
-TEST_F(WholeRunTest, StartsFromTheSuiteDirectoryAndCopiesTheDriverToTheDiskette) {
+TEST_F(WholeRunTest, InstallsOnADiskette) {
     fs::path suite = c / "KALDOR";
     put(suite / "TREVANIC.SCR", slurp(c / "TREVANIC.SCR"));
     fs::remove(c / "TREVANIC.SCR");
@@ -276,7 +325,7 @@ TEST_F(WholeRunTest, StartsFromTheSuiteDirectoryAndCopiesTheDriverToTheDiskette)
 
 // From a directory so deep that the screen file's name would be cut short,
 // the installer finds no screen file rather than a file of the shorter name.
-TEST_F(WholeRunTest, ScreenFileNameThatDoesNotFitIsNotFound) {
+TEST_F(WholeRunTest, ScreenFileNameTooLong) {
     struct Case {
         size_t dirLength;
         bool runs;
@@ -297,7 +346,7 @@ TEST_F(WholeRunTest, ScreenFileNameThatDoesNotFitIsNotFound) {
     }
 }
 
-TEST_F(WholeRunTest, ScreenFileWithoutTheScreensItNeedsIsDamaged) {
+TEST_F(WholeRunTest, IncompleteScreenFile) {
     std::string shipped = slurp(c / "TREVANIC.SCR");
     struct Case {
         const char* name;

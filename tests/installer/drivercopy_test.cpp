@@ -57,7 +57,7 @@ struct DateCase {
     bool replaced;
 };
 
-TEST_F(DriverCopyTest, CopiesOnlyOverAMissingOrOlderDriver) {
+TEST_F(DriverCopyTest, CopiesOverMissingOrOlder) {
     // The new driver is of 12 May 1994, 10:00.
     const DateCase cases[] = {
         {"none_installed", false, 0, 0, 0, 0, true},
@@ -102,14 +102,14 @@ TEST_F(DriverCopyTest, CopiesOnlyOverAMissingOrOlderDriver) {
     }
 }
 
-TEST_F(DriverCopyTest, NothingHappensWithoutTheNewDriver) {
+TEST_F(DriverCopyTest, NoNewDriverNoCopy) {
     put(c / "TORVELD.SYS", oldDriver);
     trevanic::InstallDriver();
     EXPECT_EQ(slurp(c / "TORVELD.SYS"), oldDriver);
     EXPECT_FALSE(fs::exists(c / "TORVELD.OLD"));
 }
 
-TEST_F(DriverCopyTest, CopyKeepsEveryByteOfALargeFile) {
+TEST_F(DriverCopyTest, LargeFileCopiedWhole) {
     std::string big;
     for (int i = 0; i < 50000; ++i) big += char(i * 7);
     put(d / "BIG.BIN", big);
@@ -119,7 +119,7 @@ TEST_F(DriverCopyTest, CopyKeepsEveryByteOfALargeFile) {
     EXPECT_FALSE(fs::exists(c / "NONE.BIN"));
 }
 
-TEST_F(DriverCopyTest, FailedCopyShowsBothPathsAndGoesOnOrQuits) {
+TEST_F(DriverCopyTest, FailedCopyShowsBothPaths) {
     struct Case {
         const char* faults;
         const char* key;
@@ -144,7 +144,7 @@ TEST_F(DriverCopyTest, FailedCopyShowsBothPathsAndGoesOnOrQuits) {
     }
 }
 
-TEST_F(DriverCopyTest, MissingScreenFileAsksToTryAgain) {
+TEST_F(DriverCopyTest, NoScreenFileAsksAgain) {
     fs::remove(d / "TREVANIC.SCR");
     put(d / "TORVELD.SYS", newDriver);
     start("", "key Enter\nkey t");
@@ -167,7 +167,7 @@ namespace {
 // The wait runs on the system clock; the headless host's clock is virtual, so
 // the waits end at once and the clock shows how long they were (to the
 // hundredth of a second the clock counts).
-TEST_F(DriverCopyTest, DelayWaitsItsTimeOnTheSystemClock) {
+TEST_F(DriverCopyTest, DelayUsesTheSystemClock) {
     struct Case {
         unsigned ms;
         uint64_t least, most;

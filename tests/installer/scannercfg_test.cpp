@@ -56,7 +56,7 @@ TEST_F(ScannerCfgTest, ReadsTheFirstThreeLines) {
     }
 }
 
-TEST_F(ScannerCfgTest, ReplacesATwoDigitInterruptLine) {
+TEST_F(ScannerCfgTest, ReplacesTwoDigitIrq) {
     put(c / "SCANNER.CFG", "280\r\n1\r\n5\r\n");
     trevanic::strAssign(installerState.settings.irq, "11");
     int h = pc::dos::open("C:\\SCANNER.CFG", pc::dos::kOpenRead);

@@ -3,10 +3,12 @@
 
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "installer/screenfile.h"
+#include "tools/scrformat.h"
 
 namespace trevanic {
 namespace {
@@ -47,8 +49,8 @@ const std::vector<FileCase>& fileCases() {
     static const std::vector<FileCase> cases = {
         {"no_screens", {0xFF, 0xFF, 0}, true},
         {"empty_text", cat({{0xFF, 0xFF, 1}, screen(7, {})}), true},
-        {"bytes_after_the_last_screen", cat({{0xFF, 0xFF, 1}, screen(7, {'x'}), {1, 2, 3, 0xFF, 0}}), true},
-        {"last_ignored_byte_missing", cat({{0xFF, 0xFF, 1}, {0xFF, 0xFF, 7, 'x', 0, 0, 1, 1, 1, 7, 0, 0xFF}}), true},
+        {"bytes_after_the_end", cat({{0xFF, 0xFF, 1}, screen(7, {'x'}), {1, 2, 3, 0xFF, 0}}), true},
+        {"no_last_ignored_byte", cat({{0xFF, 0xFF, 1}, {0xFF, 0xFF, 7, 'x', 0, 0, 1, 1, 1, 7, 0, 0xFF}}), true},
         {"eighty_fields", cat({{0xFF, 0xFF, 1}, screen(9, {'x'}, 80)}), true},
         {"text_of_1920_bytes", cat({{0xFF, 0xFF, 1}, screen(9, Bytes(1920, 'x'))}), true},
         {"screen_199", cat({{0xFF, 0xFF, 1}, screen(199, {'x'})}), true},
@@ -56,29 +58,38 @@ const std::vector<FileCase>& fileCases() {
         {"empty_file", {}, false},
         {"bad_screen_header", cat({{0xFF, 0xFF, 1}, {0xFF, 0x00, 7, 0, 0, 1, 1, 1, 7, 0, 0xFF, 0}}), false},
         {"separator_01", cat({{0xFF, 0xFF, 1}, {0xFF, 0xFF, 7, 'x', 0, 0, 1, 1, 1, 7, 0, 0x01, 0}}), false},
-        {"text_end_without_second_00", cat({{0xFF, 0xFF, 1}, {0xFF, 0xFF, 7, 'x', 0, 5, 1, 1, 1, 7, 0, 0xFF, 0}}), false},
+        {"text_end_single_00", cat({{0xFF, 0xFF, 1}, {0xFF, 0xFF, 7, 'x', 0, 5, 1, 1, 1, 7, 0, 0xFF, 0}}), false},
         {"screen_0", cat({{0xFF, 0xFF, 1}, screen(0, {'x'})}), false},
         {"screen_200", cat({{0xFF, 0xFF, 1}, screen(200, {'x'})}), false},
         {"text_of_1921_bytes", cat({{0xFF, 0xFF, 1}, screen(9, Bytes(1921, 'x'))}), false},
         {"eighty_one_fields", cat({{0xFF, 0xFF, 1}, screen(9, {'x'}, 81)}), false},
-        {"repeat_as_first_text_byte", cat({{0xFF, 0xFF, 1}, screen(9, {0xFE, 4})}), false},
+        {"repeat_as_first_byte", cat({{0xFF, 0xFF, 1}, screen(9, {0xFE, 4})}), false},
         {"repeat_without_count", cat({{0xFF, 0xFF, 1}, screen(9, {'A', 0xFE, 3, 0xFE})}), false},
-        {"fewer_screens_than_declared", cat({{0xFF, 0xFF, 2}, screen(7, {'x'})}), false},
-        {"file_ends_in_the_text", {0xFF, 0xFF, 1, 0xFF, 0xFF, 7, 'a', 'b'}, false},
-        {"file_ends_in_the_field_list", {0xFF, 0xFF, 1, 0xFF, 0xFF, 7, 'a', 0, 0, 1, 1, 1, 7, 0, 0}, false},
+        {"fewer_screens", cat({{0xFF, 0xFF, 2}, screen(7, {'x'})}), false},
+        {"ends_in_the_text", {0xFF, 0xFF, 1, 0xFF, 0xFF, 7, 'a', 'b'}, false},
+        {"ends_in_a_field_list", {0xFF, 0xFF, 1, 0xFF, 0xFF, 7, 'a', 0, 0, 1, 1, 1, 7, 0, 0}, false},
     };
     return cases;
 }
 
-class ScreenFileLoad : public ::testing::TestWithParam<size_t> {};
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(ScreenFileLoad, AcceptsOnlyWellFormedFiles) {
-    const FileCase& c = fileCases()[GetParam()];
+class ScreenLoad : public ::testing::TestWithParam<FileCase> {};
+
+// The screen compiler's dump reads through the same reader and agrees.
+TEST_P(ScreenLoad, Accepts) {
+    const FileCase& c = GetParam();
     EXPECT_EQ(load(c.bytes), c.loads) << c.name;
+    std::vector<scrc::Screen> screens;
+    std::string error;
+    EXPECT_EQ(scrc::decode(c.bytes, screens, error), c.loads) << c.name << ": " << error;
+    EXPECT_EQ(error.empty(), c.loads) << c.name;
+    for (const scrc::Screen& s : screens) EXPECT_EQ(size_t(GetScreen(s.number).fieldCount), s.fields.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ScreenFileLoad, ::testing::Range(size_t(0), fileCases().size()),
-                         [](const auto& info) { return std::string(fileCases()[info.param].name); });
+INSTANTIATE_TEST_SUITE_P(, ScreenLoad, ::testing::ValuesIn(fileCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScreenFile, EntriesHoldTextAndFields) {
     ASSERT_TRUE(load(cat({{0xFF, 0xFF, 2}, screen(7, {0x41, 0xFE, 0x04}, 3), screen(3, {})})));
@@ -109,7 +120,7 @@ TEST(ScreenFile, FailureKeepsTheScreensBefore) {
     EXPECT_NE(GetScreen(7).text, nullptr);
 }
 
-TEST(ScreenFile, ScreenReadTwiceReplacesTheFirst) {
+TEST(ScreenFile, SecondReadReplacesFirst) {
     ASSERT_TRUE(load(cat({{0xFF, 0xFF, 2}, screen(7, {'x'}, 2), screen(7, {'y', 'z'}, 1)})));
     EXPECT_EQ(GetScreen(7).textLength, 2);
     EXPECT_EQ(GetScreen(7).fieldCount, 1);

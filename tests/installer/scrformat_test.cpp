@@ -26,7 +26,7 @@ const std::string kSource = std::string() +
     "field 1 col=9 row=10 width=64 attr=70 key=none\n"
     "end\n";
 
-TEST(ScreenCompiler, CompilesToWhatTheInstallerLoads) {
+TEST(ScreenCompiler, InstallerLoadsTheOutput) {
     std::vector<scrc::Screen> screens;
     std::string error;
     ASSERT_TRUE(scrc::parseSource(kSource, screens, error)) << error;
@@ -53,7 +53,7 @@ TEST(ScreenCompiler, CompilesToWhatTheInstallerLoads) {
     trevanic::FreeScreens();
 }
 
-TEST(ScreenCompiler, DumpCompilesBackToTheSameBytes) {
+TEST(ScreenCompiler, DumpCompilesBackTheSame) {
     std::vector<scrc::Screen> screens, again;
     std::string error;
     std::vector<uint8_t> first, second;
@@ -66,7 +66,7 @@ TEST(ScreenCompiler, DumpCompilesBackToTheSameBytes) {
     EXPECT_EQ(first, second);
 }
 
-TEST(ScreenCompiler, LongRunsStartAgainWithTheCharacter) {
+TEST(ScreenCompiler, LongRunsRepeatTheChar) {
     std::vector<scrc::Screen> s(1);
     s[0].number = 1;
     s[0].rows = {"", "", "", "", "x"};  // 320 blanks, then x
@@ -116,7 +116,7 @@ TEST(ScreenCompiler, RejectsBadSources) {
 }
 
 // The shipped screens leave blank every place the program writes into.
-TEST(ScreenCompiler, ShippedScreensLeaveRoomForTheProgramsTexts) {
+TEST(ScreenCompiler, ShippedScreensLeaveRoom) {
     std::ifstream in(BINARY_DIR "/data/TREVANIC.SCR", std::ios::binary);
     ASSERT_TRUE(in);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -151,6 +151,58 @@ TEST(ScreenCompiler, ShippedScreensLeaveRoomForTheProgramsTexts) {
     for (const Place& p : places)
         for (int c = p.col; c < p.col + p.width; ++c)
             EXPECT_EQ(cell(p.screen, c, p.row), ' ') << "screen " << p.screen << " column " << c << " row " << p.row;
+}
+
+std::vector<scrc::Screen> shippedScreens() {
+    std::ifstream in(BINARY_DIR "/data/TREVANIC.SCR", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<scrc::Screen> screens;
+    std::string error;
+    EXPECT_TRUE(scrc::decode(bytes, screens, error)) << error;
+    return screens;
+}
+
+std::string cells(const scrc::Screen& s, int col, int row, int width) {
+    std::string r = row <= int(s.rows.size()) ? s.rows[size_t(row - 1)] : "";
+    r.resize(80, ' ');
+    return r.substr(size_t(col - 1), size_t(width));
+}
+
+// "Press the key" can be followed: each field with a hot key shows it in
+// brackets in its own cells, and the footer says so.
+TEST(ScreenCompiler, HotKeysAreMarked) {
+    for (const scrc::Screen& s : shippedScreens()) {
+        bool anyKey = false;
+        for (const scrc::Field& f : s.fields) {
+            if (f.hotKey == 0) continue;
+            anyKey = true;
+            std::string label = cells(s, f.column, f.row, f.width);
+            EXPECT_NE(label.find(std::string("[") + char(f.hotKey) + "]"), std::string::npos)
+                << "screen " << s.number << ": \"" << label << "\"";
+            EXPECT_EQ(label.find('[', label.find('[') + 1), std::string::npos) << "screen " << s.number << ": one mark";
+        }
+        if (anyKey) {
+            EXPECT_NE(cells(s, 1, 25, 80).find("or press the key in [ ]"), std::string::npos) << "screen " << s.number;
+        }
+    }
+}
+
+// On the interrupt-line screen the availability mark (one row above and two
+// columns left of a field) stands beside the top corner of that field's own
+// box, with nothing else on its left or below it.
+TEST(ScreenCompiler, IrqMarksBesideTheirBoxes) {
+    for (const scrc::Screen& s : shippedScreens()) {
+        if (s.number != 19) continue;
+        for (size_t j = 0; j < 5; ++j) {
+            const scrc::Field& f = s.fields[j];
+            int col = f.column - 2, row = f.row - 1;
+            EXPECT_EQ(cells(s, col + 1, row, 1), "\xDA") << "field " << j + 1;      // the box's top corner
+            EXPECT_EQ(cells(s, f.column - 1, f.row, 1), "\xB3") << "field " << j + 1;  // its side
+            EXPECT_EQ(cells(s, col - 1, row, 1) + cells(s, col - 1, row + 1, 2), "   ") << "field " << j + 1;
+        }
+        return;
+    }
+    ADD_FAILURE() << "no screen 19";
 }
 
 }  // namespace

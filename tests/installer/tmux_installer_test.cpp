@@ -56,6 +56,25 @@ protected:
         return slurp(out);
     }
 
+    // Starts the installer from the suite directory d, with c as the boot drive.
+    bool startIn(const fs::path& c, const fs::path& d) {
+        fs::create_directories(d);
+        fs::copy_file(BINARY_DIR "/data/TREVANIC.SCR", d / "TREVANIC.SCR");
+        fs::copy_file(SOURCE_DIR "/data/TORVELD.SYS", d / "TORVELD.SYS");
+        std::string command = "cd " + quote(d.string()) + " && PC_DRIVES=" +
+                              quote("C=" + c.string() + ";D=" + d.string()) + " " + quote(TREVANIC_EXE) +
+                              "; echo $? > " + quote((tmp / "status").string()) + "; sleep 30";
+        if (tmux("new-session -d -s t -x 80 -y 25 " + quote(command)) != 0) return false;
+        return waitFor("From which drive does this computer start?");
+    }
+
+    // The installer's exit status, once it has ended.
+    std::string status() {
+        for (int i = 0; i < 200 && !fs::exists(tmp / "status"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return slurp(tmp / "status");
+    }
+
     // Waits until the pane shows the text; false when it never does.
     bool waitFor(const std::string& text) {
         for (int i = 0; i < 400; ++i) {
@@ -66,17 +85,11 @@ protected:
     }
 };
 
-TEST_F(TmuxInstaller, InstallsFromTheSuiteDirectoryOntoTheBootDrive) {
+TEST_F(TmuxInstaller, InstallsOntoTheBootDrive) {
     fs::path c = tmp / "c", d = tmp / "suite";
     fs::create_directories(c);
-    fs::create_directories(d);
-    fs::copy_file(BINARY_DIR "/data/TREVANIC.SCR", d / "TREVANIC.SCR");
-    fs::copy_file(SOURCE_DIR "/data/TORVELD.SYS", d / "TORVELD.SYS");
     std::ofstream(c / "config.sys", std::ios::binary) << "FILES=30\r\n";
-    std::string command = "cd " + quote(d.string()) + " && PC_DRIVES=" + quote("C=" + c.string() + ";D=" + d.string()) +
-                          " " + quote(TREVANIC_EXE) + "; echo $? > " + quote((tmp / "status").string()) + "; sleep 30";
-    ASSERT_EQ(tmux("new-session -d -s t -x 80 -y 25 " + quote(command)), 0);
-    ASSERT_TRUE(waitFor("From which drive does this computer start?")) << pane();
+    ASSERT_TRUE(startIn(c, d)) << pane();
     tmux("send-keys -t t Enter");
     ASSERT_TRUE(waitFor("Shall the installation read the settings")) << pane();
     tmux("send-keys -t t n");
@@ -84,12 +97,27 @@ TEST_F(TmuxInstaller, InstallsFromTheSuiteDirectoryOntoTheBootDrive) {
     tmux("send-keys -t t Enter");
     ASSERT_TRUE(waitFor("DEVICE=C:\\TORVELD.SYS /A=280/I=3/D=1/H=4:8&:12:16/W=103/T=30")) << pane();
     tmux("send-keys -t t w");
-    for (int i = 0; i < 200 && !fs::exists(tmp / "status"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(slurp(tmp / "status"), "0\n");
+    EXPECT_EQ(status(), "0\n");
     EXPECT_EQ(slurp(c / "config.sys"), "FILES=30\r\nDEVICE=C:\\TORVELD.SYS /A=280/I=3/D=1/H=4:8&:12:16/W=103/T=30\r\n\x1a");
     EXPECT_EQ(slurp(c / "config.old"), "FILES=30\r\n");
     EXPECT_EQ(slurp(c / "TORVELD.SYS"), slurp(d / "TORVELD.SYS"));
+}
+
+// The README's example: the suite's SCANNER.CFG in C:\KALDOR, where the
+// installer looks first, is read by taking the proposed directory.
+TEST_F(TmuxInstaller, ReadmeImportPathWorks) {
+    fs::path c = tmp / "c", d = tmp / "suite";
+    fs::create_directories(c / "KALDOR");
+    fs::copy_file(SOURCE_DIR "/data/SCANNER.CFG", c / "KALDOR" / "SCANNER.CFG");
+    ASSERT_TRUE(startIn(c, d)) << pane();
+    tmux("send-keys -t t c");
+    ASSERT_TRUE(waitFor("[Y]es, read SCANNER.CFG")) << pane();
+    tmux("send-keys -t t y");
+    ASSERT_TRUE(waitFor("Dir:  C:\\KALDOR")) << pane();
+    tmux("send-keys -t t Enter");
+    ASSERT_TRUE(waitFor("Interrupt line (IRQ) .......................... 05")) << pane();
+    tmux("send-keys -t t q");
+    EXPECT_EQ(status(), "0\n");
 }
 
 }  // namespace

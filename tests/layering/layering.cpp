@@ -127,7 +127,7 @@ const std::vector<Rule>& rules() {
         {"editor/core", upperFloor()},
         {"editor", {"editor/core", "pc"}},
         {"installer", {"pc"}},
-        {"tools", {}},
+        {"tools", {"installer"}},  // the screen compiler reads through the installer's screen reader
     };
     return kRules;
 }

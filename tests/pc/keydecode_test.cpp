@@ -104,6 +104,25 @@ TEST(KeyDecode, LongReads) {
     EXPECT_FALSE(d.pending());
 }
 
+// A sequence that never ends is cut at the same place whether its bytes come
+// in one read or one at a time, so the keys after it are the same.
+TEST(KeyDecode, EndlessSequenceInPieces) {
+    for (int length : {38, 39, 40, 41, 45, 70}) {
+        std::vector<uint8_t> bytes = {0x1B, 0x5B, 0x27};
+        while (bytes.size() < size_t(length)) bytes.push_back('2');
+        bytes.push_back('~');
+        std::vector<InputEvent> whole = pc::decodeAll(bytes.data(), bytes.size());
+        pc::KeyDecoder d;
+        std::vector<InputEvent> pieces;
+        for (uint8_t b : bytes) d.feed(&b, 1, pieces);
+        d.flush(pieces);
+        EXPECT_EQ(pieces, whole) << length;
+        if (length > 40) {
+            EXPECT_FALSE(whole.empty()) << length;  // the bytes past the cut are keys
+        }
+    }
+}
+
 struct Case {
     const char* bytes;
     std::vector<InputEvent> events;

@@ -1,0 +1,1 @@
+ C:\SUB\pick.txt 
