@@ -317,14 +317,9 @@ void tempNameBeside(const char* name, char* out) {
     }
 }
 
-// The reports of one save wait until its files are in order.
-struct HeldReports {
-    HeldReports() { holdTextReports(); }
-    ~HeldReports() { releaseTextReports(); }
-};
+namespace {
 
-int saveTo(int16_t fileId, const char* name, int append) {
-    HeldReports held;
+int saveHeld(int16_t fileId, const char* name, int append) {
     saveError = 0;
     if (!isFileOpen(fileId) || !name || !fits(name)) {
         saveError = pc::dos::kAccessDenied;
@@ -348,6 +343,18 @@ int saveTo(int16_t fileId, const char* name, int append) {
         return 0;
     }
     return saveReplacing(fileId, name, append);
+}
+
+}  // namespace
+
+// The reports of one save wait until its files are in order. They go out
+// after it returns (not from a destructor): a message that waits for a key
+// may end in Ctrl-Break or a termination request thrown from that wait.
+int saveTo(int16_t fileId, const char* name, int append) {
+    holdTextReports();
+    const int written = saveHeld(fileId, name, append);
+    releaseTextReports();
+    return written;
 }
 
 void rescueNameFor(const char* name, char* out) {
