@@ -15,6 +15,7 @@
 #include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
 #include "editor/core/saving.h"
+#include "editor/core/searchcmd.h"
 #include "editor/display/layout.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
@@ -115,6 +116,7 @@ void initEditor() {
     initKeyTables();
     initMenuTable();
     initPrompt();
+    initSearchCommands();
     initMenuLine();
     initScreen();
     initLayout();

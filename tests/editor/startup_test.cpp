@@ -19,6 +19,7 @@
 #include "editor/display/screen.h"
 #include "editor/display/windows.h"
 #include "editor/text/changelog.h"
+#include "editor/text/edits.h"
 #include "editor/text/filetable.h"
 #include "editor/text/pieces.h"
 #include "editor/text/spill.h"
@@ -211,8 +212,8 @@ protected:
         std::ifstream in(dir_ / "mvqn.las", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    // Makes the window's text differ from its file, as an edit would.
-    static void touch(Window* w) { fileTable[w->fileId].firstPiece->length -= 1; fileTable[w->fileId].length -= 1; }
+    // Changes the window's text.
+    static void touch(Window* w) { typeInto(w->fileId, 0, 'x'); }
 
     fs::path dir_;
     pc::HeadlessHost host_{""};
@@ -253,14 +254,12 @@ TEST_F(QuitCommand, SaveAndQuitAsksAboutOtherChangedTexts) {
     std::ifstream before(dir_ / "B.TXT", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(before), {}), "text of B.TXT\r\n");
     // A changed front text alone is not asked about: it is the one saved.
+    ASSERT_EQ(closeWindow(a, 2, 0), 0);
     touch(b);
-    fileTable[a->fileId].firstPiece->length += 1;
-    fileTable[a->fileId].length += 1;
-    ASSERT_FALSE(isModified(a->fileId));
     ASSERT_TRUE(host_.queue("text \"C:\\\\OUT.TXT\"\nkey Enter\n"));
     EXPECT_EQ(quitCommand(48, 0), 1);
     std::ifstream out(dir_ / "OUT.TXT", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(out), {}), "text of B.TXT\r");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(out), {}), "xtext of B.TXT\r\n");
     EXPECT_EQ(las(), " C:\\OUT.TXT \r\n");
 }
 
