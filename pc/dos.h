@@ -119,6 +119,16 @@ constexpr int kCtrlBreakExitStatus = 130;
 void setCtrlBreakHandler(bool installed);           // 25h for vector 23h
 bool ctrlBreakHandlerInstalled();
 
+// ---- Termination from outside ------------------------------------------------------------
+// The host was asked to end the program (SIGTERM, SIGHUP, SIGINT, SIGQUIT, or
+// its terminal went away). A program that installs the handler gets this
+// thrown at its next wait for input (key, mouse or console queries and
+// reads) and ends itself, with the machine still working; without it the
+// host ends the process at once. Further requests while it winds up change
+// nothing; a program that waits for input again after being told is ended.
+struct Termination { int signal; };
+void setTerminationHandler(bool installed);
+
 // ---- Vectors ------------------------------------------------------------------------------
 // 35h: non-zero when the vector is set. Only 33h (the mouse driver) is meaningful.
 uintptr_t getVector(int number);

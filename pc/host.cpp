@@ -1,6 +1,8 @@
 // The host in force and the machine interface that hosts drive.
 #include "pc/host.h"
 
+#include <csignal>
+
 #include "pc/bios.h"
 #include "pc/bios/internal.h"
 #include "pc/input.h"
@@ -30,6 +32,10 @@ private:
 NoHost gNoHost;
 Host* gHost = nullptr;
 bool gBreakPending = false;
+// Written by signal handlers: plain atomic stores only.
+volatile sig_atomic_t gTermination = 0;       // asked for, not yet delivered
+volatile sig_atomic_t gTerminationTaken = 0;  // delivered to the program
+volatile sig_atomic_t gTerminationDeferred = 0;
 
 }  // namespace
 
@@ -66,6 +72,30 @@ bool takeCtrlBreak() {
 bool ctrlBreakPending() { return gBreakPending; }
 
 void resetBreak() { gBreakPending = false; }
+
+void requestTermination(int signal) {
+    if (!gTermination && !gTerminationTaken) gTermination = signal;
+}
+bool terminationDeferred() { return gTerminationDeferred != 0; }
+int terminationPending() { return gTermination; }
+
+int takeTermination() {
+    int signal = gTermination;
+    if (signal) {
+        gTerminationTaken = signal;
+        gTermination = 0;
+    }
+    return signal;
+}
+
+int terminationTaken() { return gTerminationTaken; }
+void deferTermination(bool deferred) { gTerminationDeferred = deferred ? 1 : 0; }
+
+void resetTermination() {
+    gTermination = 0;
+    gTerminationTaken = 0;
+    gTerminationDeferred = 0;
+}
 
 CursorState cursor() {
     int row, col;

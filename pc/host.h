@@ -49,6 +49,22 @@ bool takeCtrlBreak();
 bool ctrlBreakPending();                       // looks without clearing
 void resetBreak();                             // no break pending (resetMachine)
 
+// Termination from outside (the terminal host's SIGTERM, SIGHUP, SIGINT,
+// SIGQUIT, or the terminal going away). While the program takes it itself
+// (pc::dos::setTerminationHandler), a host records the request with
+// requestTermination, which only stores the number and so may be called
+// from a signal handler, and returns from its wait; the program then sees
+// pc::dos::Termination thrown at its next wait for input. Later requests
+// are the same request (a hang-up often comes twice) and change nothing.
+// Without a handler the host ends the process at once, as before.
+void requestTermination(int signal);
+bool terminationDeferred();                    // the program takes the request itself
+int terminationPending();                      // the signal asked for, or 0; looks only
+int takeTermination();                         // the pending signal, now delivered; or 0
+int terminationTaken();                        // the signal delivered, or 0
+void deferTermination(bool deferred);
+void resetTermination();                       // none pending, not deferred (resetMachine)
+
 // ---- What hosts read to show the machine ------------------------------------------
 // Page cells as (char, attr) pairs, textRows() rows of 80; see pc/bios.h.
 struct CursorState { int row, col; uint8_t start, end; bool visible; };

@@ -39,6 +39,8 @@ int runProgram(int argc, char** argv, ProgramMain program) {
         return e.status;
     } catch (const dos::CtrlBreak&) {
         return kBreakStatus;
+    } catch (const dos::Termination& t) {
+        return 128 + t.signal;
     }
 }
 
@@ -50,6 +52,7 @@ void resetMachine() {
     bios::resetKeyboard();
     bios::resetPorts();
     machine::resetBreak();
+    machine::resetTermination();
     mouse::resetDriver();
     input::reset();
     dos::resetState();

@@ -1,5 +1,6 @@
 #include "editor/core/messages.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "editor/core/commands.h"
@@ -117,6 +118,30 @@ void showMessage(const char* text, int kind) {
 
 int formatCatalogueMessage(char* out, size_t capacity, int n, FmtArgs args) {
     return formatCatalogue(out, capacity, catalogueMessage(n), args);
+}
+
+void fitMessage(char* text, int extra) {
+    const int length = int(std::strlen(text));
+    const int room = screenCols - 3;
+    if (length + extra <= room) return;
+    const int excess = length + extra - room;
+    const char* open = std::strchr(text, '\xAE');
+    if (!open) return;
+    const char* close = std::strchr(open, '\xAF');
+    const char* drive = open + 1;
+    if (!close || close - drive < 3 || !std::isalpha(uint8_t(drive[0])) || drive[1] != ':') return;
+    if ((close - drive) + 7 < excess) return;
+    const char* kept = drive + 3;
+    const char* cut = nullptr;
+    for (const char* p = kept + excess + 3; p < close; ++p)
+        if (*p == '\\') {
+            cut = p;
+            break;
+        }
+    if (!cut) return;
+    char* out = text + (kept - text);
+    std::memcpy(out, "...", 3);
+    std::memmove(out + 3, cut, std::strlen(cut) + 1);
 }
 
 void showCatalogueMessage(int n, int kind, FmtArgs args) {

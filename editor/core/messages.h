@@ -56,6 +56,12 @@ void showMessage(const char* text, int kind);
 // formatter) into out; returns the length.
 int formatCatalogueMessage(char* out, size_t capacity, int n, FmtArgs args = {});
 
+// Shortens a message that holds a file name between the guillemets « and »
+// (bytes AEh and AFh) and beginning with a drive, so that it fits the screen
+// with extra columns to spare: C:\...\ and the name's tail. A text without
+// such a name, or one the shortening could not help, stays as it is.
+void fitMessage(char* text, int extra);
+
 // Formats catalogue message n with args and shows it with kind.
 void showCatalogueMessage(int n, int kind, FmtArgs args = {});
 

@@ -7,6 +7,7 @@
 #include "editor/core/commands.h"
 #include "editor/core/lowlevel.h"
 #include "editor/core/messages.h"
+#include "editor/core/saving.h"
 #include "editor/core/session.h"
 #include "editor/display/windows.h"
 #include "editor/menus/prompt.h"
@@ -28,9 +29,13 @@ int quitCommand(int command, int askFirst) {
     const char* head = fileNameOf(windowList);
     if (head) std::strncpy(headName, head, kNameSize - 1);
 
-    if (askFirst) {
+    // A save-and-quit writes the front window's text only: the changes of
+    // any other text would be lost without a word, so they are asked about
+    // as a plain quit asks about all.
+    const int16_t saved = askFirst || !windowList ? -1 : windowList->fileId;
+    if (askFirst || windowList) {
         for (Window* w = windowList; w; w = w->next) {
-            if (w->fileId < 0 || !isModified(w->fileId)) continue;
+            if (w->fileId < 0 || w->fileId == saved || !isModified(w->fileId)) continue;
             char question[kCatalogueEntrySize * 2];
             formatCatalogueMessage(question, sizeof question, kCatQuitWithChanges, {fileNameOf(w)});
             const char offered[2] = {yesLetter(), 0};
@@ -52,10 +57,12 @@ int quitCommand(int command, int askFirst) {
             return 0;
         }
     } else {
-        // Saving before the quit arrives with the save commands.
-        showCatalogueMessage(kCatNoAction, kMsgPassing);
-        writeLastStateName(startDirectory, headName);
-        return 0;
+        if (saveAs(windowList, command) < 0) {
+            writeLastStateName(startDirectory, headName);
+            return 0;
+        }
+        // The text now goes by the name it was saved under.
+        std::strncpy(headName, fileNameOf(windowList), kNameSize - 1);
     }
 
     resetMouse();

@@ -14,6 +14,7 @@
 #include "editor/core/lowlevel.h"
 #include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
+#include "editor/core/saving.h"
 #include "editor/core/searchcmd.h"
 #include "editor/display/layout.h"
 #include "editor/display/screen.h"
@@ -29,6 +30,7 @@
 #include "editor/text/changelog.h"
 #include "editor/text/filetable.h"
 #include "editor/text/pieces.h"
+#include "editor/text/save.h"
 #include "editor/text/spill.h"
 #include "editor/text/linemarks.h"
 #include "editor/text/texterror.h"
@@ -62,6 +64,7 @@ bool equalNames(const char* a, const char* b) {
 // line, the missing block buffers on the console (the screen is not set up
 // yet), running out of DOS handles as a note for start-up.
 void showTextError(const TextError& e) {
+    if (showSaveReport(e)) return;
     char text[kCatalogueEntrySize + 2];
     switch (e.fault) {
     case TextFault::readFailed: showMessage("Error reading file (drive door may be open)", kMsgError); break;
@@ -97,6 +100,7 @@ void showTextError(const TextError& e) {
         break;
     case TextFault::closeNotOpen: showCatalogueMessage(kCatNeverOpened, kMsgError, {e.name}); break;
     case TextFault::closeFailed: showCatalogueMessage(kCatCloseFailed, kMsgError, {e.name, int(e.number)}); break;
+    default: break;
     }
 }
 
@@ -104,6 +108,7 @@ void showTextError(const TextError& e) {
 
 void initEditor() {
     setTextReporter(showTextError);
+    setTextAsker(askSaveBack);
     initStartup();
     initMessages();
     initMainLoop();
@@ -248,10 +253,18 @@ int editorMain(int argc, char** argv) {
             refreshRows(0, screenRows - 1);
         }
         showMessage(quitKeyAdded ? kQuitKeyBound : "", kMsgInfo);
+        // Told to end from outside, the editor keeps every changed text in a
+        // file of its own, then shuts down as after a quit.
+        pc::dos::setTerminationHandler(true);
         for (;;) {
             pc::dos::setCtrlBreakHandler(true);
             try {
                 exitStatus = static_cast<int16_t>(mainLoop());
+                break;
+            } catch (const pc::dos::Termination& t) {
+                setTextReporter(nullptr);
+                rescueChangedTexts();
+                exitStatus = static_cast<int16_t>(128 + t.signal);
                 break;
             } catch (const pc::dos::CtrlBreak&) {
                 // Whatever was running is abandoned as it stands.
@@ -266,7 +279,8 @@ int editorMain(int argc, char** argv) {
         exitStatus = kExitDone;
     }
     startupState = 0;
-    shutdownEditor();
+    shutdownEditor();  // a hang-up that comes again meanwhile must not cut it short
+    pc::dos::setTerminationHandler(false);
     return exitStatus;
 }
 

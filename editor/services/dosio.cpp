@@ -78,6 +78,8 @@ int isDirectory(const char* name) {
 
 int dosDeviceInfo(int16_t handle) { return pc::dos::getDeviceInfo(handle); }
 
+int dosSetDeviceInfo(int16_t handle, uint8_t info) { return pc::dos::setDeviceInfo(handle, info); }
+
 int dosGetAttributes(const char* name) { return pc::dos::getAttributes(name); }
 
 int getCurrentDrive() { return pc::dos::getCurrentDrive(); }

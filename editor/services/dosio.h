@@ -36,6 +36,8 @@ int16_t dosRename(const char* oldName, const char* newName);  // 0, or the DOS e
 int isDirectory(const char* name);
 // 44h/00: the device information word (bit 7 set for a character device), or -error.
 int dosDeviceInfo(int16_t handle);                            // 1 for a directory, else 0
+// 44h/01: sets the low byte of a device's information word (bit 5 raw); 0 or -error.
+int dosSetDeviceInfo(int16_t handle, uint8_t info);
 int dosGetAttributes(const char* name);                       // attributes, or -error
 int getCurrentDrive();                                        // 0 = A
 int selectDrive(int drive);                                   // number of logical drives

@@ -12,6 +12,7 @@ BlockBuf* hashChains[kHashChains];
 int16_t nextVictim;
 uint8_t* blockMemory;
 int32_t blockReads;
+int32_t blockFailures;
 
 namespace {
 
@@ -43,12 +44,14 @@ void forgetSpansIn(const BlockBuf* b) {
     if (reuseHook) reuseHook(b->data);
 }
 
-void writeBack(BlockBuf* b) {
+// False when the block could not be written; it then stays changed.
+bool writeBack(BlockBuf* b) {
     int32_t written = -1;
     if (dosSeek(b->handle, b->blockNo * kBlockSize, 0) >= 0)
         written = dosWriteFar(b->handle, b->data, kBlockSize);
-    if (written < kBlockSize) reportTextError({TextFault::writeFailed});
+    if (written < kBlockSize) return false;
     b->dirty = 0;
+    return true;
 }
 
 }  // namespace
@@ -66,27 +69,49 @@ void initBlockCache(uint8_t* memory, int16_t buffers) {
     }
     nextVictim = -1;
     blockReads = 0;
+    blockFailures = 0;
 }
 
 BlockBuf* getBlock(int16_t handle, int32_t blockNo) {
     for (BlockBuf* b = hashChains[chainOf(handle, blockNo)]; b; b = b->next)
         if (b->handle == handle && b->blockNo == blockNo) return b;
 
-    nextVictim = int16_t(nextVictim + 1 >= cacheBuffers ? 0 : nextVictim + 1);
-    BlockBuf* b = &blockHeaders[nextVictim];
-    if (b->handle != -1) {
-        unlink(b);
-        forgetSpansIn(b);
-        if (b->dirty) writeBack(b);
+    // A changed spill block that cannot be written back keeps its buffer
+    // (its bytes exist nowhere else) while another one can be had.
+    BlockBuf* b = nullptr;
+    bool refused = false;
+    const int16_t first = int16_t(nextVictim + 1 >= cacheBuffers ? 0 : nextVictim + 1);
+    for (int tries = 1;; ++tries) {
+        nextVictim = int16_t(nextVictim + 1 >= cacheBuffers ? 0 : nextVictim + 1);
+        b = &blockHeaders[nextVictim];
+        if (b->handle == -1 || !b->dirty || writeBack(b)) break;
+        refused = true;
+        if (tries >= cacheBuffers) {
+            // Every buffer holds changes no write takes: the first one's are lost.
+            nextVictim = first;
+            b = &blockHeaders[first];
+            ++blockFailures;
+            break;
+        }
     }
+    if (refused) reportTextError({TextFault::writeFailed});
+    // A buffer left free by a failed read may still back a span.
+    forgetSpansIn(b);
+    if (b->handle != -1) unlink(b);
     b->handle = handle;
     b->blockNo = blockNo;
     b->dirty = 0;
     int32_t got = -1;
     if (dosSeek(handle, blockNo * kBlockSize, 0) >= 0) got = dosReadFar(handle, b->data, kBlockSize);
     ++blockReads;
-    if (got < 0) reportTextError({TextFault::readFailed});
     if (got <= 0) std::memset(b->data, 0, kBlockSize);
+    if (got < 0) {
+        // The zeros stand in only for this call: the next one reads again.
+        ++blockFailures;
+        reportTextError({TextFault::readFailed});
+        b->handle = -1;
+        return b;
+    }
     linkAtHead(b);
     return b;
 }

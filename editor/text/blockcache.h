@@ -30,6 +30,9 @@ extern BlockBuf* hashChains[kHashChains];
 extern int16_t nextVictim;              // buffer last taken; -1 after start-up
 extern uint8_t* blockMemory;            // buffers * kBlockSize bytes, buffer i at i * kBlockSize
 extern int32_t blockReads;              // blocks read from disk since initFileio (statistics)
+// Block reads that failed and changed spill blocks that could not be written
+// back, since initFileio: a save that sees this grow did not get its text.
+extern int32_t blockFailures;
 
 // Empties the headers and chains around an already allocated block memory
 // of `buffers` buffers. Called by initFileio.

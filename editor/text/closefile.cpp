@@ -6,6 +6,7 @@
 #include "editor/text/filetable.h"
 #include "editor/text/linemarks.h"
 #include "editor/text/pieces.h"
+#include "editor/text/save.h"
 #include "editor/text/spill.h"
 #include "editor/text/texterror.h"
 
@@ -24,9 +25,24 @@ int closeFile(int16_t fileId, int mode) {
         return 0;
     }
     const bool named = f.handle != spillHandle;
-    // Writing a changed text back comes with the save commands; until then a
-    // changed named text is never let go unless it is closed without saving.
-    if (mode != 2 && named && isModified(fileId)) return -1;
+    // An unchanged text equals its file: there is nothing to write back.
+    if (mode != 2 && named && isModified(fileId)) {
+        TextAnswer answer = kAnswerYes;
+        do {
+            if (mode != 0) answer = askText(TextQuestion::saveBack, f.name);
+            if (answer == kAnswerCancel) {
+                reportTextError({TextFault::closeCancelled});
+                return -1;
+            }
+        } while (answer == kAnswerOther);
+        if (answer == kAnswerYes) {
+            reportTextError({TextFault::writing, f.name, long(f.length)});
+            // The old file gives way only to the complete new text; any
+            // failure keeps the text here and its window open.
+            if (!saveTo(fileId, f.name, 0)) return -1;
+            reportTextError({TextFault::written, f.name, long(f.length)});
+        }
+    }
     f.useCount = 0;
     if (!cutBuffer.detached && cutBuffer.handle == f.handle) detachCutBuffer();
     forgetFileChanges(fileId);

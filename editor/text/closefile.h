@@ -7,8 +7,9 @@
 namespace mvqn {
 
 // mode 0 save back, 1 ask, 2 close without saving. 0 released (or still
-// shared), -1 refused. Saving back arrives with the saving commands; until
-// then modes 0 and 1 on a named, changed text refuse.
+// shared), -1 refused: cancelled, or the text could not be written back (the
+// file on disk as it was, the entry untouched). Only a changed named text is
+// written back, through a temporary file beside it (saveTo).
 int closeFile(int16_t fileId, int mode);
 
 }  // namespace mvqn

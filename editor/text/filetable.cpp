@@ -122,6 +122,7 @@ int getSpan(int16_t fileId, int32_t pos, uint8_t*& first, uint8_t*& last, int ba
     FileDesc& f = fileTable[fileId];
     if (pos < 0 || pos >= f.length) return 1;
     uint8_t* at;
+    bool blockFailed = false;
     if (f.spanEnd >= 0 && f.spanStart <= pos && pos <= f.spanEnd) {
         at = f.spanAddr + (pos - f.spanStart);
     } else {
@@ -143,6 +144,7 @@ int getSpan(int16_t fileId, int32_t pos, uint8_t*& first, uint8_t*& last, int ba
         f.spanAddr = b->data + (f.spanStart - base);
         f.spanEnd = base + kBlockSize - 1 < f.pieceEnd ? base + kBlockSize - 1 : f.pieceEnd;
         at = b->data + offset;
+        blockFailed = b->handle == -1;
     }
     if (backward) {
         first = f.spanAddr;
@@ -151,6 +153,8 @@ int getSpan(int16_t fileId, int32_t pos, uint8_t*& first, uint8_t*& last, int ba
         first = at;
         last = f.spanAddr + (f.spanEnd - f.spanStart);
     }
+    // Zeros of a block that could not be read serve this call only.
+    if (blockFailed) f.spanEnd = -1;
     return 0;
 }
 
@@ -298,6 +302,13 @@ int isModified(int16_t fileId) {
     const Piece* p = f.firstPiece;
     if (p && !p->next && p->source == 0 && p->length == f.origSize) return 0;
     return 1;
+}
+
+int setFileName(int16_t fileId, const char* name) {
+    if (!isFileOpen(fileId) || !name) return -1;
+    const char* canonical = canonicalName(name);
+    std::snprintf(fileTable[fileId].name, kNameSize, "%s", canonical ? canonical : name);
+    return 0;
 }
 
 const char* canonicalName(const char* name) {

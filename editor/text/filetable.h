@@ -66,6 +66,9 @@ int fileUseCount(int16_t fileId);       // windows on the entry; 0 when not open
 // null when not open.
 const char* fileName(int16_t fileId);
 bool isFileReadOnly(int16_t fileId);
+// The text is from now on known by name (in canonical form when that fits);
+// it is still read from the file it was opened from. 0, or -1 when not open.
+int setFileName(int16_t fileId, const char* name);
 
 // The piece holding pos and, in beginPiece, where it begins. A position at
 // or beyond the end yields the last piece. Does not touch the piece cache.

@@ -23,6 +23,19 @@ enum class TextFault : uint8_t {
     tooLarge,       // name: a file of 2 GiB or more
     closeNotOpen,   // name: a file entry closed that is not open
     closeFailed,    // name, number: the DOS error of the close
+    // Saving. The notices (writing, written, saveProgress, closeCancelled)
+    // are no failures but go the same way, so the user sees how it went.
+    writing,         // name, number: the length of the text
+    written,         // name, number: the length of the text
+    saveProgress,    // number: percent written
+    closeCancelled,  // the save-back question was cancelled
+    writeProtected,  // the disk is write-protected or not ready
+    cannotWrite,     // name, number: the DOS error
+    writeShort,      // a write failed or came back short (disk full)
+    noWriteBuffer,   // not even 64 bytes for the write buffer
+    deleteFailed,    // name, number: the old file could not be put aside or deleted
+    renameFailed,    // name, number: the new text could not take the name
+    textKept,        // name: a complete copy of the text was left in this file
 };
 
 struct TextError {
@@ -37,5 +50,23 @@ using TextReporter = void (*)(const TextError&);
 // null: failures go unreported.
 void setTextReporter(TextReporter reporter);
 void reportTextError(const TextError& error);
+
+// While held, reports other than saveProgress wait (eight at most, their
+// names copied) and go out in order at the release: a save first puts its
+// files in order and only then lets the user know, since a message may wait
+// for a key and a termination request can arrive at that wait.
+void holdTextReports();
+void releaseTextReports();
+
+// A question the text store asks the user, answered through the one asker
+// the program installs: saveBack (name: the file) asks whether to write a
+// changed text back when it is closed.
+enum class TextQuestion : uint8_t { saveBack };
+enum TextAnswer : int { kAnswerCancel = 0, kAnswerYes = 1, kAnswerNo = 2, kAnswerOther = 3 };
+using TextAsker = TextAnswer (*)(TextQuestion question, const char* name);
+
+// null: every question counts as cancelled.
+void setTextAsker(TextAsker asker);
+TextAnswer askText(TextQuestion question, const char* name);
 
 }  // namespace mvqn

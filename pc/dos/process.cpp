@@ -3,6 +3,7 @@
 
 #include "pc/dos.h"
 #include "pc/dos/internal.h"
+#include "pc/host.h"
 #include "pc/profile.h"
 #include "pc/run.h"
 
@@ -54,6 +55,8 @@ void ctrlBreakHit() {
 
 void setCtrlBreakHandler(bool installed) { gBreakHandler = installed; }
 bool ctrlBreakHandlerInstalled() { return gBreakHandler; }
+
+void setTerminationHandler(bool installed) { machine::deferTermination(installed); }
 
 uintptr_t getVector(int number) {
     switch (number) {

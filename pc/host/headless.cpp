@@ -20,7 +20,7 @@ namespace pc {
 
 namespace {
 
-enum class Kind { keys, mouseMove, mousePress, mouseRelease, mouseClick, mouseWheel, hold, brk, screen, attrs, wait };
+enum class Kind { keys, mouseMove, mousePress, mouseRelease, mouseClick, mouseWheel, hold, brk, terminate, screen, attrs, wait };
 
 struct Action {
     Kind kind;
@@ -277,6 +277,17 @@ bool parseLine(const std::string& text, int line, std::vector<Action>& out, std:
             err = "break takes no arguments";
             return false;
         }
+    } else if (cmd == "terminate") {
+        // As the terminal host is told by a signal (the numbers are Linux's).
+        a.kind = Kind::terminate;
+        static const std::pair<const char*, int> names[] = {{"HUP", 1}, {"INT", 2}, {"QUIT", 3}, {"TERM", 15}};
+        a.notches = 0;
+        for (const auto& [name, number] : names)
+            if (n == 1 && w[1] == name) a.notches = number;
+        if (a.notches == 0) {
+            err = "terminate needs HUP, INT, QUIT or TERM";
+            return false;
+        }
     } else if (cmd == "screen" || cmd == "attrs") {
         a.kind = cmd == "screen" ? Kind::screen : Kind::attrs;
         if (n != 1 || w[1].empty()) {
@@ -444,6 +455,11 @@ void HeadlessHost::pollInput(InputWait wait) {
         machine::setShiftState(a.bits);
         break;
     case Kind::brk: machine::ctrlBreak(); break;
+    case Kind::terminate:
+        // A program that does not wind up by itself dies of the signal.
+        if (!machine::terminationDeferred()) throw ProgramExit{128 + a.notches};
+        machine::requestTermination(a.notches);
+        break;
     case Kind::screen:
     case Kind::attrs: {
         std::string path = a.file;

@@ -113,6 +113,17 @@ void onFatal(int sig) {
     ::raise(sig);
 }
 
+// Asked to end from outside: a program that winds up by itself is told at
+// its next wait for input (the wait wakes, there is no SA_RESTART); any other
+// ends now as for a crash.
+void onTerminate(int sig) {
+    if (!machine::terminationDeferred()) {
+        onFatal(sig);
+        return;
+    }
+    machine::requestTermination(sig);
+}
+
 void onContinue(int) {
     if (gRawOn) enterRaw();  // stopped from outside: the shell may have changed the modes
     gRedraw = 1;
@@ -162,8 +173,8 @@ public:
         ss.ss_sp = gSignalStack;
         ss.ss_size = sizeof gSignalStack;
         ::sigaltstack(&ss, nullptr);
-        for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
-            installHandler(sig, onFatal, SA_ONSTACK);
+        for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) installHandler(sig, onTerminate, SA_ONSTACK);
+        for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) installHandler(sig, onFatal, SA_ONSTACK);
         installHandler(SIGTSTP, onStop);
         installHandler(SIGCONT, onContinue);
         installHandler(SIGWINCH, onResize);
@@ -290,7 +301,14 @@ private:
     }
 
     void hangUp() {
-        // The terminal is gone: end as a program does when its terminal hangs up.
+        // The terminal is gone: a program that winds up by itself is told so
+        // (once; its later waits find no input), any other ends as a program
+        // does when its terminal hangs up.
+        if (machine::terminationDeferred()) {
+            machine::requestTermination(SIGHUP);
+            hungUp_ = true;
+            return;
+        }
         restoreTerminal();
         ::signal(SIGHUP, SIG_DFL);
         ::raise(SIGHUP);
@@ -315,8 +333,12 @@ private:
                 if (errno != EINTR) hangUp();
                 serviceSignals();
                 if (dirty_) present();
-                if (wait != InputWait::block) return;
+                if (wait != InputWait::block || machine::terminationPending()) return;
                 continue;
+            }
+            if (hungUp_) {
+                hangUp();  // told already: a program still waiting ends here
+                return;
             }
             if (r > 0) {
                 uint8_t buf[4096];
@@ -358,6 +380,7 @@ private:
     std::deque<InputEvent> queue_;
     std::string console_;
     uint64_t start_ = 0, lastPresent_ = 0, escDeadline_ = 0;
+    bool hungUp_ = false;  // the terminal went away; the program was told
     uint64_t initialVersion_ = 0, shownVersion_ = 0;
     uint64_t versionAtQuery_ = 0, cpuAtQuery_ = 0;  // as the previous query left them
     int termRows_ = 25, termCols_ = 80;

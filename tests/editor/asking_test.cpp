@@ -117,10 +117,12 @@ TEST_F(Asking, AFileThatCannotBeCreated) {
 TEST_F(Asking, AChangedTextKeepsItsWindow) {
     Window* w = selecting("B.TXT");
     const int16_t before = w->fileId;
-    // A changed text: its release is refused.
+    // A changed text: its release asks whether to save it, and Escape
+    // keeps it.
     ASSERT_EQ(createSpillFile(), 0);
     typeInto(before, fileLength(before), 'x');  // after the selected name
     ASSERT_TRUE(isModified(before));
+    answer("key Escape\n");
     loadFileCommand(w);
     EXPECT_EQ(w->fileId, before);
     EXPECT_EQ(message(), "File load cancelled" + std::string(21, ' '));
@@ -128,7 +130,7 @@ TEST_F(Asking, AChangedTextKeepsItsWindow) {
     // A file created for the load is deleted again.
     Window* v = selecting("NEW.TXT");
     typeInto(v->fileId, fileLength(v->fileId), 'x');
-    answer("key y\n");
+    answer("key y\nkey Escape\n");
     loadFileCommand(v);
     EXPECT_FALSE(exists("NEW.TXT"));
     EXPECT_EQ(message(), "File load cancelled" + std::string(21, ' '));

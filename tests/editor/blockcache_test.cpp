@@ -153,7 +153,9 @@ TEST_F(BlockCache, ReadFailureShowsAMessageAndGivesZeros) {
     ASSERT_TRUE(pc::dos::faults::configure("read=5"));
     keys("key Enter");
     EXPECT_EQ(getChar(id, 10), 0);
-    EXPECT_EQ(blockHeaders[0].handle, fileTable[id].handle);
+    // The zeros are not kept: once the disk answers, the text is there again.
+    ASSERT_TRUE(pc::dos::faults::configure(""));
+    EXPECT_EQ(getChar(id, 10), uint8_t(pattern(2000)[10]));
 }
 
 TEST_F(BlockCache, DroppedBlocksAreReadAgain) {

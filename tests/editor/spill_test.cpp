@@ -1,4 +1,5 @@
 #include "editor/services/dosio.h"
+#include "editor/text/texterror.h"
 #include "edtext_fixture.h"
 
 namespace mvqn {
@@ -126,15 +127,18 @@ TEST_F(Spill, CloseWithoutSavingReleasesTheEntry) {
     EXPECT_EQ(dosClose(handle), 6) << "the handle was closed";
 }
 
-TEST_F(Spill, ChangedTextsAreKeptUntilTheyCanBeSaved) {
+TEST_F(Spill, ChangedTextsAreWrittenBackOrKept) {
     put("A.TXT", "abcdef");
     int16_t id = openFile("A.TXT");
     setPieces(id, {{0, 0, 3}});
-    EXPECT_EQ(closeFile(id, 0), -1);
-    EXPECT_EQ(closeFile(id, 1), -1);
+    setTextAsker(nullptr);
+    EXPECT_EQ(closeFile(id, 1), -1) << "a question nobody answers cancels";
     EXPECT_EQ(fileTable[id].useCount, 1);
     EXPECT_EQ(slurp("A.TXT"), "abcdef");
-    setPieces(id, {{0, 0, 6}});
+    EXPECT_EQ(closeFile(id, 0), 0);
+    EXPECT_EQ(slurp("A.TXT"), "abc");
+    id = openFile("A.TXT");
+    setPieces(id, {{0, 0, 3}});
     EXPECT_EQ(closeFile(id, 1), 0);  // unchanged: nothing to write
     EXPECT_EQ(fileTable[id].handle, -1);
 }

@@ -242,6 +242,27 @@ TEST_F(QuitCommand, RefusedAnswerKeepsTheEditorAndNamesTheChangedFile) {
     EXPECT_EQ(windowList, a);
 }
 
+TEST_F(QuitCommand, SaveAndQuitAsksAboutOtherChangedTexts) {
+    Window* a = createWindow("A.TXT", 0, 0, 24, 79, 1, 1);
+    Window* b = createWindow("B.TXT", 0, 0, 24, 79, 0, 1);  // at the head
+    ASSERT_TRUE(a && b);
+    touch(a);
+    // The question about A comes first; refusing it saves nothing.
+    pc::machine::pushKey('n', 0x31);
+    EXPECT_EQ(quitCommand(48, 0), 0);
+    EXPECT_EQ(las(), " C:\\A.TXT \r\n");
+    std::ifstream before(dir_ / "B.TXT", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(before), {}), "text of B.TXT\r\n");
+    // A changed front text alone is not asked about: it is the one saved.
+    ASSERT_EQ(closeWindow(a, 2, 0), 0);
+    touch(b);
+    ASSERT_TRUE(host_.queue("text \"C:\\\\OUT.TXT\"\nkey Enter\n"));
+    EXPECT_EQ(quitCommand(48, 0), 1);
+    std::ifstream out(dir_ / "OUT.TXT", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(out), {}), "xtext of B.TXT\r\n");
+    EXPECT_EQ(las(), " C:\\OUT.TXT \r\n");
+}
+
 TEST_F(QuitCommand, ClosingTheLastWindowStillNamesItsFile) {
     ASSERT_TRUE(createWindow("A.TXT", 0, 0, 24, 79, 1, 1));
     EXPECT_EQ(quitCommand(49, 1), 1);

@@ -457,4 +457,74 @@ TEST(TmuxKeytest, SuspendAndResume) {
     run({"rm", "-rf", dir});
 }
 
+// The editor killed from outside while a file is changed: the text is kept
+// byte for byte in TEXT.SAV beside the file, the file and the terminal are
+// as before, no spill file is left, and the next start shows no warning.
+struct Kill {
+    const char* name;
+    int signal;  // 0: the pane itself is killed
+};
+
+void PrintTo(const Kill& k, std::ostream* os) { *os << k.name; }
+
+class TmuxEditorKilled : public ::testing::TestWithParam<Kill> {};
+
+TEST_P(TmuxEditorKilled, ChangedTextIsKept) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    const Kill& k = GetParam();
+    char tmpl[] = "/tmp/mvqn-killed-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    for (const char* f : {"mvqn.ini", "mvqn.err", "mvqn.msg"})
+        run({"cp", std::string(SOURCE_DIR) + "/data/" + f, dir + "/" + f});
+    const std::string original = "first line of the text\r\nsecond line\r\n";
+    std::ofstream(dir + "/TEXT.TMP", std::ios::binary) << original;
+    {
+        std::ofstream script(dir + "/run.sh");
+        script << "cd '" << dir << "'\n"
+               << "stty -a > before\n"
+               << "sh -c 'echo $$ > pid; exec \"$0\" \"\" TEXT.TMP' '" << MVQN << "'\n"
+               << "echo $? > status\n"
+               << "stty -a > after\n"
+               << "echo after mvqn\n"
+               << "exec sleep 600\n";
+    }
+    auto spillLeft = [&] {
+        return run({"sh", "-c", "ls '" + dir + "' | grep -ci '^qntemp'"}) != "0\n";
+    };
+    {
+        Tmux t("sh " + dir + "/run.sh");
+        ASSERT_TRUE(t.waitFor([&] { return t.screen().find("first line") != std::string::npos; })) << t.screen();
+        t.tmux({"send-keys", "-t", "t", "-l", "hello "});
+        ASSERT_TRUE(t.waitFor([&] { return t.screen().find("hello first line") != std::string::npos; }))
+            << t.screen();
+        pid_t pid = std::atoi(slurp(dir + "/pid").c_str());
+        ASSERT_GT(pid, 0);
+        if (k.signal) {
+            kill(pid, k.signal);
+            ASSERT_TRUE(t.waitFor([&] { return t.screen().find("after mvqn") != std::string::npos; })) << t.screen();
+            EXPECT_EQ(std::atoi(slurp(dir + "/status").c_str()), 128 + k.signal);
+            EXPECT_EQ(slurp(dir + "/after"), slurp(dir + "/before"));
+            EXPECT_EQ(t.format("#{alternate_on}"), "0");
+        } else {
+            t.tmux({"kill-pane", "-t", "t"});
+            ASSERT_TRUE(t.waitFor([&] { return kill(pid, 0) != 0; })) << "the editor ended";
+        }
+    }
+    EXPECT_EQ(slurp(dir + "/TEXT.SAV"), "hello " + original);
+    EXPECT_EQ(slurp(dir + "/TEXT.TMP"), original);
+    EXPECT_FALSE(spillLeft());
+    // The next start: no work-file warning, straight to the text.
+    Tmux again("cd '" + dir + "' && exec '" + MVQN + "' '' TEXT.TMP");
+    EXPECT_TRUE(again.waitFor([&] { return again.screen().find("first line") != std::string::npos; }))
+        << again.screen();
+    EXPECT_EQ(again.screen().find("work file"), std::string::npos) << again.screen();
+    run({"rm", "-rf", dir});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TmuxEditorKilled,
+                         ::testing::Values(Kill{"sigterm", SIGTERM}, Kill{"sighup", SIGHUP}, Kill{"sigint", SIGINT},
+                                           Kill{"sigquit", SIGQUIT}, Kill{"pane", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -1,0 +1,126 @@
+#include "editor/core/saving.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "editor/core/commands.h"
+#include "editor/core/messages.h"
+#include "editor/display/window.h"
+#include "editor/menus/prompt.h"
+#include "editor/services/dosio.h"
+#include "editor/text/filetable.h"
+#include "editor/text/save.h"
+#include "pc/dos.h"
+
+namespace mvqn {
+
+namespace {
+
+constexpr int kFileExists = 80;  // DOS: the file exists
+
+// A name between guillemets, so that fitMessage can shorten it.
+struct Quoted {
+    char text[kNameSize + 4];
+    explicit Quoted(const char* name) { std::snprintf(text, sizeof text, "\xAE%s\xAF", name ? name : ""); }
+};
+
+// Catalogue message n with a quoted name (and a number), shortened by fitMessage(extra).
+void formatNamed(char* out, size_t capacity, int n, const char* name, long number, int extra) {
+    Quoted q(name);
+    formatCatalogueMessage(out, capacity, n, {q.text, number});
+    fitMessage(out, extra);
+}
+
+void showNamed(int n, int kind, const char* name, long number = 0, int extra = 0) {
+    char text[kCatalogueEntrySize * 2];
+    formatNamed(text, sizeof text, n, name, number, extra);
+    showMessage(text, kind);
+}
+
+// One key on the prompt line with letter offered; 0 when cancelled.
+char askKey(const char* question, char letter) {
+    const char offered[2] = {letter, 0};
+    const char* answer = promptLine(question, offered, kPromptKey);
+    return answer ? answer[0] : 0;
+}
+
+bool isYes(char answer) { return answer && std::tolower(uint8_t(answer)) == yesLetter(); }
+
+}  // namespace
+
+bool showSaveReport(const TextError& e) {
+    switch (e.fault) {
+    case TextFault::writing: showNamed(kCatWriting, kMsgInfo, e.name, e.number); return true;
+    case TextFault::written: showNamed(kCatWritten, kMsgInfo, e.name, e.number); return true;
+    case TextFault::saveProgress: showCatalogueMessage(kCatWriteProgress, kMsgInfo, {int(e.number)}); return true;
+    case TextFault::closeCancelled: showCatalogueMessage(kCatCloseCancelled, kMsgInfo); return true;
+    case TextFault::writeProtected: showCatalogueMessage(kCatWriteProtected, kMsgError); return true;
+    case TextFault::cannotWrite: showNamed(kCatCannotWrite, kMsgError, e.name, e.number); return true;
+    case TextFault::writeShort: showCatalogueMessage(kCatWriteFailed, kMsgError); return true;
+    case TextFault::noWriteBuffer: showCatalogueMessage(kCatNoMemory, kMsgError); return true;
+    case TextFault::deleteFailed: showNamed(kCatCannotDelete, kMsgError, e.name); return true;
+    case TextFault::renameFailed: showNamed(kCatCannotRename, kMsgError, e.name); return true;
+    case TextFault::textKept: showNamed(kCatTextKept, kMsgError, e.name); return true;
+    default: return false;
+    }
+}
+
+TextAnswer askSaveBack(TextQuestion, const char* name) {
+    char question[kCatalogueEntrySize * 2];
+    formatNamed(question, sizeof question, kCatSaveChanges, name, 0, 2);
+    char answer = askKey(question, yesLetter());
+    if (!answer) return kAnswerCancel;
+    char letter = char(std::tolower(uint8_t(answer)));
+    if (letter == yesLetter()) return kAnswerYes;
+    if (letter == noLetter()) return kAnswerNo;
+    return kAnswerOther;
+}
+
+int saveAs(Window* window, int way) {
+    if (!window || !isFileOpen(window->fileId)) return -1;
+    const int16_t id = window->fileId;
+    char current[kNameSize];
+    std::snprintf(current, sizeof current, "%s", fileName(id));
+    const char* reply = promptLine(catalogueMessage(kCatSaveAs), current, kPromptText);
+    if (!reply) {
+        showCatalogueMessage(kCatNotSaved, kMsgInfo);
+        return -1;
+    }
+    // A bare name is a file beside the current one.
+    char target[kNameSize];
+    if (!std::strpbrk(reply, "\\:")) {
+        const char* slash = std::strrchr(current, '\\');
+        int dir = slash ? int(slash - current) + 1 : 0;
+        std::snprintf(target, sizeof target, "%.*s%s", dir, current, reply);
+    } else {
+        std::snprintf(target, sizeof target, "%s", reply);
+    }
+    const int attributes = dosGetAttributes(target);
+    const bool exists = attributes >= 0;
+    if (exists && (attributes & pc::dos::kReadOnly)) {
+        showNamed(kCatReadOnly, kMsgError, target);
+        showNamed(kCatCannotWrite, kMsgInfo, target, pc::dos::kAccessDenied);
+        return -1;
+    }
+    if (exists && way == kCmdSaveQuit) {
+        char question[kCatalogueEntrySize * 2];
+        formatNamed(question, sizeof question, kCatOverwrite, target, 0, 2);
+        if (!isYes(askKey(question, noLetter()))) {
+            showNamed(kCatCannotWrite, kMsgInfo, target, kFileExists);
+            return -1;
+        }
+    }
+    const int32_t length = fileLength(id);
+    showNamed(kCatWriting, kMsgInfo, target, length);
+    if (!saveTo(id, target, way == kCmdSaveQuit5 ? 1 : 0)) {
+        if (way == kCmdSaveQuit5) showNamed(kCatCannotWrite, kMsgInfo, target, saveError);
+        else showCatalogueMessage(kCatNotSaved, kMsgInfo);
+        return -1;
+    }
+    showNamed(kCatWritten, kMsgInfo, target, length);
+    setFileName(id, target);
+    return 0;
+}
+
+}  // namespace mvqn

@@ -1,0 +1,401 @@
+#include "editor/text/save.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "editor/services/dosio.h"
+#include "editor/text/blockcache.h"
+#include "editor/text/filetable.h"
+#include "editor/text/pieces.h"
+#include "editor/text/spill.h"
+#include "editor/text/texterror.h"
+#include "pc/dos.h"
+
+namespace mvqn {
+
+int16_t saveError;
+
+namespace {
+
+constexpr char kTempBase[] = "tempfile.qn";
+constexpr int kDiskFull = 39;       // what DOS says of a write that came back short
+constexpr int kWriteProtected = 97;
+constexpr int kReadFault = 30;
+constexpr uint8_t kRawBit = 0x20;
+constexpr int kDeviceBit = 0x80;
+
+// The write buffer: taken once per save from the far heap, 32 KiB or the
+// largest power of two down to 64 that can be had (large writes keep a save
+// of a big text near the speed of a plain copy).
+struct Writer {
+    int16_t handle = -1;
+    uint8_t* buffer = nullptr;
+    uint32_t size = 0;
+    uint32_t used = 0;
+    bool failed = false;
+
+    bool take() {
+        for (uint32_t n = 32768; n >= 64; n /= 2) {
+            if ((buffer = dosAllocFar(n)) != nullptr) {
+                size = n;
+                return true;
+            }
+        }
+        return false;
+    }
+    void release() {
+        if (buffer) dosFreeFar(buffer);
+        buffer = nullptr;
+    }
+    bool flush() {
+        if (failed || used == 0) return !failed;
+        int32_t wrote = dosWriteFar(handle, buffer, uint16_t(used));
+        if (wrote != int32_t(used)) {
+            saveError = int16_t(wrote < 0 ? -wrote : kDiskFull);
+            reportTextError({TextFault::writeShort});
+            failed = true;
+        }
+        used = 0;
+        return !failed;
+    }
+    // A run longer than the buffer goes through it in parts.
+    bool put(const uint8_t* bytes, uint32_t n) {
+        while (n > 0 && !failed) {
+            if (used == size && !flush()) return false;
+            uint32_t part = n < size - used ? n : size - used;
+            std::memcpy(buffer + used, bytes, part);
+            used += part;
+            bytes += part;
+            n -= part;
+        }
+        return !failed;
+    }
+};
+
+// Bytes of the file's own (source 0) are never changed in the cache, so a
+// run of them is read straight from the file into the buffer in large
+// reads; spill bytes may be changed and only in the cache, so they come
+// through it.
+bool copyOwnBytes(int16_t handle, int32_t from, int32_t count, Writer& w) {
+    if (dosSeek(handle, from, 0) != from) {
+        saveError = kReadFault;
+        reportTextError({TextFault::readFailed});
+        return false;
+    }
+    while (count > 0) {
+        if (w.used == w.size && !w.flush()) return false;
+        const uint32_t room = w.size - w.used;
+        const uint16_t want = uint16_t(uint32_t(count) < room ? uint32_t(count) : room);
+        const int32_t got = dosReadFar(handle, w.buffer + w.used, want);
+        if (got != want) {
+            // A file that shrank under the editor is as unreadable as a failed read.
+            saveError = int16_t(got < 0 ? -got : kReadFault);
+            reportTextError({TextFault::readFailed});
+            return false;
+        }
+        w.used += uint32_t(got);
+        count -= got;
+    }
+    return true;
+}
+
+// The text of fileId through w, piece by piece, with the progress figure
+// shown as it changes. A block that could not be read fails the save: its
+// zeros are not the text.
+bool writeText(int16_t fileId, Writer& w) {
+    FileDesc& f = fileTable[fileId];
+    const int32_t failures = blockFailures;
+    f.spanEnd = -1;  // spans come from blocks read now
+    const int64_t total = f.length > 0 ? f.length : 1;
+    int32_t pos = 0;
+    int shown = -1;
+    for (const Piece* p = f.firstPiece; p; p = p->next) {
+        const int percent = int(int64_t(pos) * 100 / total);
+        if (percent != shown) {
+            reportTextError({TextFault::saveProgress, nullptr, percent});
+            shown = percent;
+        }
+        if (p->length <= 0) continue;
+        if (p->source == 0 && f.handle != spillHandle) {
+            if (!copyOwnBytes(f.handle, p->srcPos, p->length, w)) return false;
+            pos += p->length;
+            continue;
+        }
+        for (const int32_t end = pos + p->length; pos < end;) {
+            uint8_t *first, *last;
+            if (getSpan(fileId, pos, first, last, 0)) return false;
+            uint32_t n = uint32_t(last - first) + 1;
+            if (n > uint32_t(end - pos)) n = uint32_t(end - pos);
+            pos += int32_t(n);
+            if (!w.put(first, n)) return false;
+            if (blockFailures != failures) {
+                saveError = kReadFault;
+                return false;
+            }
+        }
+    }
+    reportTextError({TextFault::saveProgress, nullptr, 100});
+    return w.flush();
+}
+
+// The bytes of the file name, read through w's buffer, at the start of w.
+bool copyFile(const char* name, Writer& w) {
+    int16_t in = dosOpen(name, 0);
+    if (in < 0) {
+        saveError = int16_t(-in);
+        reportTextError({TextFault::cannotWrite, name, saveError});
+        return false;
+    }
+    bool ok = true;
+    for (;;) {
+        int32_t got = dosReadFar(in, w.buffer, uint16_t(w.size));
+        if (got < 0) {
+            saveError = int16_t(-got);
+            reportTextError({TextFault::readFailed});
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        w.used = uint32_t(got);
+        if (!w.flush()) {
+            ok = false;
+            break;
+        }
+    }
+    dosClose(in);
+    return ok;
+}
+
+// Closes the target; false (reported) when DOS refuses, after which the
+// handle is closed once more so that it is not lost.
+bool closeTarget(int16_t handle, const char* name) {
+    int16_t error = dosClose(handle);
+    if (error == 0) return true;
+    saveError = error;
+    reportTextError({TextFault::closeFailed, name, long(error)});
+    dosClose(handle);
+    return false;
+}
+
+bool fits(const char* name) { return std::strlen(name) < kNameSize; }
+
+// Straight into a file that does not exist yet, or a device: what was
+// created and not completed is deleted again.
+int saveDirect(int16_t fileId, const char* name, int append) {
+    bool created = !append;
+    int16_t h = dosCreate(name, 0, append ? 1 : 0);
+    if (h == -pc::dos::kTooManyOpenFiles) {
+        saveError = pc::dos::kTooManyOpenFiles;
+        return 0;
+    }
+    if (h == -kWriteProtected) {
+        saveError = kWriteProtected;
+        reportTextError({TextFault::writeProtected});
+        return 0;
+    }
+    if (h < 0 && append) {
+        h = dosCreate(name, 0, 0);
+        created = true;
+    }
+    if (h < 0) {
+        saveError = int16_t(-h);
+        reportTextError({TextFault::cannotWrite, name, saveError});
+        return 0;
+    }
+    int info = dosDeviceInfo(h);
+    const bool device = info >= 0 && (info & kDeviceBit);
+    if (device) dosSetDeviceInfo(h, uint8_t((info & 0xFF) | kRawBit));
+    else if (!created) dosSeek(h, 0, 2);
+    Writer w;
+    w.handle = h;
+    if (!w.take()) {
+        saveError = 0;
+        reportTextError({TextFault::noWriteBuffer});
+        dosClose(h);
+        if (created && !device) dosDelete(name);
+        return 0;
+    }
+    bool ok = writeText(fileId, w);
+    w.release();
+    ok = closeTarget(h, name) && ok;
+    if (!ok && created && !device) dosDelete(name);
+    return ok ? 1 : 0;
+}
+
+// The old file steps aside under a free name, the complete temporary file
+// takes its name, and only then is the old one deleted. 1 when the new text
+// stands under the name.
+int replaceFile(const char* name, const char* temp) {
+    char aside[kNameSize];
+    tempNameBeside(name, aside);
+    int16_t error = aside[0] ? dosRename(name, aside) : int16_t(pc::dos::kAccessDenied);
+    if (error) {
+        saveError = error;
+        reportTextError({TextFault::deleteFailed, name, error});
+        reportTextError({TextFault::textKept, temp});
+        return 0;
+    }
+    error = dosRename(temp, name);
+    if (error) {
+        saveError = error;
+        reportTextError({TextFault::renameFailed, name, error});
+        if (dosRename(aside, name)) reportTextError({TextFault::textKept, aside});
+        reportTextError({TextFault::textKept, temp});
+        return 0;
+    }
+    error = dosDelete(aside);
+    if (error) reportTextError({TextFault::deleteFailed, aside, error});
+    return 1;
+}
+
+// Over a file that exists: through a temporary file beside it.
+int saveReplacing(int16_t fileId, const char* name, int append) {
+    char temp[kNameSize];
+    tempNameBeside(name, temp);
+    if (!temp[0]) {
+        saveError = pc::dos::kAccessDenied;
+        reportTextError({TextFault::cannotWrite, name, saveError});
+        return 0;
+    }
+    int16_t h = dosCreate(temp, 0, 0);
+    if (h == -pc::dos::kTooManyOpenFiles) {
+        saveError = pc::dos::kTooManyOpenFiles;
+        return 0;
+    }
+    if (h < 0) {
+        saveError = int16_t(-h);
+        if (h == -kWriteProtected) reportTextError({TextFault::writeProtected});
+        else reportTextError({TextFault::cannotWrite, name, saveError});
+        return 0;
+    }
+    Writer w;
+    w.handle = h;
+    if (!w.take()) {
+        saveError = 0;
+        reportTextError({TextFault::noWriteBuffer});
+        dosClose(h);
+        dosDelete(temp);
+        return 0;
+    }
+    bool ok = (!append || copyFile(name, w)) && writeText(fileId, w);
+    w.release();
+    ok = closeTarget(h, temp) && ok;
+    if (!ok) {
+        dosDelete(temp);
+        return 0;
+    }
+    return replaceFile(name, temp);
+}
+
+uint8_t rescueBuffer[1024];
+
+// Free only when DOS says there is no such file: a name that could not be
+// looked at may hold a kept text.
+bool nameFree(const char* name) {
+    const int r = dosGetAttributes(name);
+    return r == -pc::dos::kFileNotFound || r == -pc::dos::kPathNotFound;
+}  // the far heap may be used up when it is needed
+
+}  // namespace
+
+void tempNameBeside(const char* name, char* out) {
+    out[0] = 0;
+    size_t dir = 0;
+    for (size_t i = 0; name[i]; ++i)
+        if (name[i] == '\\' || name[i] == '/' || name[i] == ':') dir = i + 1;
+    if (dir + sizeof kTempBase > size_t(kNameSize)) return;
+    std::memcpy(out, name, dir);
+    std::strcpy(out + dir, kTempBase);
+    char* letter = out + std::strlen(out) - 1;
+    const char start = *letter;
+    while (!nameFree(out)) {
+        *letter = *letter == 'z' ? 'a' : char(*letter + 1);
+        if (*letter == start) {
+            out[0] = 0;
+            return;
+        }
+    }
+}
+
+namespace {
+
+int saveHeld(int16_t fileId, const char* name, int append) {
+    saveError = 0;
+    if (!isFileOpen(fileId) || !name || !fits(name)) {
+        saveError = pc::dos::kAccessDenied;
+        reportTextError({TextFault::cannotWrite, name ? name : "", saveError});
+        return 0;
+    }
+    // Only a name that is not there (or a device) is written straight: a
+    // file that merely could not be looked at must never be truncated.
+    int attributes = dosGetAttributes(name);
+    if (attributes == -pc::dos::kFileNotFound || attributes == -pc::dos::kPathNotFound ||
+        (attributes >= 0 && (attributes & pc::dos::kDirectory)))
+        return saveDirect(fileId, name, append);
+    if (attributes < 0) {
+        saveError = int16_t(-attributes);
+        reportTextError({TextFault::cannotWrite, name, saveError});
+        return 0;
+    }
+    if (attributes & pc::dos::kReadOnly) {
+        saveError = pc::dos::kAccessDenied;
+        reportTextError({TextFault::cannotWrite, name, saveError});
+        return 0;
+    }
+    return saveReplacing(fileId, name, append);
+}
+
+}  // namespace
+
+// The reports of one save wait until its files are in order. They go out
+// after it returns (not from a destructor): a message that waits for a key
+// may end in Ctrl-Break or a termination request thrown from that wait.
+int saveTo(int16_t fileId, const char* name, int append) {
+    holdTextReports();
+    const int written = saveHeld(fileId, name, append);
+    releaseTextReports();
+    return written;
+}
+
+void rescueNameFor(const char* name, char* out) {
+    out[0] = 0;
+    if (!name || !name[0]) name = "NONAME";
+    size_t dir = 0, dot = 0;
+    for (size_t i = 0; name[i]; ++i) {
+        if (name[i] == '\\' || name[i] == '/' || name[i] == ':') dir = i + 1, dot = 0;
+        else if (name[i] == '.') dot = i;
+    }
+    const size_t base = dot > dir ? dot : std::strlen(name);
+    if (base + 5 > size_t(kNameSize)) return;
+    for (int n = 0; n < 100; ++n) {
+        std::memcpy(out, name, base);
+        if (n == 0) std::strcpy(out + base, ".SAV");
+        else std::snprintf(out + base, 5, ".S%02d", n);
+        if (nameFree(out)) return;
+    }
+    out[0] = 0;
+}
+
+int rescueChangedTexts() {
+    int lost = 0;
+    for (int16_t id = 0; id < kFileCount; ++id) {
+        if (!isFileOpen(id) || !isModified(id)) continue;
+        char target[kNameSize];
+        rescueNameFor(fileName(id), target);
+        int16_t h = target[0] ? dosCreate(target, 0, 0) : int16_t(-1);
+        if (h < 0) {
+            ++lost;
+            continue;
+        }
+        Writer w;
+        w.handle = h;
+        w.buffer = rescueBuffer;
+        w.size = sizeof rescueBuffer;
+        const bool wrote = writeText(id, w);
+        const bool closed = dosClose(h) == 0;
+        if (!wrote || !closed) ++lost;
+    }
+    return lost;
+}
+
+}  // namespace mvqn

@@ -1,0 +1,35 @@
+// Writing a text out. A file that exists is never written in place: the
+// text goes to a temporary file beside it, and only when that is complete on
+// disk does it take the file's name, so a failure at any step leaves the old
+// file as it was and the text in the editor.
+#pragma once
+
+#include <cstdint>
+
+namespace mvqn {
+
+// The text of fileId into name; append adds it after the file's bytes.
+// 1 written completely, 0 failed (reported, and saveError says why).
+int saveTo(int16_t fileId, const char* name, int append);
+
+// The DOS error of the last failed saveTo, 0 after a success or a failure
+// that had none (no write buffer).
+extern int16_t saveError;
+
+// A name in the directory of name (up to its last backslash, slash or
+// colon) that no file has yet: "tempfile.qn", its last letter bumped while
+// that exists. Empty when it would not fit kNameSize.
+void tempNameBeside(const char* name, char* out);
+
+// When the editor is told to end from outside: every changed text goes to a
+// new file beside its own, never over an existing file: NAME.SAV (the name's
+// extension replaced), else NAME.S01 to NAME.S99; an unnamed text becomes
+// NONAME.SAV in the current directory. Nothing is reported and nothing waits.
+// Returns the number of changed texts that could not be written.
+int rescueChangedTexts();
+
+// The name a rescued text of name would get now (out holds kNameSize); empty
+// when every candidate exists or the name would not fit.
+void rescueNameFor(const char* name, char* out);
+
+}  // namespace mvqn

@@ -1,0 +1,399 @@
+// Writing texts out: byte for byte, over the file being read, beside it
+// through a temporary file, and never half of each when a DOS call fails.
+#include <vector>
+
+#include "editor/config/options.h"
+#include "editor/services/dosio.h"
+#include "editor/text/save.h"
+#include "editor/text/texterror.h"
+#include "edtext_fixture.h"
+
+namespace mvqn {
+namespace {
+
+std::vector<TextError> reports;
+std::vector<std::string> reportNames;
+TextAnswer nextAnswer = kAnswerYes;
+
+void clearReports() {
+    reports.clear();
+    reportNames.clear();
+}
+void record(const TextError& e) {
+    reports.push_back(e);
+    reportNames.push_back(e.name ? e.name : "");
+}
+TextAnswer answer(TextQuestion, const char*) { return nextAnswer; }
+
+// Equal bytes; a difference is told by its place, not by dumping the texts.
+testing::AssertionResult Same(const std::string& a, const std::string& b) {
+    if (a == b) return testing::AssertionSuccess();
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    return testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size() << ", first difference at "
+                                       << i << ": \"" << a.substr(i, 20) << "\" vs \"" << b.substr(i, 20) << "\"";
+}
+
+class Save : public EdText {
+protected:
+    void beforeFileio() override { buffers = 25; }  // the smallest cache: texts far larger than it
+    void SetUp() override {
+        EdText::SetUp();
+        clearReports();
+        nextAnswer = kAnswerYes;
+        setTextReporter(record);
+        setTextAsker(answer);
+    }
+    void TearDown() override {
+        pc::dos::faults::configure("");
+        setTextReporter(nullptr);
+        setTextAsker(nullptr);
+        EdText::TearDown();
+    }
+    bool reported(TextFault f, const std::string& name = "") const {
+        for (size_t i = 0; i < reports.size(); ++i)
+            if (reports[i].fault == f && (name.empty() || reportNames[i] == name || reportNames[i] == "C:\\" + name))
+                return true;
+        return false;
+    }
+    std::string dump() const {
+        std::string s;
+        for (size_t i = 0; i < reports.size(); ++i)
+            s += " [" + std::to_string(int(reports[i].fault)) + " " + reportNames[i] + "]";
+        return s;
+    }
+    // A text of n lines with the given line end, each line telling its number.
+    static std::string lines(int n, const char* end) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += "line " + std::to_string(i) + " of the text" + end;
+        return s;
+    }
+    // Opens name over bytes and changes the text: a middle piece moved to the
+    // front and typed text in between, so spans come from both sources and
+    // out of file order. Returns the expected text.
+    std::string changed(const std::string& name, const std::string& bytes, int16_t& id) {
+        put(name, bytes);
+        id = openFile(name.c_str());
+        EXPECT_GE(id, 0);
+        const int32_t n = int32_t(bytes.size()), half = n / 2;
+        int32_t at = spill("<typed>");
+        setPieces(id, {{0, half, n - half}, {1, at, 7}, {0, 0, half}});
+        return bytes.substr(size_t(half)) + "<typed>" + bytes.substr(0, size_t(half));
+    }
+    std::vector<std::string> leftovers() {
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(tmp)) {
+            std::string n = e.path().filename().string();
+            if (n.rfind("tempfile.", 0) == 0) names.push_back(n);
+        }
+        return names;
+    }
+};
+
+TEST_F(Save, ByteForByteAsTheTextStands) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"CR LF", lines(40, "\r\n")},
+        {"UNIX", lines(40, "\n")},
+        {"far larger than the cache", lines(20000, "\r\n")},
+        {"control bytes", std::string("a\x1A\0b\r\r\n\xFF", 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int16_t id;
+        std::string text = changed("IN.TXT", c.bytes, id);
+        ASSERT_GT(fs::file_size(tmp / "IN.TXT"), 0u);
+        EXPECT_EQ(saveTo(id, "OUT.TXT", 0), 1);
+        EXPECT_TRUE(Same(slurp("OUT.TXT"), text));
+        EXPECT_TRUE(Same(slurp("IN.TXT"), c.bytes)) << "the file read stays as it was";
+        EXPECT_EQ(saveTo(id, "OUT.TXT", 0), 1) << "over an existing file";
+        EXPECT_TRUE(Same(slurp("OUT.TXT"), text));
+        EXPECT_TRUE(leftovers().empty());
+        EXPECT_EQ(closeFile(id, 2), 0);
+        fs::remove(tmp / "OUT.TXT");
+    }
+}
+
+TEST_F(Save, OverItsOwnFileAndAnotherWindowsFile) {
+    int16_t id, other;
+    const std::string bytes = lines(20000, "\r\n");
+    const std::string text = changed("OWN.TXT", bytes, id);
+    put("OTHER.TXT", lines(15000, "\n"));
+    other = openFile("OTHER.TXT");
+    ASSERT_GE(other, 0);
+    const std::string otherText = textOf(other).substr(0, 100);
+
+    EXPECT_EQ(saveTo(id, "OWN.TXT", 0), 1);
+    EXPECT_TRUE(Same(slurp("OWN.TXT"), text));
+    EXPECT_TRUE(Same(forwardSpans(id), text)) << "the text is still read from the old bytes";
+    EXPECT_EQ(saveTo(id, "OWN.TXT", 0), 1) << "and can be saved again";
+    EXPECT_TRUE(Same(slurp("OWN.TXT"), text));
+
+    EXPECT_EQ(saveTo(id, "OTHER.TXT", 0), 1);
+    EXPECT_TRUE(Same(slurp("OTHER.TXT"), text));
+    EXPECT_TRUE(Same(forwardSpans(other).substr(0, 100), otherText));
+    EXPECT_EQ(fileLength(other), int32_t(lines(15000, "\n").size()));
+    EXPECT_TRUE(Same(backwardSpans(other), lines(15000, "\n")));
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(Save, AppendAddsOrCreates) {
+    int16_t id;
+    const std::string text = changed("A.TXT", "first\r\nsecond\r\n", id);
+    put("LOG.TXT", "old log\r\n");
+    EXPECT_EQ(saveTo(id, "LOG.TXT", 1), 1);
+    EXPECT_TRUE(Same(slurp("LOG.TXT"), "old log\r\n" + text));
+    EXPECT_EQ(saveTo(id, "NEW.TXT", 1), 1);
+    EXPECT_TRUE(Same(slurp("NEW.TXT"), text));
+    EXPECT_EQ(saveTo(id, "A.TXT", 1), 1) << "onto the file being read";
+    EXPECT_TRUE(Same(slurp("A.TXT"), "first\r\nsecond\r\n" + text));
+    EXPECT_TRUE(Same(forwardSpans(id), text));
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(Save, ReadOnlyTargetsAreRefused) {
+    int16_t id;
+    changed("A.TXT", "abc", id);
+    put("RO.TXT", "keep");
+    ASSERT_EQ(pc::dos::setAttributes("RO.TXT", pc::dos::kReadOnly), 0);
+    for (int append : {0, 1}) {
+        EXPECT_EQ(saveTo(id, "RO.TXT", append), 0);
+        EXPECT_EQ(saveError, 5);
+        EXPECT_TRUE(reported(TextFault::cannotWrite, "RO.TXT"));
+    }
+    EXPECT_TRUE(Same(slurp("RO.TXT"), "keep"));
+    EXPECT_TRUE(leftovers().empty());
+}
+
+class SavePrinter : public Save {
+protected:
+    void configure(pc::Profile& p) override { p.printerFile = (tmp / "printer.out").string(); }
+};
+
+TEST_F(SavePrinter, ADeviceIsWrittenRawAndNeverDeleted) {
+    int16_t id;
+    const std::string text = changed("A.TXT", std::string("one\x1A two\r\n\0three", 16), id);
+    EXPECT_EQ(saveTo(id, "PRN", 0), 1);
+    EXPECT_TRUE(Same(slurp("printer.out"), text));
+    pc::dos::faults::configure("write=5");
+    EXPECT_EQ(saveTo(id, "PRN", 0), 0);
+    EXPECT_TRUE(reported(TextFault::writeShort));
+    EXPECT_TRUE(Same(slurp("printer.out"), text));
+}
+
+TEST_F(Save, ASpanLongerThanTheBufferGoesInParts) {
+    int16_t id;
+    const std::string bytes = lines(3000, "\r\n");
+    changed("A.TXT", bytes, id);
+    // Typed text of many blocks: spans of up to a block, each longer than
+    // the buffer below, between runs of the file's own bytes.
+    const std::string typed = lines(200, "\n");
+    const int32_t at = spill(typed);
+    setPieces(id, {{0, 0, 5000}, {1, at, int32_t(typed.size())}, {0, 5000, int32_t(bytes.size()) - 5000}});
+    const std::string text = bytes.substr(0, 5000) + typed + bytes.substr(5000);
+    // Room for a buffer of 512 bytes only: every 1 KiB span is written in parts.
+    std::vector<uint8_t*> taken;
+    for (uint8_t* b; (b = dosAllocFar(512)) != nullptr;) taken.push_back(b);
+    std::vector<uint8_t*> small;
+    for (uint8_t* b; (b = dosAllocFar(16)) != nullptr;) small.push_back(b);
+    ASSERT_FALSE(taken.empty());
+    dosFreeFar(taken.back());
+    taken.pop_back();
+    EXPECT_EQ(saveTo(id, "OUT.TXT", 0), 1);
+    EXPECT_TRUE(Same(slurp("OUT.TXT"), text));
+    // None at all: the target is closed again and nothing is left behind.
+    for (uint8_t* b; (b = dosAllocFar(16)) != nullptr;) small.push_back(b);
+    const int handlesBefore = dosCreate("PROBE.TXT", 0, 0);
+    ASSERT_GE(handlesBefore, 0);
+    dosClose(int16_t(handlesBefore));
+    EXPECT_EQ(saveTo(id, "NEW.TXT", 0), 0);
+    EXPECT_TRUE(reported(TextFault::noWriteBuffer));
+    EXPECT_FALSE(fs::exists(tmp / "NEW.TXT"));
+    EXPECT_EQ(saveTo(id, "OUT.TXT", 0), 0);
+    EXPECT_TRUE(Same(slurp("OUT.TXT"), text));
+    EXPECT_TRUE(leftovers().empty());
+    const int handleAfter = dosCreate("PROBE.TXT", 0, 0);
+    EXPECT_EQ(handleAfter, handlesBefore) << "no handle was left open";
+    dosClose(int16_t(handleAfter));
+    for (uint8_t* b : small) dosFreeFar(b);
+    for (uint8_t* b : taken) dosFreeFar(b);
+}
+
+TEST_F(Save, TheTemporaryNameIsBesideAndFree) {
+    char out[kNameSize];
+    struct Case {
+        const char* name;
+        const char* expect;
+    } cases[] = {
+        {"C:\\DIR\\A.TXT", "C:\\DIR\\tempfile.qn"},
+        {"C:\\A.TXT", "C:\\tempfile.qn"},
+        {"C:A.TXT", "C:tempfile.qn"},
+        {"sub/a.txt", "sub/tempfile.qn"},
+        {"A.TXT", "tempfile.qn"},
+    };
+    for (const Case& c : cases) {
+        tempNameBeside(c.name, out);
+        EXPECT_STREQ(out, c.expect) << c.name;
+    }
+    put("tempfile.qn", "a text kept from an earlier save");
+    tempNameBeside("A.TXT", out);
+    EXPECT_STREQ(out, "tempfile.qo") << "a kept text is never overwritten";
+    pc::dos::faults::configure("getAttributes=5");
+    tempNameBeside("A.TXT", out);
+    EXPECT_STREQ(out, "") << "a name that cannot be looked at is not taken as free";
+    pc::dos::faults::configure("");
+    tempNameBeside(("C:\\" + std::string(70, 'D') + "\\A.TXT").c_str(), out);
+    EXPECT_STREQ(out, "");
+}
+
+TEST_F(Save, SaveBackGoesThroughTempfileQn) {
+    int16_t id;
+    const std::string text = changed("DOC.TXT", lines(2000, "\r\n"), id);
+    // The new text cannot take the name: it is left complete in tempfile.qn,
+    // the old file is back, and the text stays open in the editor.
+    pc::dos::faults::configure("rename#2=5");
+    EXPECT_EQ(closeFile(id, 0), -1);
+    EXPECT_TRUE(reported(TextFault::renameFailed, "DOC.TXT"));
+    EXPECT_TRUE(reported(TextFault::textKept, "tempfile.qn"));
+    EXPECT_TRUE(Same(slurp("tempfile.qn"), text));
+    EXPECT_TRUE(Same(slurp("DOC.TXT"), lines(2000, "\r\n")));
+    EXPECT_EQ(fileTable[id].useCount, 1);
+    EXPECT_TRUE(Same(forwardSpans(id), text));
+    // Once it can, the save-back replaces the file and the kept text stays.
+    pc::dos::faults::configure("");
+    clearReports();
+    EXPECT_EQ(closeFile(id, 0), 0);
+    EXPECT_TRUE(Same(slurp("DOC.TXT"), text));
+    EXPECT_EQ(fileTable[id].handle, -1);
+    EXPECT_TRUE(reported(TextFault::writing, "C:\\DOC.TXT"));
+    EXPECT_TRUE(reported(TextFault::written, "C:\\DOC.TXT"));
+    EXPECT_TRUE(Same(slurp("tempfile.qn"), text));
+    EXPECT_EQ(leftovers(), std::vector<std::string>{"tempfile.qn"});
+}
+
+TEST_F(Save, CloseAsksAndAnswersAreKept) {
+    struct Case {
+        int mode;
+        TextAnswer answer;
+        int result;
+        bool written;
+    } cases[] = {
+        {1, kAnswerYes, 0, true},  {1, kAnswerNo, 0, false}, {1, kAnswerCancel, -1, false},
+        {0, kAnswerCancel, 0, true}, {2, kAnswerYes, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " answer " << c.answer);
+        int16_t id;
+        const std::string text = changed("A.TXT", "abcdef", id);
+        nextAnswer = c.answer;
+        clearReports();
+        EXPECT_EQ(closeFile(id, c.mode), c.result);
+        EXPECT_TRUE(Same(slurp("A.TXT"), c.written ? text : "abcdef"));
+        EXPECT_EQ(fileTable[id].handle == -1, c.result == 0);
+        EXPECT_EQ(reported(TextFault::closeCancelled), c.result == -1);
+        if (c.result == -1) {
+            EXPECT_EQ(closeFile(id, 2), 0);
+        }
+    }
+    // An unchanged text and an unnamed one are never written nor asked about.
+    put("B.TXT", "bbb");
+    int16_t id = openFile("B.TXT");
+    nextAnswer = kAnswerCancel;
+    EXPECT_EQ(closeFile(id, 1), 0);
+    id = openFile(nullptr);
+    setPieces(id, {{1, spill("typed"), 5}});
+    EXPECT_EQ(closeFile(id, 1), 0);
+    EXPECT_TRUE(leftovers().empty());
+}
+
+// Every failing call of a save, in turn: the target is its old bytes or the
+// complete new text, never anything else; a failure is said and the text
+// stays in the editor; nothing but a said-to-be-kept file is left behind.
+TEST_F(Save, EveryFailingCallLeavesOldOrNew) {
+    enum Way { over, append, fresh, back };
+    const char* ops[] = {"getAttributes", "create", "open", "seek", "write", "read", "close", "remove", "rename"};
+    const std::string old = lines(1500, "\r\n");
+    int runs = 0;
+    for (Way way : {over, append, fresh, back}) {
+        for (const char* op : ops) {
+            for (int n = 1;; ++n) {
+                SCOPED_TRACE(testing::Message() << "way " << way << " " << op << "#" << n);
+                for (auto& e : fs::directory_iterator(tmp))
+                    if (e.path().filename() != "qntemp.add") fs::remove(e.path());
+                int16_t id;
+                const std::string text = changed("DOC.TXT", old, id);
+                if (way != fresh && way != back) put("T.TXT", "old target\r\n");
+                const std::string before = way == back ? old : way == fresh ? "" : "old target\r\n";
+                const std::string after = way == append ? before + text : text;
+                const std::string target = way == back ? "DOC.TXT" : "T.TXT";
+                clearReports();
+                pc::dos::faults::configure(std::string(op) + "#" + std::to_string(n) + "=5");
+                int ok = way == back ? closeFile(id, 0) == 0 : saveTo(id, target.c_str(), way == append);
+                pc::dos::faults::configure("");
+                ++runs;
+                const bool exists = fs::exists(tmp / target);
+                const std::string now = exists ? slurp(target) : "";
+                if (ok) {
+                    EXPECT_TRUE(Same(now, after));
+                } else {
+                    EXPECT_FALSE(reports.empty()) << "a failure is said";
+                    EXPECT_TRUE(now == before || now == after) << "half of each";
+                    if (way == fresh) {
+                        EXPECT_TRUE(!exists || now == after);
+                    }
+                    EXPECT_TRUE(isFileOpen(id));
+                    EXPECT_TRUE(Same(forwardSpans(id), text)) << "the text stays in the editor";
+                }
+                for (const std::string& left : leftovers()) {
+                    EXPECT_TRUE(reported(TextFault::textKept, left) || reported(TextFault::deleteFailed, left))
+                        << left << " left unsaid" << dump();
+                    if (reported(TextFault::textKept, left)) {
+                        EXPECT_TRUE(Same(slurp(left), after)) << "a kept file holds the new text";
+                    } else {
+                        EXPECT_TRUE(Same(slurp(left), before)) << "an undeleted file is the old one";
+                    }
+                }
+                if (isFileOpen(id)) closeFile(id, 2);
+                if (ok) break;  // the n-th call was never made
+            }
+        }
+    }
+    EXPECT_GT(runs, 60);
+}
+
+TEST_F(Save, EveryShortWriteLeavesOldOrNew) {
+    const std::string old = lines(300, "\r\n");
+    for (int append : {0, 1}) {
+        bool done = false;
+        for (int room = 0; !done; room += 97) {
+            SCOPED_TRACE(testing::Message() << "append " << append << " diskfull=" << room);
+            for (auto& e : fs::directory_iterator(tmp))
+                if (e.path().filename() != "qntemp.add") fs::remove(e.path());
+            int16_t id;
+            const std::string text = changed("DOC.TXT", old, id);
+            put("T.TXT", "old target\r\n");
+            clearReports();
+            pc::dos::faults::configure("diskfull=" + std::to_string(room));
+            int ok = saveTo(id, "T.TXT", append);
+            pc::dos::faults::configure("");
+            const std::string now = slurp("T.TXT");
+            const std::string after = append ? "old target\r\n" + text : text;
+            if (ok) {
+                EXPECT_TRUE(Same(now, after));
+                done = true;
+            } else {
+                EXPECT_TRUE(reported(TextFault::writeShort));
+                EXPECT_EQ(saveError, 39);
+                EXPECT_EQ(now, "old target\r\n");
+                EXPECT_TRUE(leftovers().empty());
+            }
+            EXPECT_TRUE(Same(forwardSpans(id), text));
+            closeFile(id, 2);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace mvqn
