@@ -136,7 +136,22 @@ bool isTextTmp(const char* name) {
 
 bool isFileChoice(const char* options) { return std::strchr(options, 'Z') != nullptr; }
 
-void emptyNamedFile(const char* name) {
+// The caller's name is meant in the directory the editor started in: the
+// browser may have left another one current, where that name is a file of
+// someone else's.
+void emptyNamedFile(const char* given) {
+    char name[sizeof startDirectory + 2 + 128];
+    int n;
+    if (!given[0] || given[1] == ':')
+        n = std::snprintf(name, sizeof name, "%s", given);
+    else if (given[0] == '\\')
+        n = std::snprintf(name, sizeof name, "%.2s%s", startDirectory, given);
+    else {
+        const size_t d = std::strlen(startDirectory);
+        const char* sep = d && startDirectory[d - 1] == '\\' ? "" : "\\";
+        n = std::snprintf(name, sizeof name, "%s%s%s", startDirectory, sep, given);
+    }
+    if (n < 0 || n >= int(sizeof name)) return;
     const char* edited = fileNameOf(windowList);
     const char* canonical = canonicalName(name);
     if (edited && canonical && equalNames(edited, canonical)) return;
