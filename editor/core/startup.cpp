@@ -231,17 +231,24 @@ int editorMain(int argc, char** argv) {
 
     startupState = 1;
     bool editing = false;
-    if (isFileChoice(options)) {
-        if (newWindowCommand(4)) writeLastState(startDirectory, windowList);
-    } else if (!isTextTmp(fileName)) {
-        if (newWindowCommand(1)) {
-            emptyNamedFile(fileName);
-            editing = true;
+    // Ctrl-Break before the main loop gives up the start, as Escape in the
+    // browser does, rather than end the program with its work file left.
+    pc::dos::setCtrlBreakHandler(true);
+    try {
+        if (isFileChoice(options)) {
+            if (newWindowCommand(4)) writeLastState(startDirectory, windowList);
+        } else if (!isTextTmp(fileName)) {
+            if (newWindowCommand(1)) {
+                emptyNamedFile(fileName);
+                editing = true;
+            }
+        } else {
+            int top = menuLineCount > 0 ? 1 : 0;
+            int bottom = screenRows - 1 - (menuLineCount < 0 ? 1 : 0);
+            editing = createWindow(fileName, top, 0, bottom, screenCols - 1, 1, 1) != nullptr;
         }
-    } else {
-        int top = menuLineCount > 0 ? 1 : 0;
-        int bottom = screenRows - 1 - (menuLineCount < 0 ? 1 : 0);
-        editing = createWindow(fileName, top, 0, bottom, screenCols - 1, 1, 1) != nullptr;
+    } catch (const pc::dos::CtrlBreak&) {
+        editing = false;
     }
 
     if (editing) {

@@ -161,6 +161,18 @@ TEST_F(StartBrowse, EmptiesNamedFileWhereStarted) {
     }
 }
 
+TEST_F(StartBrowse, BreakInBrowserGivesUp) {
+    // Ctrl-Break while the start-up file is chosen ends as Escape does: no
+    // work file is left behind to warn the next start.
+    for (const char* options : {"", "Z"}) {
+        EXPECT_EQ(run({options, "OTHER.TXT"}, "key Down\nbreak\n"), 1) << options;
+        EXPECT_FALSE(get("qntemp.add")) << options;
+        EXPECT_FALSE(get("mvqn.las")) << options;
+        EXPECT_EQ(get("OTHER.TXT"), std::string("old contents\r\n")) << options;
+        EXPECT_EQ(currentPlace(), "C:\\WORK") << options;
+    }
+}
+
 TEST_F(StartBrowse, CancelledNoEditing) {
     const std::vector<std::vector<std::string>> args = {{"", "OTHER.TXT"}, {}, {"", ""}};
     for (const auto& a : args) {
