@@ -117,13 +117,18 @@ constexpr int kCatNoLineNumber = 14;
 constexpr int kCatNoAction = 15;
 constexpr int kCatNeverOpened = 26;
 constexpr int kCatCloseFailed = 27;
+constexpr int kCatCharCodePrompt = 41;
+constexpr int kCatCharCodeCancelled = 42;
 constexpr int kCatQuitWithChanges = 43;
 constexpr int kCatQuitCancelled = 44;
 constexpr int kCatBanner = 50;
+constexpr int kCatNothingToRepeat = 61;
+constexpr int kCatNothingToUndo = 62;
 constexpr int kCatMarkEnded = 63;
 constexpr int kCatInterrupted = 64;
 constexpr int kCatFileToEdit = 65;        // the browser's prompt for a new window
 constexpr int kCatYes = 66;
 constexpr int kCatNo = 67;
+constexpr int kCatTextKept = 68;
 
 }  // namespace mvqn

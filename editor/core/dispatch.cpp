@@ -3,6 +3,7 @@
 #include "editor/config/options.h"
 #include "editor/config/optionsmenu.h"
 #include "editor/core/commands.h"
+#include "editor/core/gesture.h"
 #include "editor/core/input.h"
 #include "editor/core/keytables.h"
 #include "editor/core/lowlevel.h"
@@ -16,6 +17,11 @@
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
 #include "editor/display/windows.h"
+#include "editor/editing/cutpaste.h"
+#include "editor/editing/edit.h"
+#include "editor/editing/reformat.h"
+#include "editor/editing/typing.h"
+#include "editor/editing/undo.h"
 #include "editor/menus/menu.h"
 #include "editor/menus/menuline.h"
 #include "editor/menus/popup.h"
@@ -36,7 +42,7 @@ int32_t clickPosIn(const Window* w) {
 }
 
 void escapeCommand(Window* w) {
-    if (pendingEndDuplicateExtract()) showMessage("", kMsgInfo);
+    if (endDuplicateExtract()) showMessage("", kMsgInfo);
     if (!w) return;
     const bool wasMark = markMode != 0;
     endMarkMode();
@@ -103,28 +109,32 @@ void dragTransfer(Window* w, int move) {
     int row = 0, col = 0;
     waitButtonRelease(row, col);
     const ScreenHit hit = screenToText(row, col);
-    if (hit.zone == zoneText && hit.window == w) pendingTransferText(w, hit.pos, move);
+    if (hit.zone == zoneText && hit.window == w && selWindow)
+        transferText(selWindow, selFirst, selLast, w, pastePosition(w->fileId, hit.pos), move);
 }
 
 // Commands 50 to 199 that are not menus. The command to go on with, or -1.
 void runCommand(int command, Window* w) {
     const bool sel = selWindow != nullptr;
     switch (command) {
-    case kCmdPaste: if (sel) pendingPasteCut(w); break;
+    case kCmdPaste: if (sel) pasteCut(); break;
     case kCmdBackToJump: if (w) gotoLine(w, w->prevTopLine, 1); break;
     case kCmdCopy:
         endMarkMode();
-        if (sel) pendingCopySelection(w);
+        if (sel) {
+            copySelection(selWindow, selFirst, selLast);
+            showCatalogueMessage(kCatCopied, kMsgPassing);
+        }
         break;
     case kCmdShowSelection: if (w) showSelection(w); break;
     case kCmdInsertOrOvertype:
         overType = overType == 1 ? 0 : 1;
         redrawWholeScreen();
         break;
-    case kCmdDeleteSelection: if (sel) pendingDeleteSelection(w); break;
+    case kCmdDeleteSelection: if (sel) deleteRange(selWindow->fileId, 1, 0); break;
     case kCmdExchangeWithCut:
         endMarkMode();
-        if (sel) pendingExchangeWithCut(w);
+        if (sel) exchangeWithCut();
         break;
     case kCmdOptions: optionsMenu(w); break;
     case kCmdSearchOnce: if (w) pendingSearch(w, 1); break;
@@ -140,7 +150,7 @@ void runCommand(int command, Window* w) {
     case kCmdStartOfFile: if (w && w->fileId >= 0) startOfFile(w); break;
     case kCmdNewWindow: newWindowCommand(0); break;
     case kCmdGotoWrittenLine: if (w) gotoWrittenLine(w); break;
-    case kCmdReformat: if (w) pendingReformatParagraph(w); break;
+    case kCmdReformat: if (w && sel) reformatParagraph(); break;
     case kCmdSecondToFront: if (w) switchWindow(w, 3); break;
     case kCmdMarkOn:
         if (w) {
@@ -181,10 +191,15 @@ int dispatchEditCommand(int command, int character, Window* w) {
     const bool sel = selWindow != nullptr;
     switch (command) {
     case kCmdNone: case kCmdCancelled: return 0;
-    case kCmdTypeChar: if (sel) pendingTypeChar(w, character); return 0;
-    case kCmdDuplicate: if (sel) pendingDuplicate(w); return 0;
-    case kCmdExtract: if (sel) pendingExtract(w); return 0;
-    case kCmdCut: if (sel) pendingCutSelection(w); return 0;
+    case kCmdTypeChar: if (sel) typeChar(character, 1); return 0;
+    case kCmdDuplicate: if (sel) duplicateCommand(); return 0;
+    case kCmdExtract: if (sel) extractCommand(); return 0;
+    case kCmdCut:
+        if (sel) {
+            deleteRange(selWindow->fileId, 1, 1);
+            endMarkMode();
+        }
+        return 0;
     case kCmdSaveQuit5: return quitCommand(kCmdSaveQuit5, 0) ? kExitDone : 0;
     case kCmdSaveQuit: return quitCommand(kCmdSaveQuit, 0) ? kExitDone : 0;
     case kCmdQuit: return quitCommand(kCmdQuit, 1) ? kExitQuitUnsaved : 0;
@@ -198,9 +213,9 @@ int dispatchEditCommand(int command, int character, Window* w) {
     case kCmdFind: if (w) pendingSearch(w, 0); return 0;
     case kCmdReplace: if (w) pendingReplace(w); return 0;
     case kCmdEscape: escapeCommand(w); return 0;
-    case kCmdInsertByCode: if (sel) pendingInsertCharByCode(w); return 0;
-    case kCmdRepeatInsertion: if (w) pendingRepeatInsertion(w); return 0;
-    case kCmdReverseChange: if (w) pendingUndoChange(w, 1); return 0;
+    case kCmdInsertByCode: if (sel) insertCharByCode(); return 0;
+    case kCmdRepeatInsertion: if (w && sel) repeatInsertion(); return 0;
+    case kCmdReverseChange: if (w) undoChange(1); return 0;
     case kCmdPlaceCaret:
         if (w && w->fileId >= 0)
             return setCaretAt(w, clickPosIn(w), popupRow, popupCol, clickEventIndex) > 0 ? kEditAsksClickMenu : 0;
@@ -212,9 +227,9 @@ int dispatchEditCommand(int command, int character, Window* w) {
         if (w && w->fileId >= 0)
             return extendWithMouse(w, clickPosIn(w), popupRow, popupCol, clickEventIndex) ? kEditAsksClickMenu : 0;
         return 0;
-    case kCmdUndo: if (w) pendingUndoChange(w, 0); return 0;
+    case kCmdUndo: if (w) undoChange(0); return 0;
     case kCmdGestureMenu1: case kCmdGestureMenu2:
-        if (w) pendingGestureMenu(w, command == kCmdGestureMenu1 ? 1 : 2);
+        if (w) gestureMenu(command, w, clickPos, popupRow, popupCol, clickEventIndex, dispatchCommand);
         return 0;
     default: showCatalogueMessage(kCatNoAction, kMsgPassing); return 0;
     }

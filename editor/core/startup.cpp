@@ -18,6 +18,8 @@
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
 #include "editor/display/windows.h"
+#include "editor/editing/cutpaste.h"
+#include "editor/editing/edit.h"
 #include "editor/menus/browser.h"
 #include "editor/menus/menu.h"
 #include "editor/menus/prompt.h"
@@ -62,8 +64,11 @@ void showTextError(const TextError& e) {
     switch (e.fault) {
     case TextFault::readFailed: showMessage("Error reading file (drive door may be open)", kMsgError); break;
     case TextFault::writeFailed: showCatalogueMessage(kCatWriteFailed, kMsgError); break;
-    case TextFault::heapLow:
-    case TextFault::heapExhausted: showCatalogueMessage(kCatMemoryLow, kMsgError); break;
+    case TextFault::heapLow: showCatalogueMessage(kCatMemoryLow, kMsgError); break;
+    case TextFault::heapExhausted:
+        showMessage("No memory left for the text's pieces: the editor stops", kMsgError);
+        showCatalogueMessage(kCatTextKept, kMsgError, {e.name ? e.name : ""});
+        break;
     case TextFault::noBuffers: {
         // The catalogue is read only after the cache exists, so this report
         // cannot count on it.
@@ -110,6 +115,8 @@ void initEditor() {
     initLayout();
     initSelection();
     initWindows();
+    initEditing();
+    initCutPaste();
     initLowlevel();
     initSpill();
     initPieces();

@@ -19,6 +19,7 @@ int16_t mousePresent = 0;
 uint8_t screenShadow[kMaxScreenRows * kScreenCols * 2];
 uint8_t cellMask[kMaxScreenRows * kScreenCols];
 uint8_t maskAfterWrite = 0;
+int32_t cellsRefreshed = 0;
 
 namespace {
 constexpr uint8_t kDefaultAttr[displayPartCount] = {0x07, 0x70, 0x70, 0x07, 0x0F,
@@ -38,6 +39,7 @@ const uint8_t frameCurrent[8] = {0xC9, 0xCD, 0xBB, 0xBA, 0xBA, 0xC8, 0xCD, 0xBC}
 const uint8_t frameOther[8] = {0xDE, 0xDB, 0xDD, 0xB3, 0xB3, 0xC0, 0xC4, 0xD9};
 
 void initScreen() {
+    cellsRefreshed = 0;
     screenCols = kScreenCols;
     screenRows = 25;
     screenSeg = 0xB800;
@@ -169,6 +171,7 @@ void refreshRows(int first, int last) {
     if (last > screenRows - 1) last = screenRows - 1;
     if (first > last) return;
     const int rows = last - first + 1;
+    cellsRefreshed += rows * kScreenCols;
     const uint16_t offset = uint16_t(first * kScreenCols * 2);
     const uint8_t* from = shadowCell(first, 0);
     const bool cga = screenSeg == 0xB800;

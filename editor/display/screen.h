@@ -78,6 +78,8 @@ void drawBox(const uint8_t* boxSet, int top, int left, int bottom, int right, ui
 // again front to back until a full-width window covers the row: what is
 // written on a row the frames share must not leave them broken.
 void redrawBottomFrames(int row, uint8_t attr);
+// Cells copied to the display by refreshRows (statistics for the benchmarks).
+extern int32_t cellsRefreshed;
 // Copies shadow rows first..last (clipped to the screen) to the display by
 // the method the videoMode option selects.
 void refreshRows(int first, int last);

@@ -11,6 +11,7 @@ namespace mvqn {
 ChangeEntry changeLog[kMaxUndo];
 int16_t logIndex;
 CutBuffer cutBuffer;
+int16_t undoDepth;
 
 namespace {
 int ringSize() {
@@ -31,6 +32,7 @@ void initChangeLog() {
     // Earlier lists went with the piece allocator's restart in initFileio.
     for (auto& e : changeLog) e = ChangeEntry{0, -1, 0, 0, nullptr};
     logIndex = 1;
+    undoDepth = 0;
     cutBuffer = CutBuffer{emptySpillPiece(0, 0), 0, -1, 0, 0};
 }
 
@@ -39,6 +41,31 @@ void logChange(int16_t kind, int16_t fileId, int32_t pos, int32_t count, Piece* 
     ChangeEntry& e = changeLog[logIndex];
     freePieceList(e.pieces);
     e = ChangeEntry{kind, fileId, pos, count, pieces};
+    if (undoDepth < ringSize()) ++undoDepth;
+}
+
+int16_t previousLogIndex(int16_t i) { return int16_t(i <= 0 ? ringSize() - 1 : i - 1); }
+
+void stepLogBack(int n) {
+    for (int i = 0; i < n; ++i) logIndex = previousLogIndex(logIndex);
+    undoDepth = int16_t(undoDepth > n ? undoDepth - n : 0);
+}
+
+void detachCutBufferFor(int16_t fileId) {
+    if (cutBuffer.detached) return;
+    if (fileId >= 0 && fileId < kFileCount && fileTable[fileId].handle != -1 &&
+        fileTable[fileId].handle == cutBuffer.handle)
+        return;
+    detachCutBuffer();
+}
+
+void fillCutBuffer(int16_t fileId, const Piece* list, int32_t count, int16_t selMode) {
+    freePieceList(cutBuffer.pieces);
+    cutBuffer.pieces = copyPieceList(list);
+    cutBuffer.count = count;
+    cutBuffer.detached = 0;
+    cutBuffer.handle = fileTable[fileId].handle;
+    cutBuffer.selMode = selMode;
 }
 
 void detachCutBuffer() {

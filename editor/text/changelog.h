@@ -29,6 +29,10 @@ struct CutBuffer {
 extern ChangeEntry changeLog[kMaxUndo];     // the undoSize setting's entries used
 extern int16_t logIndex;                    // newest entry
 extern CutBuffer cutBuffer;
+// How many entries, counted back from logIndex, undo may still take back:
+// one more with each logged change (at most the ring's size), fewer with
+// each step of undo. Beyond it lie entries undone already or overwritten.
+extern int16_t undoDepth;
 
 // Every entry empty, logIndex 1, the cut buffer one empty spill piece.
 void initChangeLog();
@@ -37,6 +41,16 @@ void logChange(int16_t kind, int16_t fileId, int32_t pos, int32_t count, Piece* 
 // Copies the source-0 bytes of the cut buffer into the spill file so it
 // survives the closing of its file.
 void detachCutBuffer();
+// Detaches the cut buffer unless its source-0 pieces are fileId's own bytes
+// (pasting into the file it was cut from reads them right, at no copy).
+void detachCutBufferFor(int16_t fileId);
+// The cut buffer becomes a copy of list (count characters, just removed
+// from fileId; attached to it), filled while the selection unit was selMode.
+void fillCutBuffer(int16_t fileId, const Piece* list, int32_t count, int16_t selMode);
+// The index before i in ring order.
+int16_t previousLogIndex(int16_t i);
+// Undo stepped back over n entries.
+void stepLogBack(int n);
 // A file is being closed: log entries that read from it become empty.
 void forgetFileChanges(int16_t fileId);
 

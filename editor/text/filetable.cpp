@@ -225,6 +225,8 @@ int32_t fileLength(int16_t fileId) { return isOpen(fileId) ? fileTable[fileId].l
 
 bool isFileOpen(int16_t fileId) { return fileId < kFileCount && isOpen(fileId); }
 
+int fileUseCount(int16_t fileId) { return isFileOpen(fileId) ? fileTable[fileId].useCount : 0; }
+
 const char* fileName(int16_t fileId) { return isFileOpen(fileId) ? fileTable[fileId].name : nullptr; }
 
 bool isFileReadOnly(int16_t fileId) { return isFileOpen(fileId) && fileTable[fileId].readOnly != 0; }

@@ -58,6 +58,7 @@ int16_t openFile(const char* name);
 int32_t fileLength(int16_t fileId);     // 0 when not open
 
 bool isFileOpen(int16_t fileId);        // an entry 0..21 in use
+int fileUseCount(int16_t fileId);       // windows on the entry; 0 when not open
 // The canonical name the file was opened under ("" for an unnamed text), or
 // null when not open.
 const char* fileName(int16_t fileId);

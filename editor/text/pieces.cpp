@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "editor/text/spill.h"
 #include "editor/text/texterror.h"
 #include "pc/dos.h"
 
@@ -28,8 +29,18 @@ int chunkInUse;         // chunk being carved
 int chunkFill;          // records taken from it
 int32_t recordsTaken;   // records taken from the heap since the start
 Piece* freeList;
+int32_t recordLimit = -1;   // tests: records the heap may still give, -1 any
+
+// No record to be had: the edit under way cannot finish, so the program ends
+// after the report, before the list is touched again. Every added character
+// is in the spill file, which is left on disk; the edited files are unchanged.
+[[noreturn]] void outOfRecords() {
+    reportTextError({TextFault::heapExhausted, spillName});
+    pc::dos::terminate(1);
+}
 
 Piece* takeFromHeap() {
+    if (recordLimit >= 0 && recordsTaken >= recordLimit) outOfRecords();
     if (chunkFill == kChunkPieces || chunkInUse >= chunkCount) {
         if (chunkFill == kChunkPieces) {
             ++chunkInUse;
@@ -37,10 +48,7 @@ Piece* takeFromHeap() {
         }
         if (chunkInUse >= chunkCount) {
             Piece* chunk = chunkCount < kMaxChunks ? new (std::nothrow) Piece[kChunkPieces] : nullptr;
-            if (!chunk) {
-                reportTextError({TextFault::heapExhausted});
-                pc::dos::terminate(1);
-            }
+            if (!chunk) outOfRecords();
             chunks[chunkCount++] = chunk;
         }
     }
@@ -50,7 +58,10 @@ Piece* takeFromHeap() {
 
 }  // namespace
 
+void limitPieceRecords(int32_t records) { recordLimit = records < 0 ? -1 : recordsTaken + records; }
+
 void initPieces() {
+    recordLimit = -1;
     freeList = nullptr;
     freePieceCount = 0;
     chunkInUse = 0;

@@ -27,6 +27,8 @@ extern int16_t lowMemCountdown;
 
 // Free list empty, heap measured, countdown at 6.
 void initPieces();
+// Tests: the heap gives at most this many more records (-1: no limit).
+void limitPieceRecords(int32_t records);
 
 Piece* newPiece();                      // null links, other fields the caller's
 void freePieceList(Piece* list);        // null accepted

@@ -13,7 +13,7 @@ enum class TextFault : uint8_t {
     readFailed,     // a block could not be read; the block reads as zeros
     writeFailed,    // a changed spill block could not be written back
     heapLow,        // the piece heap is nearly used up; the operation goes on
-    heapExhausted,  // no piece record at all; the program ends after the report
+    heapExhausted,  // name: the spill file kept; no piece record at all, the program ends after the report
     noBuffers,      // number: bytes the block buffers need; the program ends after the report
     badCall,        // detail: what a caller asked that cannot be (a negative position ...)
     nameTooLong,    // name: the name as given

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "editor/menus/prompt.h"
+#include "editor/text/edits.h"
 #include "editor/text/pieces.h"
+#include "editor/text/spill.h"
 #include "pc/dos/faults.h"
 #include "pc/input.h"
 
@@ -59,7 +61,7 @@ TEST_F(Asking, LoadsTheSelectedExistingFile) {
     EXPECT_EQ(pageText(2, 0, 6), "\xB3" "bravo ") << "the window shows the file from its start";
     EXPECT_NE(pageText(1).find("C:\\B.TXT"), std::string::npos) << pageText(1);
     EXPECT_EQ(selFirst, 0);
-    EXPECT_EQ(fileTable[before].handle, -1) << "the old file is released";
+    EXPECT_FALSE(isFileOpen(before)) << "the old file is released";
 }
 
 TEST_F(Asking, MissingFileOfferedForCreation) {
@@ -115,18 +117,17 @@ TEST_F(Asking, AFileThatCannotBeCreated) {
 TEST_F(Asking, AChangedTextKeepsItsWindow) {
     Window* w = selecting("B.TXT");
     const int16_t before = w->fileId;
-    // The text differs from its file, as after an edit: its release is refused.
-    fileTable[before].firstPiece->length -= 1;
-    fileTable[before].length -= 1;
+    // A changed text: its release is refused.
+    ASSERT_EQ(createSpillFile(), 0);
+    typeInto(before, fileLength(before), 'x');  // after the selected name
     ASSERT_TRUE(isModified(before));
     loadFileCommand(w);
     EXPECT_EQ(w->fileId, before);
     EXPECT_EQ(message(), "File load cancelled" + std::string(21, ' '));
-    EXPECT_EQ(fileTable[before].useCount, 1);
+    EXPECT_EQ(fileUseCount(before), 1);
     // A file created for the load is deleted again.
     Window* v = selecting("NEW.TXT");
-    fileTable[v->fileId].firstPiece->length -= 1;
-    fileTable[v->fileId].length -= 1;
+    typeInto(v->fileId, fileLength(v->fileId), 'x');
     answer("key y\n");
     loadFileCommand(v);
     EXPECT_FALSE(exists("NEW.TXT"));

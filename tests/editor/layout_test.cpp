@@ -7,6 +7,7 @@
 #include "editor/core/messages.h"
 #include "editor/text/blockcache.h"
 #include "editor/text/pieces.h"
+#include "editor/text/textsettings.h"
 
 namespace mvqn::test {
 namespace {
@@ -250,9 +251,10 @@ namespace {
 TEST_F(LayoutTest, BannerMarksReadOnlyFilesAndLowMemory) {
     writeFile("R.TXT", "x\n");
     pathNames = 0;
+    readOnly = 1;  // every file opened from now on is read-only
+    setTextSettings(textSettingsFromOptions());
     Window* w = createWindow("R.TXT", 0, 0, 6, 79, 0, 1);
     ASSERT_NE(w, nullptr);
-    fileTable[w->fileId].readOnly = 1;
     memAvail = 100;
     freePieceCount = 0;
     drawWindow(w);

@@ -19,6 +19,7 @@
 #include "editor/display/screen.h"
 #include "editor/display/windows.h"
 #include "editor/text/changelog.h"
+#include "editor/text/edits.h"
 #include "editor/text/filetable.h"
 #include "editor/text/pieces.h"
 #include "editor/text/spill.h"
@@ -211,8 +212,8 @@ protected:
         std::ifstream in(dir_ / "mvqn.las", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    // Makes the window's text differ from its file, as an edit would.
-    static void touch(Window* w) { fileTable[w->fileId].firstPiece->length -= 1; fileTable[w->fileId].length -= 1; }
+    // Changes the window's text.
+    static void touch(Window* w) { typeInto(w->fileId, 0, 'x'); }
 
     fs::path dir_;
     pc::HeadlessHost host_{""};

@@ -44,7 +44,7 @@ TEST_F(WindowsTest, ElevenWindowsFitAndATwelfthDoesNot) {
     for (int i = 0; i < kMaxWindows; ++i) ASSERT_NE(createWindow("A.TXT", 1, 0, 24, 79, 0, 4), nullptr) << i;
     EXPECT_EQ(windowCount(), kMaxWindows);
     EXPECT_EQ(createWindow("A.TXT", 1, 0, 24, 79, 0, 4), nullptr);
-    EXPECT_EQ(fileTable[windowTable[0].fileId].useCount, kMaxWindows);
+    EXPECT_EQ(fileUseCount(windowTable[0].fileId), kMaxWindows);
 }
 
 TEST_F(WindowsTest, ListOrderAtFrontOrBackAndTheFirstWindowGetsTheCaret) {
@@ -229,7 +229,7 @@ TEST_F(WindowsTest, LoadFileNamedByTheSelection) {
             EXPECT_NE(w->fileId, before) << k.text;
             EXPECT_EQ(pageText(2, 1, 5), "bravo");
             EXPECT_EQ(selFirst, 0);
-            EXPECT_EQ(fileTable[before].handle, -1) << "the old file is released";
+            EXPECT_FALSE(isFileOpen(before)) << "the old file is released";
         } else {
             EXPECT_EQ(w->fileId, before) << k.text;
             EXPECT_NE(shadowText(messageLineRow()).find("File load cancelled"), std::string::npos) << k.text;

@@ -16,11 +16,11 @@ namespace {
 const char* const kTops[] = {"pc", "editor", "installer", "tools"};
 
 // The upper floor of the editor: start-up, main loop and commands, display,
-// menus, configuration. They use each other (their modules must still form
+// the editing commands, menus, configuration. They use each other (their modules must still form
 // no loop), the text store, the services and pc/.
 std::set<std::string> upperFloor() {
-    return {"editor/core",  "editor/display",  "editor/menus", "editor/config",
-            "editor/text", "editor/services", "pc"};
+    return {"editor/core",  "editor/display", "editor/editing", "editor/menus",
+            "editor/config", "editor/text",   "editor/services", "pc"};
 }
 
 struct Include {
@@ -122,6 +122,7 @@ const std::vector<Rule>& rules() {
         {"editor/text", {"editor/services", "pc"}},
         {"editor/config", upperFloor()},
         {"editor/display", upperFloor()},
+        {"editor/editing", upperFloor()},
         {"editor/menus", upperFloor()},
         {"editor/core", upperFloor()},
         {"editor", {"editor/core", "pc"}},

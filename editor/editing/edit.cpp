@@ -1,0 +1,182 @@
+#include "editor/editing/edit.h"
+
+#include "editor/display/cells.h"
+#include "editor/display/layout.h"
+#include "editor/display/motion.h"
+#include "editor/display/screen.h"
+#include "editor/display/selection.h"
+#include "editor/display/window.h"
+#include "editor/display/windows.h"
+#include "editor/text/changelog.h"
+#include "editor/text/edits.h"
+#include "editor/text/filetable.h"
+#include "editor/text/lines.h"
+#include "editor/text/pieces.h"
+
+namespace mvqn {
+
+int16_t oneLineRepaintAllowed = 1;
+int32_t singleRowRepaints = 0;
+int32_t deletedLineFeeds = -1;
+
+namespace {
+
+int32_t lineStartOf(int16_t fileId, int32_t pos) {
+    int16_t n = -1;
+    return prevLine(fileId, pos, n);
+}
+
+void invalidateRowCache(Window* w, int32_t pos) {
+    if (w && w->rowCachePos > pos) w->rowCacheTag = -1;
+}
+
+// The row of pos in w laid out again and refreshed.
+void repaintRowOf(Window* w, int32_t pos) {
+    const ScreenCell cell = textToScreen(w, pos);
+    openRegion(cell.row, w->left + 1, cell.row, w->right - 1, regionClip, w->attrText);
+    maskFrontWindows(w);
+    layoutLine(w, cell.lineStart, cell.row, w->left + 1, w->right - 1);
+    refreshRows(cell.row, cell.row);
+    ++singleRowRepaints;
+}
+
+}  // namespace
+
+void initEditing() {
+    oneLineRepaintAllowed = 1;
+    singleRowRepaints = 0;
+}
+
+void adjustWindows(int16_t fileId, int32_t pos, int32_t delta) {
+    Window* lastShowing = nullptr;
+    for (Window* w = windowList; w; w = w->next)
+        if (w->fileId == fileId) lastShowing = w;
+    for (Window* w = windowList; w; w = w->next) {
+        if (w->fileId == fileId && w->endPos > pos) {
+            w->endPos += delta;
+            if (w->topPos > pos) {
+                int32_t top = w->topPos + delta;
+                if (delta > 0) {
+                    w->topLine += countLineFeedsBetween(fileId, pos, pos + delta);
+                } else if (top > pos && deletedLineFeeds >= 0) {
+                    w->topLine -= deletedLineFeeds;
+                } else {
+                    // A deletion that ends just before the top takes the line
+                    // feed that made it a line start.
+                    if (top <= pos) top = lineStartOf(fileId, pos);
+                    w->topLine = countLineFeedsBetween(fileId, 0, top) + 1;
+                }
+                w->topPos = top;
+                w->rowCacheTag = -1;
+            }
+        }
+        if (w == lastShowing) break;
+    }
+}
+
+void refreshAfterEdit(int16_t fileId, int32_t pos, int32_t delta, int oneLine) {
+    Window* back = nullptr;
+    for (Window* w = windowList; w; w = w->next)
+        if (w->fileId == fileId) back = w;
+    adjustWindows(fileId, pos, delta);
+    if (!back) return;
+    if (oneLine && back == windowList && pos < back->endPos && oneLineRepaintAllowed && selWindow == back) {
+        repaintRowOf(back, selFirst);
+        return;
+    }
+    openRegion(0, 0, screenRows - 1, screenCols - 1, regionClip, 0x07);
+    int low = -1, high = -1;
+    for (Window* w = windowList; w; w = w->next) {
+        if (w->fileId == fileId) {
+            drawWindowBody(w);
+            if (low < 0 || w->top < low) low = w->top;
+            if (w->bottom > high) high = w->bottom;
+        } else {
+            // Windows behind must not draw over this one.
+            for (int r = w->top; r <= w->bottom; ++r)
+                for (int c = w->left; c <= w->right; ++c) cellMask[r * kScreenCols + c] = 0;
+        }
+        if (w == back) break;
+    }
+    if (low >= 0) refreshRows(low, high);
+}
+
+int deleteRange(int16_t fileId, int redraw, int mode) {
+    const int wasModified = isModified(fileId);
+    int32_t first = selFirst, last = selLast;
+    const int32_t len = fileLength(fileId);
+    if (first < 0) first = 0;
+    if (last >= len) {
+        if (first >= len) return 0;
+        last = len - 1;
+        setSelectionRange(selFirst, last);
+    }
+    if (last < first) return 0;
+    const int32_t count = last - first + 1;
+    int flag = count >= 20 ? 1 : 0;
+    for (int32_t p = first; !flag && p <= last; ++p)
+        if (getChar(fileId, p) == '\n') flag = 1;
+    // Windows whose top lies after the deletion move up by its lines.
+    deletedLineFeeds = -1;
+    for (Window* w = windowList; w; w = w->next)
+        if (w->fileId == fileId && w->topPos > last) {
+            deletedLineFeeds = countLineFeedsBetween(fileId, first, last + 1);
+            break;
+        }
+    Piece* removed = unlinkRange(fileId, first, last);
+    if (mode != 2) logChange(2, fileId, first, count, removed);
+    if (mode == 1)
+        fillCutBuffer(fileId, removed, count, selUnit);
+    else if (mode == 2)
+        freePieceList(removed);
+    invalidateRowCache(selWindow, first);
+    int32_t a = first, b = crLfAt(fileId, first) ? first + 1 : first;
+    if (selWindow) unitAround(selWindow, first, a, b);
+    setSelectionRange(a, b);
+    bool outside = false, scrolled = false;
+    if (selWindow) {
+        outside = first < selWindow->topPos || first > selWindow->endPos;
+        scrolled = showCaretColumn() != 0;
+    }
+    if (redraw) {
+        // A new column scroll moves every row, not just the caret's.
+        refreshAfterEdit(fileId, first, -count, scrolled ? 0 : 1 - flag);
+        if (outside) showSelection(selWindow);
+        if (selWindow && selWindow->fileId == fileId) refreshChangeMark(selWindow, wasModified);
+    } else {
+        adjustWindows(fileId, first, -count);
+    }
+    deletedLineFeeds = -1;
+    return flag;
+}
+
+void insertPieces(const Piece* list, Window* w, int32_t pos, int32_t count, int redraw) {
+    if (!w || w->fileId < 0) return;
+    const int16_t fileId = w->fileId;
+    const int wasModified = isModified(fileId);
+    if (pos > fileLength(fileId)) pos = fileLength(fileId);
+    if (pos < 0) pos = 0;
+    linkCopies(fileId, list, pos, count);
+    invalidateRowCache(w, pos);
+    if (w != selWindow) clearHighlight();
+    setSelection(w, pos + count, crLfAt(fileId, pos + count) ? pos + count + 1 : pos + count);
+    setSelUnit(0);
+    if (redraw) {
+        refreshAfterEdit(fileId, pos, count, 0);
+        refreshChangeMark(w, wasModified);
+    }
+}
+
+void refreshChangeMark(Window* w, int wasModified) {
+    if (!w || w->fileId < 0 || isModified(w->fileId) == wasModified) return;
+    openRegion(w->top, w->left + 1, w->top, w->right - 1, regionClip, w->attrBanner);
+    maskFrontWindows(w);
+    drawBanner(w);
+    refreshRows(w->top, w->top);
+}
+
+void repaintCaretRow() {
+    if (selWindow && selWindow->fileId >= 0) repaintRowOf(selWindow, selFirst);
+}
+
+}  // namespace mvqn

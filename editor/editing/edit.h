@@ -1,0 +1,45 @@
+// The edits as the user sees them: deleting the selection and inserting a
+// piece list at a position, with the window bookkeeping and the repaint that
+// every edit performs. Built on the piece surgery of editor/text/edits.h.
+#pragma once
+
+#include <cstdint>
+
+namespace mvqn {
+
+struct Piece;
+struct Window;
+
+// refreshAfterEdit may repaint a single row; cleared while undo deletes.
+extern int16_t oneLineRepaintAllowed;
+
+void initEditing();
+
+// Deletes selFirst..selLast (clamped to the text) from the file. mode 0
+// logs the removal, 1 also puts a copy into the cut buffer, 2 frees it.
+// redraw 1 refreshes the windows, else only adjusts them. 1 when the text
+// held a line feed or was 20 characters or more, else 0.
+int deleteRange(int16_t fileId, int redraw, int mode);
+// Inserts copies of list (count characters) into window's file before pos;
+// the caret goes after them and window becomes selWindow. Not logged.
+void insertPieces(const Piece* list, Window* window, int32_t pos, int32_t count, int redraw);
+// Keeps the windows on fileId right after delta characters were inserted
+// (positive) or deleted (negative) at pos.
+void adjustWindows(int16_t fileId, int32_t pos, int32_t delta);
+// adjustWindows and the repaint of the windows that show the file; with
+// oneLine just the caret's row when only one window shows the file.
+void refreshAfterEdit(int16_t fileId, int32_t pos, int32_t delta, int oneLine);
+
+// Repaints window's banner when the file's change mark no longer matches
+// wasModified (a one-row repaint leaves the banner alone otherwise).
+void refreshChangeMark(Window* window, int wasModified);
+// The caret's row of selWindow laid out again and refreshed, through the
+// mask of the windows in front.
+void repaintCaretRow();
+// Line feeds in the text a deletion just removed, for the windows whose top
+// lay after it; -1 unknown (their line numbers are then counted afresh).
+extern int32_t deletedLineFeeds;
+// Statistics for the benchmark: rows laid out by single-row repaints.
+extern int32_t singleRowRepaints;
+
+}  // namespace mvqn

@@ -1,0 +1,96 @@
+#include "editor/editing/reformat.h"
+
+#include "editor/config/options.h"
+#include "editor/display/screen.h"
+#include "editor/display/selection.h"
+#include "editor/display/window.h"
+#include "editor/display/windows.h"
+#include "editor/editing/edit.h"
+#include "editor/editing/typing.h"
+#include "editor/text/filetable.h"
+#include "editor/text/lines.h"
+
+namespace mvqn {
+
+namespace {
+
+// Deletes first..last without a redraw; the cursor stays at first.
+void removeAt(int16_t f, int32_t first, int32_t last) {
+    setSelectionRange(first, last);
+    deleteRange(f, 0, 0);
+    setSelectionRange(first, first);
+}
+
+void insertAt(int32_t pos, uint8_t c) {
+    setSelectionRange(pos, pos);
+    insertChar(c);
+    setSelectionRange(selFirst, selFirst);
+}
+
+}  // namespace
+
+void reformatParagraph() {
+    Window* w = selWindow;
+    if (!w || w->fileId < 0) return;
+    const int16_t f = w->fileId;
+    setSelUnit(0);
+    int16_t n = -1;
+    const int32_t start = prevLine(f, selFirst, n);
+    n = 1;
+    int32_t end = nextLine(f, selLast < selFirst ? selFirst : selLast, n);
+    int32_t cur = start;
+    int col = 0;
+    int prev = -1;
+    const int tab = tabWidth > 0 ? tabWidth : 8;
+    while (cur < end) {
+        int c = getChar(f, cur);
+        if (c == '\r' && cur + 1 < fileLength(f) && getChar(f, cur + 1) == '\n') {
+            removeAt(f, cur, cur + 1);
+            if (prev == ' ' || prev == '\n') {
+                // Nothing takes the break's place: look at what follows it.
+                end -= 2;
+                continue;
+            }
+            insertAt(cur, ' ');
+            end -= 1;
+            c = ' ';
+        }
+        if (col < rightMargin) {
+            col = c == '\t' ? (col / tab + 1) * tab : col + 1;
+            ++cur;
+            prev = c;
+            continue;
+        }
+        int32_t p = cur;
+        while (p >= start) {
+            const uint8_t b = getChar(f, p);
+            if (b == ' ' || b == '\t' || b == '\n') break;
+            --p;
+        }
+        if (p >= start && getChar(f, p) != '\n') {
+            removeAt(f, p, p);
+            insertAt(p, '\r');
+            insertAt(p + 1, '\n');
+            cur = p + 2;
+            end += 1;
+        }
+        prev = '\n';
+        col = 0;
+    }
+    int32_t trail = cur;
+    while (trail > start && (getChar(f, trail - 1) == ' ' || getChar(f, trail - 1) == '\t')) --trail;
+    if (trail < cur) {
+        removeAt(f, trail, cur - 1);
+        end -= cur - trail;
+        cur = trail;
+    }
+    if (prev != '\n') {
+        insertAt(cur, '\r');
+        insertAt(cur + 1, '\n');
+        end += 2;
+    }
+    setSelectionRange(start, end - 1);
+    redrawRegion(w->top, w->left, w->bottom, w->right);
+}
+
+}  // namespace mvqn

@@ -1,0 +1,139 @@
+#include "editor/editing/undo.h"
+
+#include "editor/core/commands.h"
+#include "editor/core/messages.h"
+#include "editor/display/layout.h"
+#include "editor/display/motion.h"
+#include "editor/display/selection.h"
+#include "editor/display/window.h"
+#include "editor/display/windows.h"
+#include "editor/editing/edit.h"
+#include "editor/text/changelog.h"
+#include "editor/text/edits.h"
+#include "editor/text/filetable.h"
+#include "editor/text/pieces.h"
+#include "editor/text/textsettings.h"
+
+namespace mvqn {
+
+namespace {
+
+int16_t before(int16_t i) { return previousLogIndex(i); }
+void stepBack(int n) { stepLogBack(n); }
+
+// The first window of the list that shows fileId, made selWindow; null when none does.
+Window* windowShowing(int16_t fileId) {
+    if (selWindow && selWindow->fileId == fileId) return selWindow;
+    for (Window* w = windowList; w; w = w->next)
+        if (w->fileId == fileId) {
+            clearHighlight();
+            setSelection(w, selFirst, selLast);
+            return w;
+        }
+    return nullptr;
+}
+
+void selectRange(int32_t pos, int32_t count) { setSelectionRange(pos, pos + count - 1); }
+
+// A list fit for insertion into fileId: its own when it reads only from the
+// spill file or from fileId itself, else a spill copy (to be freed by the caller).
+Piece* insertableList(const ChangeEntry& e, int16_t into, bool& owned) {
+    owned = false;
+    if (onlySpill(e.pieces) || e.fileId == into) return e.pieces;
+    owned = true;
+    return spillCopyOfList(e.pieces, e.count, e.fileId);
+}
+
+// Takes entry x's inserted text out of its file again.
+void removeInsertion(const ChangeEntry& x, int asNewChange) {
+    if (!windowShowing(x.fileId)) return;
+    selectRange(x.pos, x.count);
+    showChange();
+    deleteRange(x.fileId, 1, asNewChange ? 0 : 2);
+}
+
+}  // namespace
+
+void showChange() {
+    Window* w = selWindow;
+    if (!w) return;
+    if (w == windowList && w->topPos <= selFirst && selLast <= w->endPos) return;
+    showSelection(w);
+}
+
+void undoChange(int asNewChange) {
+    ChangeEntry& e = changeLog[logIndex];
+    // Undo stops before entries it took back already (or that were overwritten).
+    if (e.kind == 0 || (!asNewChange && undoDepth < 1)) {
+        showCatalogueMessage(kCatNothingToUndo, kMsgInput);
+        return;
+    }
+    Window* w = windowShowing(e.fileId);
+    if (!w) return;
+    const ChangeEntry& d = changeLog[before(logIndex)];
+    const bool dUsable = asNewChange || undoDepth >= 2;
+    if (e.kind == 1) {
+        const bool paired = dUsable && d.kind == 2 && d.pos == e.pos && d.fileId == e.fileId;
+        const ChangeEntry restore = d;
+        selectRange(e.pos, e.count);
+        showChange();
+        oneLineRepaintAllowed = 0;
+        deleteRange(e.fileId, paired ? 0 : 1, asNewChange ? 0 : 2);
+        oneLineRepaintAllowed = 1;
+        if (!asNewChange) stepBack(paired ? 2 : 1);
+        if (paired) {
+            if (asNewChange)
+                logChange(1, restore.fileId, selFirst, restore.count, copyPieceList(restore.pieces));
+            insertPieces(restore.pieces, w, selFirst, restore.count, 1);
+        }
+        return;
+    }
+    if (e.kind == 2) {
+        const ChangeEntry entry = e;
+        const ChangeEntry prev = d;
+        if (asNewChange) logChange(4, entry.fileId, entry.pos, entry.count, copyPieceList(entry.pieces));
+        ChangeEntry& added = changeLog[logIndex];
+        showChange();
+        insertPieces(entry.pieces, w, entry.pos, entry.count, 1);
+        if (!asNewChange) stepBack(1);
+        if (prev.kind == 3 && (asNewChange || dUsable)) {
+            if (asNewChange) added.kind = 3;
+            removeInsertion(prev, asNewChange);
+            if (!asNewChange) stepBack(1);
+        }
+        return;
+    }
+    if (e.kind == 4) {
+        const ChangeEntry entry = e;
+        removeInsertion(entry, asNewChange);
+        if (!asNewChange) stepBack(1);
+    }
+}
+
+void repeatInsertion() {
+    Window* w = selWindow;
+    if (!w || w->fileId < 0) return;
+    int16_t i = logIndex;
+    int guard = textSettings().undoSize;
+    while (changeLog[i].kind == 2 && guard-- > 0) i = before(i);
+    const ChangeEntry& e = changeLog[i];
+    if (guard <= 0 || e.kind == 0) {
+        showCatalogueMessage(kCatNothingToRepeat, kMsgInput);
+        return;
+    }
+    const ChangeEntry& d = changeLog[before(i)];
+    const int16_t kind = e.kind == 1 ? 1 : 4;
+    const int16_t f = w->fileId;
+    bool owned = false;
+    Piece* list = insertableList(e, f, owned);
+    // Our own copy: the deletion below may overwrite the entry in the ring.
+    if (!owned) list = copyPieceList(list);
+    const int32_t count = e.count;
+    const bool replaces = d.kind == 2 && d.pos == e.pos && d.fileId == e.fileId;
+    if (replaces) deleteRange(f, 0, 0);
+    logChange(kind, f, selFirst, count, copyPieceList(list));
+    insertPieces(list, w, selFirst, count, 1);
+    freePieceList(list);
+}
+
+}  // namespace mvqn

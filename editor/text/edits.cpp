@@ -1,0 +1,258 @@
+#include "editor/text/edits.h"
+
+#include <cstring>
+
+#include "editor/text/blockcache.h"
+#include "editor/text/changelog.h"
+#include "editor/text/filetable.h"
+#include "editor/text/pieces.h"
+#include "editor/text/spill.h"
+
+namespace mvqn {
+
+namespace {
+
+Piece* spillPiece(int32_t at, int32_t length) {
+    Piece* p = newPiece();
+    p->source = 1;
+    p->srcPos = at;
+    p->length = length;
+    return p;
+}
+
+// Cuts p at offset k (0 < k <= length): the rest follows as a new piece,
+// empty when k is the length.
+Piece* splitPiece(Piece* p, int32_t k) {
+    Piece* n = newPiece();
+    n->source = p->source;
+    n->srcPos = p->srcPos + k;
+    n->length = p->length - k;
+    n->prev = p;
+    n->next = p->next;
+    if (p->next) p->next->prev = n;
+    p->next = n;
+    p->length = k;
+    return n;
+}
+
+void cachePiece(FileDesc& f, Piece* p, int32_t start) {
+    f.cachedPiece = p;
+    f.pieceStart = start;
+    f.pieceEnd = start + p->length - 1;
+    f.spanEnd = -1;
+}
+
+// The newest log entry, when it is the typing run in fileId ending at pos
+// whose single piece is the newest spill piece.
+ChangeEntry* typingRunAt(int16_t fileId, int32_t pos) {
+    ChangeEntry& e = changeLog[logIndex];
+    if (e.kind != 1 || e.fileId != fileId || e.pos + e.count != pos) return nullptr;
+    const Piece* p = e.pieces;
+    if (!p || p->next || p->source != 1 || p->srcPos + p->length != spillLength || p->length != e.count)
+        return nullptr;
+    return &e;
+}
+
+// Copies count characters read by getChar from fileId to the spill file's end.
+void appendToSpill(int16_t fileId, int32_t first, int32_t count) {
+    uint8_t run[kBlockSize];
+    int32_t done = 0;
+    while (done < count) {
+        uint8_t *a, *b;
+        int32_t n = 1;
+        if (getSpan(fileId, first + done, a, b, 0) == 0) {
+            n = int32_t(b - a) + 1;
+            if (n > count - done) n = count - done;
+            if (n > kBlockSize) n = kBlockSize;
+            // The span's block may be the one the spill write replaces.
+            std::memcpy(run, a, size_t(n));
+        } else {
+            run[0] = 0;
+        }
+        for (int32_t i = 0; i < n; ++i) putSpillChar(spillLength++, run[i]);
+        done += n;
+    }
+}
+
+}  // namespace
+
+Piece* unlinkRange(int16_t fileId, int32_t first, int32_t last) {
+    FileDesc& f = fileTable[fileId];
+    int32_t b;
+    Piece* p = findPiece(first, f, b);
+    if (first > b) {
+        p = splitPiece(p, first - b);
+        b = first;
+    }
+    Piece* l = p;
+    int32_t end = b + l->length;
+    while (end <= last && l->next) {
+        l = l->next;
+        b = end;
+        end = b + l->length;
+    }
+    if (end - 1 > last) splitPiece(l, last - b + 1);
+    Piece* before = p->prev;
+    Piece* after = l->next;
+    if (before) {
+        const int32_t beforeStart = first - before->length;
+        before->next = after;
+        if (after) after->prev = before;
+        if (after && after->source == before->source && before->srcPos + before->length == after->srcPos) {
+            before->length += after->length;
+            before->next = after->next;
+            if (after->next) after->next->prev = before;
+            after->next = after->prev = nullptr;
+            freePieceList(after);
+        }
+        cachePiece(f, before, beforeStart);
+    } else {
+        f.firstPiece = after;
+        if (after)
+            after->prev = nullptr;
+        else
+            f.firstPiece = spillPiece(spillLength, 0);
+        cachePiece(f, f.firstPiece, 0);
+    }
+    p->prev = nullptr;
+    l->next = nullptr;
+    f.length -= last - first + 1;
+    return p;
+}
+
+void linkCopies(int16_t fileId, const Piece* list, int32_t pos, int32_t count) {
+    if (list) {
+        const Piece* tail = list;
+        while (tail->next) tail = tail->next;
+        if (tail->source == 1 && tail->srcPos + tail->length == spillLength) ++spillLength;
+    }
+    FileDesc& f = fileTable[fileId];
+    int32_t b;
+    Piece* p = findPiece(pos, f, b);
+    Piece* before;
+    Piece* after;
+    if (pos > f.length) {
+        before = p;
+        after = nullptr;
+    } else if (pos == b) {
+        after = p;
+        before = p->prev;
+    } else {
+        before = p;
+        after = splitPiece(p, pos - b);
+    }
+    Piece* last = before;
+    for (const Piece* s = list; s; s = s->next) {
+        Piece* n = newPiece();
+        n->source = s->source;
+        n->srcPos = s->srcPos;
+        n->length = s->length;
+        n->prev = last;
+        if (last)
+            last->next = n;
+        else
+            f.firstPiece = n;
+        last = n;
+    }
+    if (last) last->next = after;
+    else f.firstPiece = after;
+    if (after) after->prev = last;
+    f.length += count;
+    if (after)
+        cachePiece(f, after, pos + count);
+    else
+        cachePiece(f, f.firstPiece, 0);
+}
+
+void typeInto(int16_t fileId, int32_t pos, uint8_t c) {
+    FileDesc& f = fileTable[fileId];
+    int32_t b;
+    Piece* p = findPiece(pos, f, b);
+    if (pos > b) {
+        Piece* rest = splitPiece(p, pos - b);
+        Piece* n = spillPiece(spillLength, 1);
+        n->prev = p;
+        n->next = rest;
+        p->next = n;
+        rest->prev = n;
+        cachePiece(f, rest, pos + 1);
+    } else {
+        Piece* before = p->prev;
+        if (before && before->source == 1 && before->srcPos + before->length == spillLength) {
+            ++before->length;
+            cachePiece(f, p, b + 1);
+        } else {
+            Piece* n = spillPiece(spillLength, 1);
+            n->prev = before;
+            n->next = p;
+            p->prev = n;
+            if (before)
+                before->next = n;
+            else
+                f.firstPiece = n;
+            cachePiece(f, n, pos);
+        }
+    }
+    if (ChangeEntry* e = typingRunAt(fileId, pos)) {
+        ++e->count;
+        ++e->pieces->length;
+    } else {
+        logChange(1, fileId, pos, 1, spillPiece(spillLength, 1));
+    }
+    ++f.length;
+    putSpillChar(spillLength++, c);
+    f.spanEnd = -1;
+}
+
+int takeBack(int16_t fileId, int32_t pos) {
+    FileDesc& f = fileTable[fileId];
+    if (pos <= 0 || pos > f.length) return 0;
+    int32_t b;
+    Piece* p = findPiece(pos, f, b);
+    if (b != pos) return 0;
+    ChangeEntry* e = typingRunAt(fileId, pos);
+    Piece* before = p->prev;
+    if (!e || e->count < 1 || !before || before->source != 1 ||
+        before->srcPos + before->length != spillLength || before->length < 1)
+        return 0;
+    --e->count;
+    --e->pieces->length;
+    --before->length;
+    cachePiece(f, p, pos - 1);
+    --f.length;
+    --spillLength;
+    return 1;
+}
+
+Piece* spillCopy(int16_t fileId, int32_t first, int32_t count) {
+    Piece* p = spillPiece(spillLength, count);
+    appendToSpill(fileId, first, count);
+    return p;
+}
+
+Piece* spillCopyOfList(const Piece* list, int32_t count, int16_t fileId) {
+    const int16_t handle = fileId >= 0 && fileId < kFileCount ? fileTable[fileId].handle : -1;
+    FileDesc& s = fileTable[kScratchFile];
+    s.handle = handle >= 0 ? handle : spillHandle;
+    s.length = count;
+    s.firstPiece = const_cast<Piece*>(list);
+    s.cachedPiece = s.firstPiece;
+    s.pieceStart = 0;
+    s.pieceEnd = list ? list->length - 1 : -1;
+    s.spanStart = 0;
+    s.spanEnd = -1;
+    s.spanAddr = nullptr;
+    Piece* p = spillCopy(kScratchFile, 0, count);
+    s.handle = -1;
+    s.firstPiece = s.cachedPiece = nullptr;
+    s.spanEnd = -1;
+    return p;
+}
+
+bool onlySpill(const Piece* list) {
+    for (const Piece* p = list; p; p = p->next)
+        if (p->source == 0 && p->length > 0) return false;
+    return true;
+}
+
+}  // namespace mvqn
