@@ -18,7 +18,7 @@ namespace pc {
 
 namespace {
 
-Profile current = [] {
+Profile gCurrent = [] {
     Profile p;
     char cwd[PATH_MAX];
     p.drives.push_back(DriveMap{'C', getcwd(cwd, sizeof cwd) ? cwd : "/"});
@@ -122,8 +122,8 @@ std::string dosPathFromHost(const std::vector<DriveMap>& drives) {
 
 }  // namespace
 
-const Profile& profile() { return current; }
-void setProfile(const Profile& p) { current = p; }
+const Profile& profile() { return gCurrent; }
+void setProfile(const Profile& p) { gCurrent = p; }
 
 void loadProfile() {
     Profile p;
@@ -221,7 +221,7 @@ void loadProfile() {
         if (!number(v, 10, 1, 600, n)) bad("PC_MEMORY", v, "must be the free memory in KiB, 1 to 600");
         p.memoryKiB = n;
     }
-    current = p;
+    gCurrent = p;
 }
 
 }  // namespace pc

@@ -9,8 +9,8 @@
 #include "editor/core/lowlevel.h"
 #include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
-#include "editor/core/pending.h"
 #include "editor/core/quit.h"
+#include "editor/core/searchcmd.h"
 #include "editor/display/layout.h"
 #include "editor/display/motion.h"
 #include "editor/display/mousesel.h"
@@ -113,8 +113,9 @@ void dragTransfer(Window* w, int move) {
         transferText(selWindow, selFirst, selLast, w, pastePosition(w->fileId, hit.pos), move);
 }
 
-// Commands 50 to 199 that are not menus. The command to go on with, or -1.
-void runCommand(int command, Window* w) {
+// Commands 50 to 199 that are not menus; menu is the menu that chose the
+// command, 0 when none did.
+void runCommand(int command, Window* w, int menu) {
     const bool sel = selWindow != nullptr;
     switch (command) {
     case kCmdPaste: if (sel) pasteCut(); break;
@@ -137,7 +138,9 @@ void runCommand(int command, Window* w) {
         if (sel) exchangeWithCut();
         break;
     case kCmdOptions: optionsMenu(w); break;
-    case kCmdSearchOnce: if (w) pendingSearch(w, 1); break;
+    // From the File menu forward; from any other menu, a key or a mouse
+    // table backward (its gesture is the drag upward).
+    case kCmdSearchOnce: if (w) searchWithMode(w, menu == 1 ? 0 : 1); break;
     case kCmdDragCopy: case kCmdDragMove: if (w) dragTransfer(w, command == kCmdDragMove); break;
     case kCmdLoadFile:
         if (w) loadFileCommand(w);
@@ -210,8 +213,8 @@ int dispatchEditCommand(int command, int character, Window* w) {
     case kCmdRedraw: redrawWholeScreen(); return 0;
     case kCmdSwitchWindow: if (w) switchWindow(w, 0); return 0;
     case kCmdGotoNoLine: if (w) gotoLine(w, -1, 1); return 0;
-    case kCmdFind: if (w) pendingSearch(w, 0); return 0;
-    case kCmdReplace: if (w) pendingReplace(w); return 0;
+    case kCmdFind: if (w) searchCommand(w, 0); return 0;
+    case kCmdReplace: if (w) replaceText(w); return 0;
     case kCmdEscape: escapeCommand(w); return 0;
     case kCmdInsertByCode: if (sel) insertCharByCode(); return 0;
     case kCmdRepeatInsertion: if (w && sel) repeatInsertion(); return 0;
@@ -220,7 +223,7 @@ int dispatchEditCommand(int command, int character, Window* w) {
         if (w && w->fileId >= 0)
             return setCaretAt(w, clickPosIn(w), popupRow, popupCol, clickEventIndex) > 0 ? kEditAsksClickMenu : 0;
         return 0;
-    case kCmdFindSelected: if (w) pendingSearch(w, 1); return 0;
+    case kCmdFindSelected: if (w) searchCommand(w, 1); return 0;
     case kCmdFrontOrBack: if (w) switchWindow(w, 1); return 0;
     case kCmdToBack: if (w) switchWindow(w, 2); return 0;
     case kCmdExtendWithMouse:
@@ -237,6 +240,7 @@ int dispatchEditCommand(int command, int character, Window* w) {
 
 int dispatchCommand(int command, int character, Window* w) {
     hoverHelpShown = 0;
+    int fromMenu = 0;
     for (;;) {
         if (lastCommand > kCmdFirstAssist) lastCommand = kCmdHelpDefault;
         if (command >= kCmdFirstAssist) {
@@ -257,13 +261,15 @@ int dispatchCommand(int command, int character, Window* w) {
         }
         if (const int menu = menuForCommand(command)) {
             command = popupMenu(menuTable[menu], popupRow, popupCol);
+            fromMenu = menu;
             continue;
         }
         if (command == kCmdClickMenu) {
             command = clickMenuCommand();
+            fromMenu = 0;
             continue;
         }
-        runCommand(command, w);
+        runCommand(command, w, fromMenu);
         break;
     }
     previousCommand = int16_t(command);

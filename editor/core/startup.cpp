@@ -14,6 +14,7 @@
 #include "editor/core/lowlevel.h"
 #include "editor/core/mainloop.h"
 #include "editor/core/messages.h"
+#include "editor/core/searchcmd.h"
 #include "editor/display/layout.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
@@ -110,6 +111,7 @@ void initEditor() {
     initKeyTables();
     initMenuTable();
     initPrompt();
+    initSearchCommands();
     initMenuLine();
     initScreen();
     initLayout();

@@ -370,7 +370,7 @@ Outcome pressOnListing(int row, int col) {
     if (isAbsolute(text)) return choose(text);
     char dir[kPathField];
     if (!currentDirectory(dir, sizeof dir)) return choose(text);
-    char path[kPathField + kBrowserEntrySize + 2];
+    char path[sizeof dir + sizeof text + 1];  // whole, so that choose() refuses a long one
     std::snprintf(path, sizeof path, "%s%s%s", dir, endsWith(dir, '\\') ? "" : "\\", text);
     return choose(path);
 }

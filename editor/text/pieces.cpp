@@ -19,8 +19,10 @@ namespace {
 constexpr int kChunkPieces = 4096;
 constexpr int kMaxChunks = 4096;
 // The piece heap the memory warning measures: this many records of 16 bytes,
-// the size a piece record has in the DOS program's near heap.
-constexpr int32_t kHeapRecords = 65536;
+// the size a piece record has in the DOS program's heap. Room for a million
+// pieces, so that a replace-all over a large text does not stop for memory
+// that the machine has.
+constexpr int32_t kHeapRecords = 1 << 20;
 constexpr int32_t kRecordBytes = 16;
 
 Piece* chunks[kMaxChunks];

@@ -2,21 +2,54 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace mvqn {
 
+// Both characters are looked for in one pass, 32 bytes a step: a compare
+// with each, the two joined, one mask of the hits.
 int32_t scanTwo(const uint8_t* buffer, int32_t length, uint8_t c1, uint8_t c2) {
     if (length <= 0) return -1;
     if (c1 == c2) {
         const void* hit = std::memchr(buffer, c1, size_t(length));
         return hit ? int32_t(static_cast<const uint8_t*>(hit) - buffer) + 1 : -1;
     }
-    for (int32_t i = 0; i < length; ++i)
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi8(char(c1)), b = _mm_set1_epi8(char(c2));
+    for (; i + 32 <= length; i += 32) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + i + 16));
+        const uint32_t low = uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(x, b))));
+        const uint32_t high = uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(y, a), _mm_cmpeq_epi8(y, b))));
+        if (const uint32_t mask = low | high << 16) return i + __builtin_ctz(mask) + 1;
+    }
+#endif
+    for (; i < length; ++i)
         if (buffer[i] == c1 || buffer[i] == c2) return i + 1;
     return -1;
 }
 
 int32_t scanTwoBack(const uint8_t* buffer, int32_t length, uint8_t c1, uint8_t c2) {
-    for (int32_t i = length - 1; i >= 0; --i)
+    if (length <= 0) return -1;
+    if (c1 == c2) {
+        const void* hit = memrchr(buffer, c1, size_t(length));
+        return hit ? int32_t(static_cast<const uint8_t*>(hit) - buffer) : -1;
+    }
+    int32_t end = length;
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi8(char(c1)), b = _mm_set1_epi8(char(c2));
+    for (; end >= 32; end -= 32) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + end - 32));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + end - 16));
+        const uint32_t low = uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(x, b))));
+        const uint32_t high = uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(y, a), _mm_cmpeq_epi8(y, b))));
+        if (const uint32_t mask = low | high << 16) return end - 32 + 31 - __builtin_clz(mask);
+    }
+#endif
+    for (int32_t i = end - 1; i >= 0; --i)
         if (buffer[i] == c1 || buffer[i] == c2) return i;
     return -1;
 }
@@ -39,6 +72,77 @@ int32_t findLineFeed(const uint8_t* buffer, int32_t length) {
     const void* hit = std::memchr(buffer, '\n', size_t(length));
     if (!hit) return -1;
     return length - int32_t(static_cast<const uint8_t*>(hit) - buffer) - 1;
+}
+
+// The search sweeps: the scan for two characters and the count of line
+// feeds in one pass, 32 bytes a step. The line feeds are summed in byte
+// lanes, emptied before they could overflow; the block with the hit is
+// counted byte by byte up to it.
+namespace {
+#if defined(__SSE2__)
+int32_t laneSum(__m128i lanes) {
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+}
+#endif
+}  // namespace
+
+int32_t scanTwoCounting(const uint8_t* buffer, int32_t length, uint8_t c1, uint8_t c2, int32_t& lineFeeds) {
+    lineFeeds = 0;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi8(char(c1)), b = _mm_set1_epi8(char(c2)), lf = _mm_set1_epi8('\n');
+    __m128i lanes = _mm_setzero_si128();
+    int steps = 0;
+    for (; i + 32 <= length; i += 32) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + i + 16));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(x, b)),
+                                          _mm_or_si128(_mm_cmpeq_epi8(y, a), _mm_cmpeq_epi8(y, b)));
+        if (_mm_movemask_epi8(hits)) break;
+        lanes = _mm_sub_epi8(_mm_sub_epi8(lanes, _mm_cmpeq_epi8(x, lf)), _mm_cmpeq_epi8(y, lf));
+        if (++steps == 127) {
+            lineFeeds += laneSum(lanes);
+            lanes = _mm_setzero_si128();
+            steps = 0;
+        }
+    }
+    lineFeeds += laneSum(lanes);
+#endif
+    for (; i < length; ++i) {
+        lineFeeds += buffer[i] == '\n';
+        if (buffer[i] == c1 || buffer[i] == c2) return i + 1;
+    }
+    return -1;
+}
+
+int32_t scanTwoBackCounting(const uint8_t* buffer, int32_t length, uint8_t c1, uint8_t c2, int32_t& lineFeeds) {
+    lineFeeds = 0;
+    int32_t end = length;
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi8(char(c1)), b = _mm_set1_epi8(char(c2)), lf = _mm_set1_epi8('\n');
+    __m128i lanes = _mm_setzero_si128();
+    int steps = 0;
+    for (; end >= 32; end -= 32) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + end - 32));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + end - 16));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(x, b)),
+                                          _mm_or_si128(_mm_cmpeq_epi8(y, a), _mm_cmpeq_epi8(y, b)));
+        if (_mm_movemask_epi8(hits)) break;
+        lanes = _mm_sub_epi8(_mm_sub_epi8(lanes, _mm_cmpeq_epi8(x, lf)), _mm_cmpeq_epi8(y, lf));
+        if (++steps == 127) {
+            lineFeeds += laneSum(lanes);
+            lanes = _mm_setzero_si128();
+            steps = 0;
+        }
+    }
+    lineFeeds += laneSum(lanes);
+#endif
+    for (int32_t i = end - 1; i >= 0; --i) {
+        lineFeeds += buffer[i] == '\n';
+        if (buffer[i] == c1 || buffer[i] == c2) return i;
+    }
+    return -1;
 }
 
 }  // namespace mvqn

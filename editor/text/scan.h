@@ -15,4 +15,10 @@ int32_t countLineFeeds(const uint8_t* buffer, int32_t length);
 // The number of bytes after the first line feed, or -1 when there is none.
 int32_t findLineFeed(const uint8_t* buffer, int32_t length);
 
+// scanTwo and scanTwoBack that also count the line feeds passed: forward
+// those up to and including the hit, backward those from the hit to the
+// end; all of them when there is no hit.
+int32_t scanTwoCounting(const uint8_t* buffer, int32_t length, uint8_t c1, uint8_t c2, int32_t& lineFeeds);
+int32_t scanTwoBackCounting(const uint8_t* buffer, int32_t length, uint8_t c1, uint8_t c2, int32_t& lineFeeds);
+
 }  // namespace mvqn

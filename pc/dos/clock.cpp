@@ -15,9 +15,9 @@ using namespace detail;
 
 namespace {
 
-Host* baseHost = nullptr;
-int64_t baseWallMs = 0;
-uint64_t baseHostMs = 0;
+Host* gBaseHost = nullptr;
+int64_t gBaseWallMs = 0;
+uint64_t gBaseHostMs = 0;
 
 int64_t wallMs() {
     struct timeval tv;
@@ -28,12 +28,12 @@ int64_t wallMs() {
 int64_t nowMs() {
     Host* h = host();
     if (!h) return wallMs();
-    if (h != baseHost) {
-        baseHost = h;
-        baseWallMs = wallMs();
-        baseHostMs = h->clockMs();
+    if (h != gBaseHost) {
+        gBaseHost = h;
+        gBaseWallMs = wallMs();
+        gBaseHostMs = h->clockMs();
     }
-    return baseWallMs + int64_t(h->clockMs() - baseHostMs);
+    return gBaseWallMs + int64_t(h->clockMs() - gBaseHostMs);
 }
 
 struct tm localNow(int& ms) {
@@ -49,7 +49,7 @@ struct tm localNow(int& ms) {
 
 namespace detail {
 
-void resetClock() { baseHost = nullptr; }
+void resetClock() { gBaseHost = nullptr; }
 
 void packTime(int64_t seconds, uint16_t& time, uint16_t& date) {
     time_t s = time_t(seconds);

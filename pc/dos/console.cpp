@@ -16,9 +16,9 @@ namespace {
 
 constexpr uint8_t kCtrlC = 0x03;
 
-int pendingScan = -1;        // second byte of an extended key
-uint8_t line[130];           // cooked input line not yet read by handle reads
-size_t lineLength = 0, linePos = 0;
+int gPendingScan = -1;        // second byte of an extended key
+uint8_t gLine[130];           // cooked input line not yet read by handle reads
+size_t gLineLength = 0, gLinePos = 0;
 
 bool extended(uint16_t key) {
     uint8_t ascii = key & 0xFF, scan = key >> 8;
@@ -34,9 +34,9 @@ void checkBreak() {
 
 // One character from the keyboard, waiting for it.
 int nextChar(bool check) {
-    if (pendingScan >= 0) {
-        int s = pendingScan;
-        pendingScan = -1;
+    if (gPendingScan >= 0) {
+        int s = gPendingScan;
+        gPendingScan = -1;
         return s;
     }
     uint16_t key;
@@ -51,7 +51,7 @@ int nextChar(bool check) {
         key = bios::readKey();
     }
     if (extended(key)) {
-        pendingScan = key >> 8;
+        gPendingScan = key >> 8;
         return 0;
     }
     return key & 0xFF;
@@ -77,7 +77,7 @@ void echo(const char* s) { out(reinterpret_cast<const uint8_t*>(s), std::strlen(
 // becomes readable only when Enter ends it, so a Ctrl-C that unwinds from
 // the middle throws the typed part away.
 void readLine() {
-    lineLength = linePos = 0;
+    gLineLength = gLinePos = 0;
     size_t length = 0;
     for (;;) {
         int c = nextChar(true);
@@ -87,9 +87,9 @@ void readLine() {
         }
         if (c == '\r') {
             echo("\r\n");
-            line[length++] = '\r';
-            line[length++] = '\n';
-            lineLength = length;
+            gLine[length++] = '\r';
+            gLine[length++] = '\n';
+            gLineLength = length;
             return;
         }
         if (c == '\b') {
@@ -99,11 +99,11 @@ void readLine() {
             }
             continue;
         }
-        if (length >= sizeof line - 2) {
+        if (length >= sizeof gLine - 2) {
             echo("\a");
             continue;
         }
-        line[length++] = uint8_t(c);
+        gLine[length++] = uint8_t(c);
         uint8_t ch = uint8_t(c);
         out(&ch, 1, false);
     }
@@ -114,8 +114,8 @@ void readLine() {
 namespace detail {
 
 void resetConsole() {
-    pendingScan = -1;
-    lineLength = linePos = 0;
+    gPendingScan = -1;
+    gLineLength = gLinePos = 0;
 }
 
 long consoleRead(void* buffer, uint16_t count, bool raw) {
@@ -125,10 +125,10 @@ long consoleRead(void* buffer, uint16_t count, bool raw) {
         return count;
     }
     if (count == 0) return 0;
-    if (linePos >= lineLength) readLine();
-    size_t n = lineLength - linePos < count ? lineLength - linePos : count;
-    std::memcpy(b, line + linePos, n);
-    linePos += n;
+    if (gLinePos >= gLineLength) readLine();
+    size_t n = gLineLength - gLinePos < count ? gLineLength - gLinePos : count;
+    std::memcpy(b, gLine + gLinePos, n);
+    gLinePos += n;
     return long(n);
 }
 
@@ -140,7 +140,7 @@ void consoleWrite(const void* buffer, uint16_t count, bool raw) {
 
 int readCharEcho() {
     int c = nextChar(true);
-    if (c != 0 || pendingScan < 0) {
+    if (c != 0 || gPendingScan < 0) {
         uint8_t ch = uint8_t(c);
         out(&ch, 1, false);
     }
@@ -150,7 +150,7 @@ int readCharEcho() {
 void writeChar(uint8_t ch) { out(&ch, 1, false); }
 
 int directConsoleInput() {
-    if (pendingScan >= 0) return nextChar(false);
+    if (gPendingScan >= 0) return nextChar(false);
     uint16_t key;
     if (!bios::peekKey(key)) return -1;
     return nextChar(false);
@@ -166,7 +166,7 @@ void writeString(const char* text) {
 
 bool inputStatus() {
     checkBreak();
-    if (pendingScan >= 0) return true;
+    if (gPendingScan >= 0) return true;
     uint16_t key;
     if (!bios::peekKey(key)) return false;
     if (breakKey(key) || (key & 0xFF) == kCtrlC) {

@@ -20,22 +20,22 @@ struct Block {
     uint64_t used = 0;  // LRU stamp
 };
 
-Block blocks[kBlocks];
-alignas(64) uint8_t data[kBlocks][kBlockSize];
-int hint[kMaxFiles];  // the slot a file used last, checked before any search
-uint64_t tick = 0;
+Block gBlocks[kBlocks];
+alignas(64) uint8_t gData[kBlocks][kBlockSize];
+int gHint[kMaxFiles];  // the slot a file used last, checked before any search
+uint64_t gTick = 0;
 
 int find(int file, uint64_t index) {
-    int h = hint[file];
-    if (h >= 0 && blocks[h].file == file && blocks[h].index == index) return h;
+    int h = gHint[file];
+    if (h >= 0 && gBlocks[h].file == file && gBlocks[h].index == index) return h;
     for (int i = 0; i < kBlocks; ++i)
-        if (blocks[i].file == file && blocks[i].index == index) return hint[file] = i;
+        if (gBlocks[i].file == file && gBlocks[i].index == index) return gHint[file] = i;
     return -1;
 }
 
 bool cached(int file, uint64_t index) {
     for (int i = 0; i < kBlocks; ++i)
-        if (blocks[i].file == file && blocks[i].index == index) return true;
+        if (gBlocks[i].file == file && gBlocks[i].index == index) return true;
     return false;
 }
 
@@ -46,8 +46,8 @@ int victim(const int* taken, int n) {
         bool skip = false;
         for (int k = 0; k < n; ++k) skip |= taken[k] == i;
         if (skip) continue;
-        if (blocks[i].file < 0) return i;
-        if (best < 0 || blocks[i].used < blocks[best].used) best = i;
+        if (gBlocks[i].file < 0) return i;
+        if (best < 0 || gBlocks[i].used < gBlocks[best].used) best = i;
     }
     return best;
 }
@@ -60,10 +60,10 @@ constexpr uint64_t kKeep = 1;
 // taken; -1 when there is none.
 int behind(int file, uint64_t first, const int* taken, int n) {
     for (int i = 0; i < kBlocks; ++i) {
-        if (blocks[i].file != file) continue;
+        if (gBlocks[i].file != file) continue;
         bool skip = false;
         for (int k = 0; k < n; ++k) skip |= taken[k] == i;
-        uint64_t b = blocks[i].index;
+        uint64_t b = gBlocks[i].index;
         if (!skip && (b + kKeep < first || b > first + kReadAhead + kKeep)) return i;
     }
     return -1;
@@ -78,11 +78,11 @@ int behind(int file, uint64_t first, const int* taken, int n) {
 int fill(int file, int fd, uint64_t index, uint64_t fileSize) {
     uint64_t first = index;
     int n = 1;
-    int last = hint[file];
-    if (last >= 0 && blocks[last].file == file) {
-        if (blocks[last].index + 1 == index) {
+    int last = gHint[file];
+    if (last >= 0 && gBlocks[last].file == file) {
+        if (gBlocks[last].index + 1 == index) {
             while (n < kReadAhead && !cached(file, index + uint64_t(n))) ++n;
-        } else if (blocks[last].index == index + 1) {
+        } else if (gBlocks[last].index == index + 1) {
             while (n < kReadAhead && first > 0 && !cached(file, first - 1)) {
                 --first;
                 ++n;
@@ -95,15 +95,15 @@ int fill(int file, int fd, uint64_t index, uint64_t fileSize) {
     for (int k = 0; k < n; ++k) {
         slot[k] = recycle ? behind(file, first, slot, k) : -1;
         if (slot[k] < 0) slot[k] = victim(slot, k);
-        blocks[slot[k]].file = -1;
-        iov[k].iov_base = data[slot[k]];
+        gBlocks[slot[k]].file = -1;
+        iov[k].iov_base = gData[slot[k]];
         iov[k].iov_len = kBlockSize;
     }
     size_t want = size_t(n) * kBlockSize, got = 0;
     while (got < want) {
         int k = int(got / kBlockSize);
         size_t off = got % kBlockSize;
-        iov[k].iov_base = data[slot[k]] + off;
+        iov[k].iov_base = gData[slot[k]] + off;
         iov[k].iov_len = kBlockSize - off;
         ssize_t r = preadv(fd, iov + k, n - k, off_t(first * kBlockSize + got));
         if (r < 0) {
@@ -120,19 +120,19 @@ int fill(int file, int fd, uint64_t index, uint64_t fileSize) {
         uint64_t idx = first + uint64_t(k);
         // Past the end of the file only the block asked for is kept.
         if (valid == 0 && idx != index) continue;
-        Block& b = blocks[slot[k]];
+        Block& b = gBlocks[slot[k]];
         b.file = file;
         b.index = idx;
         b.valid = valid;
-        b.used = ++tick;
+        b.used = ++gTick;
         if (idx == index) found = slot[k];
     }
-    return hint[file] = found;
+    return gHint[file] = found;
 }
 
 void drop(int slot) {
-    blocks[slot].file = -1;
-    blocks[slot].used = 0;
+    gBlocks[slot].file = -1;
+    gBlocks[slot].used = 0;
 }
 
 }  // namespace
@@ -146,11 +146,11 @@ long read(int file, int fd, uint64_t size, uint64_t pos, void* buffer, size_t co
         uint32_t off = uint32_t(p % kBlockSize);
         int s = find(file, index);
         if (s < 0 && (s = fill(file, fd, index, size)) < 0) return done ? long(done) : -1;
-        Block& b = blocks[s];
-        b.used = ++tick;
+        Block& b = gBlocks[s];
+        b.used = ++gTick;
         if (off >= b.valid) break;
         size_t n = std::min<size_t>(count - done, b.valid - off);
-        std::memcpy(out + done, data[s] + off, n);
+        std::memcpy(out + done, gData[s] + off, n);
         done += n;
         if (b.valid < kBlockSize && off + n >= b.valid) break;
     }
@@ -161,7 +161,7 @@ void written(int file, uint64_t pos, const void* buffer, size_t count) {
     const uint8_t* in = static_cast<const uint8_t*>(buffer);
     uint64_t end = pos + count;
     for (int i = 0; i < kBlocks; ++i) {
-        Block& b = blocks[i];
+        Block& b = gBlocks[i];
         if (b.file != file) continue;
         uint64_t start = b.index * kBlockSize;
         if (b.valid < kBlockSize && start + kBlockSize <= pos) {
@@ -175,7 +175,7 @@ void written(int file, uint64_t pos, const void* buffer, size_t count) {
             drop(i);  // the write leaves a gap after the cached bytes
             continue;
         }
-        std::memcpy(data[i] + a, in + (start + a - pos), size_t(z - a));
+        std::memcpy(gData[i] + a, in + (start + a - pos), size_t(z - a));
         b.valid = uint32_t(std::max<uint64_t>(b.valid, z));
     }
 }
@@ -185,20 +185,20 @@ void truncated(int file, uint64_t size) {
     // have grown with zeros.
     uint64_t keep = size / kBlockSize;
     for (int i = 0; i < kBlocks; ++i)
-        if (blocks[i].file == file && (blocks[i].index >= keep || blocks[i].valid < kBlockSize))
+        if (gBlocks[i].file == file && (gBlocks[i].index >= keep || gBlocks[i].valid < kBlockSize))
             drop(i);
 }
 
 void forget(int file) {
     for (int i = 0; i < kBlocks; ++i)
-        if (blocks[i].file == file) drop(i);
-    hint[file] = -1;
+        if (gBlocks[i].file == file) drop(i);
+    gHint[file] = -1;
 }
 
 void reset() {
     for (int i = 0; i < kBlocks; ++i) drop(i);
-    for (int& h : hint) h = -1;
-    tick = 0;
+    for (int& h : gHint) h = -1;
+    gTick = 0;
 }
 
 }  // namespace pc::dos::diskcache

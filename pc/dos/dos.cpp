@@ -12,25 +12,27 @@ namespace pc::dos {
 using namespace detail;
 
 namespace {
-int printerFd = -1;
-}
+
+int gPrinterFd = -1;
+
+}  // namespace
 
 namespace detail {
 
 void resetPrinter() {
-    if (printerFd >= 0) ::close(printerFd);
-    printerFd = -1;
+    if (gPrinterFd >= 0) ::close(gPrinterFd);
+    gPrinterFd = -1;
 }
 
 void printerWrite(const void* buffer, uint16_t count) {
     const std::string& file = profile().printerFile;
     if (file.empty() || count == 0) return;
-    if (printerFd < 0) printerFd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (printerFd < 0) return;  // a printer that is off line loses the text
+    if (gPrinterFd < 0) gPrinterFd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (gPrinterFd < 0) return;  // a printer that is off line loses the text
     const char* p = static_cast<const char*>(buffer);
     size_t done = 0;
     while (done < count) {
-        ssize_t n = ::write(printerFd, p + done, count - done);
+        ssize_t n = ::write(gPrinterFd, p + done, count - done);
         if (n <= 0) return;
         done += size_t(n);
     }

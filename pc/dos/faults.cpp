@@ -32,8 +32,8 @@ struct Rules {
     uint64_t room = 0;
 };
 
-Rules rules;
-long calls[kOps];
+Rules gRules;
+long gCalls[kOps];
 
 bool parseNumber(const std::string& s, long max, long& out) {
     if (s.empty() || s.size() > 12) return false;
@@ -114,30 +114,30 @@ bool valid(const std::string& text, std::string* error) {
 bool configure(const std::string& text, std::string* error) {
     Rules parsed;
     if (!parse(text, parsed, error)) return false;
-    rules = parsed;
-    std::memset(calls, 0, sizeof calls);
+    gRules = parsed;
+    std::memset(gCalls, 0, sizeof gCalls);
     return true;
 }
 
 int hit(Op op) {
     int i = static_cast<int>(op);
-    long n = ++calls[i];
-    for (int r = 0; r < rules.count; ++r) {
-        const Rule& rule = rules.rule[r];
+    long n = ++gCalls[i];
+    for (int r = 0; r < gRules.count; ++r) {
+        const Rule& rule = gRules.rule[r];
         if (rule.op == op && (rule.nth == 0 || rule.nth == n)) return rule.code;
     }
     return 0;
 }
 
 uint32_t takeRoom(uint32_t count) {
-    if (!rules.diskLimited) return count;
-    uint32_t n = rules.room < count ? static_cast<uint32_t>(rules.room) : count;
-    rules.room -= n;
+    if (!gRules.diskLimited) return count;
+    uint32_t n = gRules.room < count ? static_cast<uint32_t>(gRules.room) : count;
+    gRules.room -= n;
     return n;
 }
 
 void returnRoom(uint32_t count) {
-    if (rules.diskLimited) rules.room += count;
+    if (gRules.diskLimited) gRules.room += count;
 }
 
 void reset() {

@@ -2,7 +2,9 @@
 // directory at once (sorted, so that runs repeat on any host) into a search
 // slot; the transfer area's reserved bytes name the slot.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -34,11 +36,11 @@ struct Search {
     size_t next = 0;
 };
 
-Search searches[kSlots];
-uint32_t nextId = 1;
-uint64_t tick = 0;
-Dta defaultDta;
-Dta* dta = &defaultDta;
+Search gSearches[kSlots];
+uint32_t gNextId = 1;
+uint64_t gTick = 0;
+Dta gDefaultDta;
+Dta* gDta = &gDefaultDta;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
@@ -119,17 +121,17 @@ std::string volumeLabel(int drive) {
 namespace detail {
 
 void resetFind() {
-    for (Search& s : searches) s = Search{};
-    nextId = 1;
-    tick = 0;
-    std::memset(&defaultDta, 0, sizeof defaultDta);
-    dta = &defaultDta;
+    for (Search& s : gSearches) s = Search{};
+    gNextId = 1;
+    gTick = 0;
+    std::memset(&gDefaultDta, 0, sizeof gDefaultDta);
+    gDta = &gDefaultDta;
 }
 
 }  // namespace detail
 
-void setDta(Dta* d) { dta = d ? d : &defaultDta; }
-Dta* getDta() { return dta; }
+void setDta(Dta* d) { gDta = d ? d : &gDefaultDta; }
+Dta* getDta() { return gDta; }
 
 int findFirst(const char* pattern, uint16_t attributes) {
     if (int f = faults::hit(faults::Op::findFirst)) return -f;
@@ -145,18 +147,22 @@ int findFirst(const char* pattern, uint16_t attributes) {
         std::string label = volumeLabel(r.drive);
         if (!matches(r.name, label) && !matches(r.name, label.substr(0, 8))) return -kNoMoreFiles;
         struct stat st;
-        if (stat(driveRoot(r.drive).c_str(), &st) != 0) return -kNoMoreFiles;
+        if (fstat(r.at.fd(), &st) != 0) return -kNoMoreFiles;
         found.push_back(Entry{label, uint8_t(kVolume), 0, int64_t(st.st_mtime)});
     } else {
-        DIR* d = opendir(r.parent.c_str());
-        if (!d) return -kPathNotFound;
+        int fd = openat(r.at.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* d = fd < 0 ? nullptr : fdopendir(fd);
+        if (!d) {
+            if (fd >= 0) ::close(fd);
+            return -kPathNotFound;
+        }
         uint16_t hiddenKinds = kHidden | kSystem | kDirectory;
         while (dirent* e = readdir(d)) {
             std::string n = e->d_name;
             if (atRoot && (n == "." || n == "..")) continue;
             if (!representable(n) || !matches(r.name, n)) continue;
             struct stat st;
-            if (!statConfined(r.parent + "/" + n, st)) continue;
+            if (!statIn(r.at, n, st)) continue;
             if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
             uint16_t a = attributesOf(n, st);
             if (a & hiddenKinds & ~attributes) continue;
@@ -171,36 +177,36 @@ int findFirst(const char* pattern, uint16_t attributes) {
 
     int slot = 0;
     for (int i = 0; i < kSlots; ++i) {
-        if (searches[i].id == 0) {
+        if (gSearches[i].id == 0) {
             slot = i;
             break;
         }
-        if (searches[i].used < searches[slot].used) slot = i;
+        if (gSearches[i].used < gSearches[slot].used) slot = i;
     }
-    Search& s = searches[slot];
-    s.id = nextId++;
-    if (nextId == 0) nextId = 1;
-    s.used = ++tick;
+    Search& s = gSearches[slot];
+    s.id = gNextId++;
+    if (gNextId == 0) gNextId = 1;
+    s.used = ++gTick;
     s.entries = std::move(found);
     s.next = 1;
-    fill(s.entries[0], dta, slot, s.id);
+    fill(s.entries[0], gDta, slot, s.id);
     return 0;
 }
 
 int findNext() {
     if (int f = faults::hit(faults::Op::findNext)) return -f;
-    Dta* d = dta;
+    Dta* d = gDta;
     uint32_t id;
     std::memcpy(&id, d->reserved + 2, sizeof id);
     int slot = d->reserved[1];
-    if (d->reserved[0] != kMagic || slot >= kSlots || id == 0 || searches[slot].id != id)
+    if (d->reserved[0] != kMagic || slot >= kSlots || id == 0 || gSearches[slot].id != id)
         return -kNoMoreFiles;
-    Search& s = searches[slot];
+    Search& s = gSearches[slot];
     if (s.next >= s.entries.size()) {
         s = Search{};
         return -kNoMoreFiles;
     }
-    s.used = ++tick;
+    s.used = ++gTick;
     fill(s.entries[s.next++], d, slot, id);
     return 0;
 }

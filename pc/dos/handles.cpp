@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <stdio.h>  // renameat2
+
 #include <cerrno>
 #include <ctime>
 
@@ -43,9 +45,9 @@ struct Handle {
     int drive = 0;
 };
 
-OpenFile files[diskcache::kMaxFiles];
-Handle handles[kMaxHandles];
-bool conRaw = false;
+OpenFile gFiles[diskcache::kMaxFiles];
+Handle gHandles[kMaxHandles];
+bool gConRaw = false;
 
 int limit() {
     int n = profile().files;
@@ -53,93 +55,95 @@ int limit() {
 }
 
 Handle* get(int h) {
-    if (h < 0 || h >= limit() || !handles[h].open) return nullptr;
-    return &handles[h];
+    if (h < 0 || h >= limit() || !gHandles[h].open) return nullptr;
+    return &gHandles[h];
 }
 
 int freeHandle() {
     for (int h = kFirstFile; h < limit(); ++h)
-        if (!handles[h].open) return h;
+        if (!gHandles[h].open) return h;
     return -1;
 }
 
 // Counted by the fault rules: everything but the standard handles.
 int fault(faults::Op op, int h) { return h >= kFirstFile ? faults::hit(op) : 0; }
 
-int attachFile(int fd) {
-    struct stat st;
-    if (fstat(fd, &st) != 0) return -1;
+int attachFile(const struct stat& st) {
     int freeSlot = -1;
     for (int i = 0; i < diskcache::kMaxFiles; ++i) {
-        if (files[i].refs > 0 && files[i].dev == st.st_dev && files[i].ino == st.st_ino) {
-            ++files[i].refs;
+        if (gFiles[i].refs > 0 && gFiles[i].dev == st.st_dev && gFiles[i].ino == st.st_ino) {
+            ++gFiles[i].refs;
             return i;
         }
-        if (files[i].refs == 0 && freeSlot < 0) freeSlot = i;
+        if (gFiles[i].refs == 0 && freeSlot < 0) freeSlot = i;
     }
     if (freeSlot < 0) return -1;
-    files[freeSlot] = OpenFile{1, st.st_dev, st.st_ino, uint64_t(st.st_size)};
+    gFiles[freeSlot] = OpenFile{1, st.st_dev, st.st_ino, uint64_t(st.st_size)};
     diskcache::forget(freeSlot);
     return freeSlot;
 }
 
 void release(Handle& h) {
     if (h.fd >= 0) ::close(h.fd);
-    if (h.file >= 0 && --files[h.file].refs == 0) diskcache::forget(h.file);
+    if (h.file >= 0 && --gFiles[h.file].refs == 0) diskcache::forget(h.file);
     h = Handle{};
 }
 
 int openDevice(Device d, uint8_t access) {
     int h = freeHandle();
     if (h < 0) return -kTooManyOpenFiles;
-    handles[h] = Handle{};
-    handles[h].open = true;
-    handles[h].device = d;
-    handles[h].access = access;
+    gHandles[h] = Handle{};
+    gHandles[h].open = true;
+    gHandles[h].device = d;
+    gHandles[h].access = access;
     return h;
 }
 
-int openHost(const Resolved& r, int flags, uint8_t access) {
+// Gives the host descriptor fd of the file st describes (closed on failure) a handle.
+int attachHandle(int fd, const struct stat& st, int drive, uint8_t access, bool truncated) {
     int h = freeHandle();
-    if (h < 0) return -kTooManyOpenFiles;
-    int fd = ::open(r.host.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) return -dosError(errno);
-    int file = attachFile(fd);
+    int file = h < 0 ? -1 : attachFile(st);
     if (file < 0) {
         ::close(fd);
         return -kTooManyOpenFiles;
     }
-    Handle& hd = handles[h];
+    Handle& hd = gHandles[h];
     hd = Handle{};
     hd.open = true;
     hd.file = file;
     hd.fd = fd;
     hd.access = access;
-    hd.drive = r.drive;
-    if (flags & O_TRUNC) {
-        files[file].size = 0;
+    hd.drive = drive;
+    if (truncated) {
+        gFiles[file].size = 0;
         diskcache::truncated(file, 0);
     }
     return h;
 }
 
+// A path call looks its entry up and then uses it; when another process
+// replaced the entry in between, the call looks again, a few times.
+constexpr int kAttempts = 4;
+
 bool readOnlyOnHost(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+
+bool sameObject(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 }  // namespace
 
 namespace detail {
 
 void resetHandles() {
-    for (Handle& h : handles)
+    for (Handle& h : gHandles)
         if (h.open) release(h);
-    for (OpenFile& f : files) f = OpenFile{};
+    for (OpenFile& f : gFiles) f = OpenFile{};
     diskcache::reset();
-    conRaw = false;
+    gConRaw = false;
     const Device standard[kFirstFile] = {Device::con, Device::con, Device::con, Device::aux, Device::prn};
     for (int i = 0; i < kFirstFile; ++i) {
-        handles[i].open = true;
-        handles[i].device = standard[i];
-        handles[i].access = kOpenReadWrite;
+        gHandles[i].open = true;
+        gHandles[i].device = standard[i];
+        gHandles[i].access = kOpenReadWrite;
     }
 }
 
@@ -148,35 +152,55 @@ void resetHandles() {
 int create(const char* path, uint16_t attributes) {
     if (int f = faults::hit(faults::Op::create)) return -f;
     if (attributes & (kVolume | kDirectory)) return -kAccessDenied;
-    Resolved r;
-    if (int e = resolve(path, r)) return e;
-    if (r.device != Device::none) return openDevice(r.device, kOpenReadWrite);
-    if (r.isRoot) return -kAccessDenied;
-    // Only plain files: opening a host pipe or device could hang or worse.
-    if (r.exists && (!S_ISREG(r.st.st_mode) || readOnlyOnHost(r.st))) return -kAccessDenied;
-    // A new file is made afresh (O_EXCL), never through a host link that DOS
-    // cannot see, which may point outside the drives.
-    int h = openHost(r, O_RDWR | O_CREAT | (r.exists ? O_TRUNC : O_EXCL), kOpenReadWrite);
-    if (h < 0) return h;
-    if (attributes & kReadOnly) {
+    for (int attempt = 1;; ++attempt) {
+        Resolved r;
+        if (int e = resolve(path, r)) return e;
+        if (r.device != Device::none) return openDevice(r.device, kOpenReadWrite);
+        if (r.isRoot) return -kAccessDenied;
+        // Only plain files: opening a host pipe or device could hang or worse.
+        if (r.exists && (!S_ISREG(r.st.st_mode) || readOnlyOnHost(r.st))) return -kAccessDenied;
+        if (freeHandle() < 0) return -kTooManyOpenFiles;
+        // A new file is made afresh (O_EXCL), never through a host link that
+        // DOS cannot see, which may point outside the drives.
         struct stat st;
-        if (fstat(handles[h].fd, &st) == 0) fchmod(handles[h].fd, st.st_mode & ~0222);
+        int fd = r.exists ? openResolved(r, O_RDWR, st) : createResolved(r, O_RDWR);
+        if (fd < 0 && (errno == ESTALE || errno == EEXIST) && attempt < kAttempts) continue;
+        if (fd < 0 || (!r.exists && fstat(fd, &st) != 0)) {
+            int e = errno;
+            if (fd >= 0) ::close(fd);
+            return -dosError(e);
+        }
+        // Truncated only once the descriptor is known to be the file checked.
+        if (r.exists && ftruncate(fd, 0) != 0) {
+            int e = errno;
+            ::close(fd);
+            return -dosError(e);
+        }
+        int h = attachHandle(fd, st, r.drive, kOpenReadWrite, r.exists);
+        if (h >= 0 && (attributes & kReadOnly)) fchmod(fd, st.st_mode & ~0222);
+        return h;
     }
-    return h;
 }
 
 int open(const char* path, uint8_t mode) {
     if (int f = faults::hit(faults::Op::open)) return -f;
     uint8_t access = mode & 7;
     if (access > kOpenReadWrite) return -kInvalidAccess;
-    Resolved r;
-    if (int e = resolve(path, r)) return e;
-    if (r.device != Device::none) return openDevice(r.device, access);
-    if (!r.exists) return -kFileNotFound;
-    if (!S_ISREG(r.st.st_mode)) return -kAccessDenied;
-    if (access != kOpenRead && readOnlyOnHost(r.st)) return -kAccessDenied;
     int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
-    return openHost(r, flags, access);
+    for (int attempt = 1;; ++attempt) {
+        Resolved r;
+        if (int e = resolve(path, r)) return e;
+        if (r.device != Device::none) return openDevice(r.device, access);
+        if (!r.exists) return -kFileNotFound;
+        if (!S_ISREG(r.st.st_mode)) return -kAccessDenied;
+        if (access != kOpenRead && readOnlyOnHost(r.st)) return -kAccessDenied;
+        if (freeHandle() < 0) return -kTooManyOpenFiles;
+        struct stat st;
+        int fd = openResolved(r, flags, st);
+        if (fd < 0 && errno == ESTALE && attempt < kAttempts) continue;
+        if (fd < 0) return -dosError(errno);
+        return attachHandle(fd, st, r.drive, access, false);
+    }
 }
 
 int close(int handle) {
@@ -193,11 +217,11 @@ long read(int handle, void* buffer, uint16_t count) {
     if (int f = fault(faults::Op::read, handle)) return -f;
     if (h->access == kOpenWrite) return -kAccessDenied;
     switch (h->device) {
-    case Device::con: return consoleRead(buffer, count, conRaw);
+    case Device::con: return consoleRead(buffer, count, gConRaw);
     case Device::nul: case Device::prn: case Device::aux: return 0;
     case Device::none: break;
     }
-    uint64_t size = files[h->file].size;
+    uint64_t size = gFiles[h->file].size;
     if (h->pos >= size || count == 0) return 0;
     size_t n = size - h->pos < count ? size_t(size - h->pos) : count;
     long got = diskcache::read(h->file, h->fd, size, h->pos, buffer, n);
@@ -212,12 +236,12 @@ long write(int handle, const void* buffer, uint16_t count) {
     if (int f = fault(faults::Op::write, handle)) return -f;
     if (h->access == kOpenRead) return -kAccessDenied;
     switch (h->device) {
-    case Device::con: consoleWrite(buffer, count, conRaw); return count;
+    case Device::con: consoleWrite(buffer, count, gConRaw); return count;
     case Device::prn: printerWrite(buffer, count); return count;
     case Device::nul: case Device::aux: return count;
     case Device::none: break;
     }
-    OpenFile& f = files[h->file];
+    OpenFile& f = gFiles[h->file];
     h->written = true;
     if (count == 0) {
         if (ftruncate(h->fd, off_t(h->pos)) != 0) return -dosError(errno);
@@ -255,7 +279,7 @@ int64_t seek(int handle, int32_t offset, int method) {
     if (int f = fault(faults::Op::seek, handle)) return -f;
     if (method < 0 || method > 2) return -kInvalidFunction;
     if (h->device != Device::none) return 0;
-    int64_t base = method == 0 ? 0 : method == 1 ? int64_t(h->pos) : int64_t(files[h->file].size);
+    int64_t base = method == 0 ? 0 : method == 1 ? int64_t(h->pos) : int64_t(gFiles[h->file].size);
     // From the start the offset is DOS's unsigned 32-bit position.
     int64_t pos = method == 0 ? int64_t(uint32_t(offset)) : base + offset;
     if (pos < 0 || pos > int64_t(0xFFFFFFFFu)) return -kInvalidFunction;
@@ -296,7 +320,7 @@ int getDeviceInfo(int handle) {
     if (!h) return -kInvalidHandle;
     if (int f = fault(faults::Op::getDeviceInfo, handle)) return -f;
     switch (h->device) {
-    case Device::con: return 0x80D3 | (conRaw ? 0x20 : 0);  // device, stdin, stdout, special
+    case Device::con: return 0x80D3 | (gConRaw ? 0x20 : 0);  // device, stdin, stdout, special
     case Device::nul: return 0x8084;
     case Device::prn: return 0xA0C0;
     case Device::aux: return 0x80C0;
@@ -310,7 +334,7 @@ int setDeviceInfo(int handle, uint16_t info) {
     if (!h) return -kInvalidHandle;
     if (int f = fault(faults::Op::setDeviceInfo, handle)) return -f;
     if (h->device == Device::none || (info & 0xFF00)) return -kInvalidFunction;
-    if (h->device == Device::con) conRaw = (info & 0x20) != 0;
+    if (h->device == Device::con) gConRaw = (info & 0x20) != 0;
     return 0;
 }
 
@@ -323,7 +347,9 @@ int remove(const char* path) {
     if (r.device != Device::none || r.isRoot) return -kAccessDenied;
     if (!r.exists) return -kFileNotFound;
     if (S_ISDIR(r.st.st_mode) || readOnlyOnHost(r.st)) return -kAccessDenied;
-    if (unlink(r.host.c_str()) != 0) return -dosError(errno);
+    // The entry goes, not what a link leads to; and it goes from the very
+    // directory the walk found.
+    if (unlinkat(r.at.fd(), r.name.c_str(), 0) != 0) return -dosError(errno);
     return 0;
 }
 
@@ -336,16 +362,24 @@ int rename(const char* from, const char* to) {
     if (int e = resolve(to, b)) return e == -kFileNotFound ? -kAccessDenied : e;
     if (b.drive != a.drive) return -kNotSameDevice;
     if (b.device != Device::none || b.isRoot) return -kAccessDenied;
-    std::string target = b.host;
-    struct stat l;
-    if (!b.exists && lstat(b.host.c_str(), &l) == 0) return -kAccessDenied;  // a hidden link
+    int fromDir = a.at.fd(), toDir = b.at.fd();
     if (b.exists) {
-        // Only a change of case of the same entry may land on an existing name.
-        if (b.st.st_dev != a.st.st_dev || b.st.st_ino != a.st.st_ino || b.parent != a.parent)
+        // Only a change of case of the same entry may land on an existing
+        // name; another name of the same file (a link to it) is another entry.
+        struct stat da, db;
+        if (b.name != a.name || !sameObject(b.st, a.st) || fstat(fromDir, &da) != 0 || fstat(toDir, &db) != 0 ||
+            !sameObject(da, db))
             return -kAccessDenied;
-        target = b.parent + "/" + b.given;
+        if (renameat(fromDir, a.name.c_str(), toDir, b.given.c_str()) != 0) return -dosError(errno);
+        return 0;
     }
-    if (::rename(a.host.c_str(), target.c_str()) != 0) return -dosError(errno);
+    // Never onto a host entry DOS cannot see (a link out of the drives), nor
+    // onto one made since the look-up.
+    if (renameat2(fromDir, a.name.c_str(), toDir, b.given.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -dosError(errno);
+    struct stat l;  // a host file system (or kernel) without the flag
+    if (fstatat(toDir, b.given.c_str(), &l, AT_SYMLINK_NOFOLLOW) == 0) return -kAccessDenied;
+    if (renameat(fromDir, a.name.c_str(), toDir, b.given.c_str()) != 0) return -dosError(errno);
     return 0;
 }
 
@@ -360,16 +394,31 @@ int getAttributes(const char* path) {
 
 int setAttributes(const char* path, uint16_t attributes) {
     if (int f = faults::hit(faults::Op::setAttributes)) return -f;
-    Resolved r;
-    if (int e = resolve(path, r)) return e;
-    if (r.device != Device::none || !r.exists) return -kFileNotFound;
-    if (attributes & (kVolume | kDirectory)) return -kAccessDenied;
-    if (r.isRoot || S_ISDIR(r.st.st_mode)) return -kAccessDenied;
-    mode_t mode = r.st.st_mode & 07777;
-    if (attributes & kReadOnly) mode &= ~mode_t(0222);
-    else if ((mode & 0222) == 0) mode |= S_IWUSR;
-    if (mode != (r.st.st_mode & 07777) && chmod(r.host.c_str(), mode) != 0) return -dosError(errno);
-    return 0;
+    for (int attempt = 1;; ++attempt) {
+        Resolved r;
+        if (int e = resolve(path, r)) return e;
+        if (r.device != Device::none || !r.exists) return -kFileNotFound;
+        if (attributes & (kVolume | kDirectory)) return -kAccessDenied;
+        if (r.isRoot || S_ISDIR(r.st.st_mode)) return -kAccessDenied;
+        mode_t mode = r.st.st_mode & 07777;
+        if (attributes & kReadOnly) mode &= ~mode_t(0222);
+        else if ((mode & 0222) == 0) mode |= S_IWUSR;
+        if (mode == (r.st.st_mode & 07777)) return 0;
+        struct stat st;
+        int fd = openResolved(r, O_RDONLY, st);
+        if (fd >= 0) {
+            int rc = fchmod(fd, mode), e = errno;
+            ::close(fd);
+            return rc == 0 ? 0 : -dosError(e);
+        }
+        if (errno == ESTALE && attempt < kAttempts) continue;
+        if (errno != EACCES) return -dosError(errno);
+        // A file its owner may not read: the host changes the entry itself and
+        // refuses when it has become a link.
+        if (fchmodat(r.targetDir->get(), r.targetName.c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0)
+            return -dosError(errno);
+        return 0;
+    }
 }
 
 }  // namespace pc::dos

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,30 +20,79 @@ enum class Device : uint8_t { none, con, nul, prn, aux };
 // with or without an extension, any case), or none.
 Device deviceNamed(const std::string& name);
 
+// ---- Host descriptors -----------------------------------------------------------------
+// An owned host descriptor, closed with its owner.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(other.release()) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset(int fd = -1);
+
+private:
+    int fd_ = -1;
+};
+
+// A host directory, held open while any walk still stands in it.
+using Dir = std::shared_ptr<const Fd>;
+
 // ---- Drives and paths (paths.cpp) -----------------------------------------------------
+// Every path call finds its host object by descriptors, one component at a
+// time from a descriptor of the drive's root, and uses it through the
+// descriptor of the directory that holds it: a host path is never opened by
+// name, so an entry swapped for a symbolic link after it was checked cannot
+// lead outside the drives.
 constexpr int kDrives = 26;
 
 bool driveMapped(int drive);              // 0 = A
-const std::string& driveRoot(int drive);  // host directory
+const std::string& driveRoot(int drive);  // host directory, as configured
+// The drive's root directory, or null when the host has no such directory.
+Dir driveRootDir(int drive);
 int currentDrive();
 void setCurrentDriveIndex(int drive);
 // Current directory of a drive as components in host spelling.
 const std::vector<std::string>& driveCwd(int drive);
 void setDriveCwd(int drive, const std::vector<std::string>& components);
-// True when some drive's current directory is the directory at host path.
-bool isSomeCurrentDirectory(const std::string& hostPath);
+// True when some drive's current directory is the host directory st describes.
+bool isSomeCurrentDirectory(const struct stat& st);
+
+// A host directory that a walk reached, with the directories above it up to
+// the root of the drive it lies in: ".." in a link steps back along them.
+struct Place {
+    int drive = -1;
+    std::vector<Dir> dirs;  // dirs.front() the drive's root, dirs.back() this directory
+    int fd() const { return dirs.back()->get(); }
+};
 
 struct Resolved {
     int drive = 0;
     std::vector<std::string> components;  // from the root, host spelling where found
-    std::string host;                     // host path of the last component
-    std::string parent;                   // host path of its directory
+    Place at;                             // the directory that holds the last component
     std::string name;                     // last component (host spelling if found)
     std::string given;                    // last component as the caller wrote it
     bool exists = false;
-    bool isRoot = false;
-    struct stat st {};                    // when exists (symbolic links followed)
+    bool isRoot = false;                  // the drive's root ("." in at)
+    bool isLink = false;                  // the entry is a symbolic link, followed
+    struct stat st {};                    // what the entry leads to, when exists
     Device device = Device::none;
+    // Where what the entry leads to lives: the entry itself (at, name) unless
+    // it is a link.
+    Dir targetDir;
+    std::string targetName;
 };
 
 enum ResolveFlags : unsigned {
@@ -51,17 +101,26 @@ enum ResolveFlags : unsigned {
 
 // Maps a DOS path onto the host. Every directory on the way must exist
 // (else -kPathNotFound); the last component may be missing (exists false).
-// Returns 0 or a negative DOS error.
+// Returns 0 or a negative DOS error. The one way from a DOS path to the host.
 int resolve(const char* path, Resolved& out, unsigned flags = 0);
+
+// Opens what r leads to (it exists) with the host open flags (no O_CREAT,
+// O_TRUNC, O_APPEND) and fills st from the descriptor. -1 with errno ESTALE
+// when the host entry no longer is what resolve found (it was replaced
+// meanwhile); never follows a link.
+int openResolved(const Resolved& r, int flags, struct stat& st);
+// Creates the file r names (it did not exist) as given: O_EXCL, so never
+// through a link. -1 with errno EEXIST when something has that name now.
+int createResolved(const Resolved& r, int flags);
 
 // The host name's DOS attributes (directory, read-only, hidden, archive).
 uint16_t attributesOf(const std::string& name, const struct stat& st);
 // A host name that a DOS path can carry.
 bool representable(const std::string& name);
-// Looks a name up in a host directory; follows a symbolic link only while it
-// stays inside a mapped drive. Fills st (followed) and returns false when
-// there is no such entry that DOS may see.
-bool statConfined(const std::string& hostPath, struct stat& st);
+// Looks a name of the directory at up as the walk does: st is what it leads
+// to (a symbolic link followed only while it stays inside a mapped drive;
+// "." and ".." within the drive). False when DOS may not see such an entry.
+bool statIn(const Place& at, const std::string& name, struct stat& st);
 
 void resetDrives();
 

@@ -1,9 +1,12 @@
 // Drives, current directories and the mapping of DOS paths onto host paths.
 // A DOS path is resolved lexically first ("." and ".." on the component list,
-// never above the root), then component by component on the host, so it can
-// only name entries below a drive's root. A symbolic link is followed only
-// when it leads inside some mapped root.
+// never above the root), then walked on the host one component at a time,
+// from a descriptor of the drive's root: each step opens the entry itself
+// (O_PATH, never following it) and looks at what it opened, so a check and
+// the use of its result cannot part. A symbolic link is followed by the same
+// walk, and only while its target stays inside some mapped root.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,19 +22,25 @@
 
 namespace pc::dos {
 
-namespace detail {
+using namespace detail;
 
 namespace {
 
 struct DriveState {
     bool mapped = false;
-    std::string root;      // as configured (absolute)
-    std::string realRoot;  // symbolic links resolved, for the confinement check
+    std::string root;       // as configured (absolute)
+    std::string realRoot;   // symbolic links resolved
+    bool realKnown = false;  // realRoot is the real path (else plainRoot, for now)
+    std::string plainRoot;  // as configured, "." and ".." taken out
+    Dir dir;                // the root directory, opened through realRoot
     std::vector<std::string> cwd;
 };
 
-DriveState drives[kDrives];
-int current = 2;
+DriveState gDrives[kDrives];
+int gCurrent = 2;
+
+// As many links as the host itself follows in one lookup.
+constexpr int kMaxLinks = 40;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
@@ -47,16 +56,54 @@ std::string join(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
-bool insideSomeRoot(const std::string& real) {
-    for (const DriveState& d : drives) {
-        if (!d.mapped) continue;
-        const std::string& r = d.realRoot;
-        if (real == r) return true;
-        if (r == "/") return true;
-        if (real.size() > r.size() && real.compare(0, r.size(), r) == 0 && real[r.size()] == '/')
-            return true;
+std::string parentOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+// Splits a host path at its slashes, leaving out empty and "." parts.
+std::vector<std::string> hostParts(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char ch : path + "/") {
+        if (ch != '/') {
+            part += ch;
+            continue;
+        }
+        if (!part.empty() && part != ".") parts.push_back(part);
+        part.clear();
     }
-    return false;
+    return parts;
+}
+
+std::string lexical(const std::string& path) {
+    std::string out = "/";
+    for (const std::string& part : hostParts(path)) out = part == ".." ? parentOf(out) : join(out, part);
+    return out;
+}
+
+// The directory at an absolute path without symbolic links, opened without
+// following any: a link put in its way later cannot move a drive.
+Fd openWithoutLinks(const std::string& real) {
+    Fd dir(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (const std::string& part : hostParts(real)) {
+        if (!dir) break;
+        dir.reset(openat(dir.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    return dir;
+}
+
+// The root's real path is taken once, when first known: a root removed and
+// made again is opened anew along it, never along a link put in its way.
+void openRoot(DriveState& d) {
+    char real[PATH_MAX];
+    if (!d.realKnown && realpath(d.root.c_str(), real)) {
+        d.realRoot = real;
+        d.realKnown = true;
+    }
+    if (!d.realKnown) d.realRoot = d.plainRoot;
+    Fd fd = openWithoutLinks(d.realRoot);
+    d.dir = fd ? std::make_shared<const Fd>(std::move(fd)) : nullptr;
 }
 
 // Characters that end or break a DOS path component.
@@ -73,37 +120,184 @@ bool validComponent(const std::string& s, bool wild) {
     return true;
 }
 
-// Finds name in the host directory dir: the exact spelling first, else the
-// first entry (in byte order) equal to it without regard to case.
-bool lookup(const std::string& dir, const std::string& name, std::string& found, struct stat& st) {
-    if (statConfined(join(dir, name), st)) {
+// ---- The walk -------------------------------------------------------------------------------
+
+// What a name of a directory leads to.
+struct Target {
+    Place place;       // the directory that holds it
+    std::string name;  // its name there; "." when it is that directory itself
+    struct stat st {};
+    bool link = false;  // reached through a symbolic link
+    Dir object;         // what it is (O_PATH)
+};
+
+// The place of a target that is a directory.
+Place into(const Target& t) {
+    Place p = t.place;
+    if (t.name != ".") p.dirs.push_back(t.object);
+    return p;
+}
+
+// The root of a drive mapped at host path, else a place outside (drive -1).
+Place rootAt(const std::string& path) {
+    for (int d = 0; d < kDrives; ++d) {
+        if (!gDrives[d].mapped || (path != gDrives[d].realRoot && path != gDrives[d].plainRoot)) continue;
+        if (Dir root = driveRootDir(d)) return Place{d, {root}};
+    }
+    return Place{};
+}
+
+int follow(const Place& from, const std::string& text, Target& out, int& links);
+
+// What name in the directory at leads to: 0 or an errno. A link that leads
+// out of every drive, or nowhere, is ENOENT: DOS does not see it.
+int step(const Place& at, const std::string& name, Target& out, int& links) {
+    int fd = openat(at.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno;
+    Dir object = std::make_shared<const Fd>(fd);
+    struct stat st;
+    if (fstat(fd, &st) != 0) return errno;
+    if (!S_ISLNK(st.st_mode)) {
+        out = Target{at, name, st, false, object};
+        return 0;
+    }
+    if (++links > kMaxLinks) return ENOENT;
+    // The text of the link that was opened and looked at, not of whatever
+    // bears its name by now.
+    char text[PATH_MAX];
+    ssize_t n = readlinkat(fd, "", text, sizeof text);
+    if (n <= 0 || size_t(n) >= sizeof text) return ENOENT;
+    if (follow(at, std::string(text, size_t(n)), out, links) != 0) return ENOENT;
+    out.link = true;
+    return 0;
+}
+
+// Walks a link's text from the directory that holds the link. Outside every
+// drive the walk is only a host path, until it comes back to a drive's root:
+// nothing outside is ever opened.
+int follow(const Place& from, const std::string& text, Target& out, int& links) {
+    if (text.empty()) return ENOENT;
+    std::vector<std::string> parts = hostParts(text);
+    // "DIR/", "DIR/." and "DIR/.." name a directory, not an entry of one.
+    std::string tail = text.substr(text.rfind('/') + 1);
+    bool directoryItself = tail.empty() || tail == "." || tail == "..";
+    std::string outside = "/";
+    Place p = text[0] == '/' ? rootAt(outside) : from;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        if (part == "..") {
+            if (p.drive >= 0 && p.dirs.size() > 1) {
+                p.dirs.pop_back();
+                continue;
+            }
+            outside = parentOf(p.drive >= 0 ? gDrives[p.drive].realRoot : outside);
+            p = rootAt(outside);
+            continue;
+        }
+        if (p.drive < 0) {
+            outside = join(outside, part);
+            p = rootAt(outside);
+            continue;
+        }
+        Target t;
+        if (int e = step(p, part, t, links)) return e;
+        if (i + 1 == parts.size() && !directoryItself) {
+            out = std::move(t);
+            return 0;
+        }
+        if (!S_ISDIR(t.st.st_mode)) return ENOTDIR;
+        p = into(t);
+    }
+    if (p.drive < 0) return ENOENT;
+    out = Target{p, ".", {}, false, p.dirs.back()};
+    if (fstat(p.fd(), &out.st) != 0) return errno;
+    return 0;
+}
+
+// Finds name in the directory at: the exact spelling first, else the first
+// entry (in byte order) equal to it without regard to case.
+bool lookup(const Place& at, const std::string& name, std::string& found, Target& out) {
+    int links = 0;
+    int e = step(at, name, out, links);
+    if (e == 0) {
         found = name;
         return true;
     }
-    if (errno != ENOENT && errno != ELOOP) return false;
-    DIR* d = opendir(dir.c_str());
-    if (!d) return false;
-    std::string best;
+    if (e != ENOENT) return false;
+    int fd = openat(at.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR* d = fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return false;
+    }
     bool any = false;
-    while (dirent* e = readdir(d)) {
-        std::string n = e->d_name;
-        if (n == "." || n == "..") continue;
-        if (!sameIgnoringCase(n, name)) continue;
-        struct stat s;
-        if (!statConfined(join(dir, n), s)) continue;
-        if (!any || n < best) {
-            best = n;
-            st = s;
-            any = true;
-        }
+    while (dirent* entry = readdir(d)) {
+        std::string n = entry->d_name;
+        if (n == "." || n == ".." || n == name || !sameIgnoringCase(n, name)) continue;
+        if (any && n >= found) continue;
+        Target t;
+        links = 0;
+        if (step(at, n, t, links) != 0) continue;
+        found = n;
+        out = std::move(t);
+        any = true;
     }
     closedir(d);
-    if (any) found = best;
-    else errno = ENOENT;
     return any;
 }
 
+// Walks components (no "." or "..") from the drive's root; see resolve.
+int walk(int drive, std::vector<std::string> comps, unsigned flags, Resolved& r) {
+    Dir root = driveRootDir(drive);
+    if (!root) return -kPathNotFound;
+    r.drive = drive;
+    Place p{drive, {root}};
+    if (comps.empty()) {
+        r.isRoot = true;
+        r.at = p;
+        r.name = r.targetName = ".";
+        r.targetDir = root;
+        r.exists = fstat(root->get(), &r.st) == 0;
+        return 0;
+    }
+    for (size_t i = 0; i + 1 < comps.size(); ++i) {
+        if (deviceNamed(comps[i]) != Device::none) return -kPathNotFound;
+        std::string found;
+        Target t;
+        if (!lookup(p, comps[i], found, t) || !S_ISDIR(t.st.st_mode)) return -kPathNotFound;
+        comps[i] = found;
+        p = into(t);
+    }
+    std::string& name = comps.back();
+    r.given = name;
+    r.device = deviceNamed(name);
+    if (r.device == Device::none && !(flags & kWildLast)) {
+        std::string found;
+        Target t;
+        if (lookup(p, name, found, t)) {
+            name = found;
+            r.exists = true;
+            r.st = t.st;
+            r.isLink = t.link;
+            r.targetDir = t.place.dirs.back();
+            r.targetName = t.name;
+        }
+    }
+    r.at = std::move(p);
+    r.name = name;
+    r.components = std::move(comps);
+    return 0;
+}
+
 }  // namespace
+
+namespace detail {
+
+void Fd::reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+}
 
 int dosError(int e) {
     switch (e) {
@@ -113,7 +307,7 @@ int dosError(int e) {
     case EBADF: return kInvalidHandle;
     case EXDEV: return kNotSameDevice;
     case ENOMEM: return kInsufficientMemory;
-    default: return kAccessDenied;  // EACCES EPERM EROFS EISDIR EEXIST ENOTEMPTY EBUSY ...
+    default: return kAccessDenied;  // EACCES EPERM EROFS EISDIR EEXIST ENOTEMPTY EBUSY ESTALE ...
     }
 }
 
@@ -128,15 +322,36 @@ Device deviceNamed(const std::string& name) {
     return Device::none;
 }
 
-bool statConfined(const std::string& hostPath, struct stat& st) {
-    if (lstat(hostPath.c_str(), &st) != 0) return false;
-    if (!S_ISLNK(st.st_mode)) return true;
-    char real[PATH_MAX];
-    if (!realpath(hostPath.c_str(), real) || !insideSomeRoot(real) || stat(real, &st) != 0) {
-        errno = ENOENT;
-        return false;
+bool statIn(const Place& at, const std::string& name, struct stat& st) {
+    if (name == "." || name == "..") {
+        size_t n = at.dirs.size();
+        return fstat(at.dirs[name == ".." && n > 1 ? n - 2 : n - 1]->get(), &st) == 0;
     }
+    Target t;
+    int links = 0;
+    if (step(at, name, t, links) != 0) return false;
+    st = t.st;
     return true;
+}
+
+int openResolved(const Resolved& r, int flags, struct stat& st) {
+    // Non-blocking, so that a host pipe swapped in cannot hang the open.
+    int fd = openat(r.targetDir->get(), r.targetName.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP) errno = ESTALE;  // a link now
+        return -1;
+    }
+    // F_SETFL sets only the status flags, of which no other is in use here.
+    if (fstat(fd, &st) != 0 || st.st_dev != r.st.st_dev || st.st_ino != r.st.st_ino || fcntl(fd, F_SETFL, 0) != 0) {
+        ::close(fd);
+        errno = ESTALE;
+        return -1;
+    }
+    return fd;
+}
+
+int createResolved(const Resolved& r, int flags) {
+    return openat(r.at.fd(), r.given.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
 }
 
 bool representable(const std::string& name) {
@@ -156,22 +371,29 @@ uint16_t attributesOf(const std::string& name, const struct stat& st) {
     return a;
 }
 
-bool driveMapped(int d) { return d >= 0 && d < kDrives && drives[d].mapped; }
-const std::string& driveRoot(int d) { return drives[d].root; }
-int currentDrive() { return current; }
-void setCurrentDriveIndex(int d) { current = d; }
-const std::vector<std::string>& driveCwd(int d) { return drives[d].cwd; }
-void setDriveCwd(int d, const std::vector<std::string>& c) { drives[d].cwd = c; }
+bool driveMapped(int d) { return d >= 0 && d < kDrives && gDrives[d].mapped; }
+const std::string& driveRoot(int d) { return gDrives[d].root; }
 
-bool isSomeCurrentDirectory(const std::string& hostPath) {
-    struct stat target;
-    if (stat(hostPath.c_str(), &target) != 0) return false;
+Dir driveRootDir(int d) {
+    if (!driveMapped(d)) return nullptr;
+    DriveState& s = gDrives[d];
+    struct stat st;
+    // A root removed (and perhaps made again) since it was opened is opened anew.
+    if (!s.dir || fstat(s.dir->get(), &st) != 0 || st.st_nlink == 0) openRoot(s);
+    return s.dir;
+}
+
+int currentDrive() { return gCurrent; }
+void setCurrentDriveIndex(int d) { gCurrent = d; }
+const std::vector<std::string>& driveCwd(int d) { return gDrives[d].cwd; }
+void setDriveCwd(int d, const std::vector<std::string>& c) { gDrives[d].cwd = c; }
+
+bool isSomeCurrentDirectory(const struct stat& target) {
     for (int d = 0; d < kDrives; ++d) {
-        if (!drives[d].mapped || drives[d].cwd.empty()) continue;
-        std::string p = drives[d].root;
-        for (const std::string& c : drives[d].cwd) p = join(p, c);
-        struct stat s;
-        if (stat(p.c_str(), &s) == 0 && s.st_dev == target.st_dev && s.st_ino == target.st_ino)
+        if (!gDrives[d].mapped || gDrives[d].cwd.empty()) continue;
+        Resolved r;
+        if (walk(d, gDrives[d].cwd, 0, r) == 0 && r.exists && r.st.st_dev == target.st_dev &&
+            r.st.st_ino == target.st_ino)
             return true;
     }
     return false;
@@ -181,7 +403,7 @@ int resolve(const char* path, Resolved& r, unsigned flags) {
     r = Resolved{};
     if (!path) return -kPathNotFound;
     const char* p = path;
-    int drive = current;
+    int drive = gCurrent;
     if (p[0] && p[1] == ':') {
         char l = upper(p[0]);
         if (l < 'A' || l > 'Z') return -kInvalidDrive;
@@ -193,7 +415,7 @@ int resolve(const char* path, Resolved& r, unsigned flags) {
 
     std::vector<std::string> comps;
     bool absolute = (*p == '\\' || *p == '/');
-    if (!absolute) comps = drives[drive].cwd;
+    if (!absolute) comps = gDrives[drive].cwd;
     if (absolute) ++p;
 
     std::vector<std::string> tokens;
@@ -226,41 +448,11 @@ int resolve(const char* path, Resolved& r, unsigned flags) {
             return last ? -kFileNotFound : -kPathNotFound;
         comps.push_back(t);
     }
-
-    std::string host = drives[drive].root;
-    if (comps.empty()) {
-        r.isRoot = true;
-        r.host = r.parent = host;
-        r.exists = stat(host.c_str(), &r.st) == 0;
-        return 0;
-    }
-    for (size_t i = 0; i + 1 < comps.size(); ++i) {
-        std::string found;
-        struct stat st;
-        if (deviceNamed(comps[i]) != Device::none) return -kPathNotFound;
-        if (!lookup(host, comps[i], found, st) || !S_ISDIR(st.st_mode)) return -kPathNotFound;
-        comps[i] = found;
-        host = join(host, found);
-    }
-    r.parent = host;
-    std::string& name = comps.back();
-    r.given = name;
-    r.device = deviceNamed(name);
-    if (r.device == Device::none && !(flags & kWildLast)) {
-        std::string found;
-        if (lookup(host, name, found, r.st)) {
-            name = found;
-            r.exists = true;
-        }
-    }
-    r.name = name;
-    r.host = join(host, name);
-    r.components = comps;
-    return 0;
+    return walk(drive, std::move(comps), flags, r);
 }
 
 void resetDrives() {
-    for (DriveState& d : drives) d = DriveState{};
+    for (DriveState& d : gDrives) d = DriveState{};
     std::vector<DriveMap> maps = profile().drives;
     char hostCwd[PATH_MAX];
     // A profile that maps nothing gets the default: C: is the host's directory.
@@ -268,17 +460,17 @@ void resetDrives() {
     for (const DriveMap& m : maps) {
         char l = upper(m.letter);
         if (l < 'A' || l > 'Z') continue;
-        DriveState& d = drives[l - 'A'];
+        DriveState& d = gDrives[l - 'A'];
         d.mapped = true;
         d.root = m.root;
-        char real[PATH_MAX];
-        d.realRoot = realpath(m.root.c_str(), real) ? std::string(real) : m.root;
+        d.plainRoot = lexical(m.root);
+        openRoot(d);
     }
-    current = -1;
-    if (driveMapped(2)) current = 2;
-    for (int i = 0; i < kDrives && current < 0; ++i)
-        if (drives[i].mapped) current = i;
-    if (current < 0) current = 2;
+    gCurrent = -1;
+    if (driveMapped(2)) gCurrent = 2;
+    for (int i = 0; i < kDrives && gCurrent < 0; ++i)
+        if (gDrives[i].mapped) gCurrent = i;
+    if (gCurrent < 0) gCurrent = 2;
 
     // Start where the host's current directory lies, when that is on a drive.
     char cwd[PATH_MAX];
@@ -287,8 +479,8 @@ void resetDrives() {
     int best = -1;
     size_t bestLen = 0;
     for (int i = 0; i < kDrives; ++i) {
-        const std::string& r = drives[i].realRoot;
-        if (!drives[i].mapped) continue;
+        const std::string& r = gDrives[i].realRoot;
+        if (!gDrives[i].mapped) continue;
         bool in = here == r || r == "/" ||
                   (here.size() > r.size() && here.compare(0, r.size(), r) == 0 && here[r.size()] == '/');
         if (in && (best < 0 || r.size() > bestLen)) {
@@ -297,8 +489,8 @@ void resetDrives() {
         }
     }
     if (best < 0) return;
-    current = best;
-    std::string rest = here.substr(drives[best].realRoot == "/" ? 1 : bestLen);
+    gCurrent = best;
+    std::string rest = here.substr(gDrives[best].realRoot == "/" ? 1 : bestLen);
     std::vector<std::string> comps;
     std::string c;
     for (char ch : rest + "/") {
@@ -311,12 +503,10 @@ void resetDrives() {
     }
     for (const std::string& x : comps)
         if (!representable(x) || x == "." || x == "..") return;
-    drives[best].cwd = comps;
+    gDrives[best].cwd = comps;
 }
 
 }  // namespace detail
-
-using namespace detail;
 
 // ---- Directory and drive services ------------------------------------------------------
 
@@ -325,7 +515,7 @@ int makeDirectory(const char* path) {
     Resolved r;
     if (int e = resolve(path, r)) return e;
     if (r.isRoot || r.exists || r.device != Device::none) return -kAccessDenied;
-    if (mkdir(r.host.c_str(), 0777) != 0) return -dosError(errno);
+    if (mkdirat(r.at.fd(), r.given.c_str(), 0777) != 0) return -dosError(errno);
     return 0;
 }
 
@@ -336,11 +526,10 @@ int removeDirectory(const char* path) {
     if (r.isRoot) return -kAccessDenied;
     if (r.device != Device::none || !r.exists) return -kPathNotFound;
     if (!S_ISDIR(r.st.st_mode)) return -kAccessDenied;
-    if (isSomeCurrentDirectory(r.host)) return -kRemoveCurrentDirectory;
-    struct stat l;
+    if (isSomeCurrentDirectory(r.st)) return -kRemoveCurrentDirectory;
     // A link to a directory is not the directory: removing it is not rmdir.
-    if (lstat(r.host.c_str(), &l) == 0 && S_ISLNK(l.st_mode)) return -kAccessDenied;
-    if (rmdir(r.host.c_str()) != 0) return -dosError(errno);
+    if (r.isLink) return -kAccessDenied;
+    if (unlinkat(r.at.fd(), r.name.c_str(), AT_REMOVEDIR) != 0) return -dosError(errno);
     return 0;
 }
 

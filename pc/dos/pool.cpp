@@ -21,27 +21,27 @@ struct Block {
     uint32_t paragraphs;
 };
 
-uint32_t base = kTop;
-Block blocks[kMaxBlocks];  // in address order
-int count = 0;
+uint32_t gBase = kTop;
+Block gBlocks[kMaxBlocks];  // in address order
+int gCount = 0;
 
 // Paragraphs free after block i (i = -1: from the pool's start).
 uint32_t gapAfter(int i) {
-    uint32_t start = i < 0 ? base : blocks[i].header + 1 + blocks[i].paragraphs;
-    uint32_t end = i + 1 < count ? blocks[i + 1].header : kTop;
+    uint32_t start = i < 0 ? gBase : gBlocks[i].header + 1 + gBlocks[i].paragraphs;
+    uint32_t end = i + 1 < gCount ? gBlocks[i + 1].header : kTop;
     return end - start;
 }
 
 uint16_t largestFree() {
     uint32_t best = 0;
-    for (int i = -1; i < count; ++i)
+    for (int i = -1; i < gCount; ++i)
         if (gapAfter(i) > best) best = gapAfter(i);
     return uint16_t(best ? best - 1 : 0);
 }
 
 int findBlock(uint16_t segment) {
-    for (int i = 0; i < count; ++i)
-        if (blocks[i].header + 1 == segment) return i;
+    for (int i = 0; i < gCount; ++i)
+        if (gBlocks[i].header + 1 == segment) return i;
     return -1;
 }
 
@@ -53,8 +53,8 @@ void resetPool() {
     long kib = profile().memoryKiB > 0 ? profile().memoryKiB : kDefaultKiB;
     uint32_t paragraphs = uint32_t(kib) * 64;
     if (paragraphs > kTop - 0x0100) paragraphs = kTop - 0x0100;
-    base = kTop - paragraphs;
-    count = 0;
+    gBase = kTop - paragraphs;
+    gCount = 0;
 }
 
 }  // namespace detail
@@ -62,13 +62,13 @@ void resetPool() {
 int allocate(uint16_t paragraphs, uint16_t& segment, uint16_t& largest) {
     largest = largestFree();
     if (int f = faults::hit(faults::Op::allocate)) return -f;
-    if (count < kMaxBlocks) {
-        for (int i = -1; i < count; ++i) {
+    if (gCount < kMaxBlocks) {
+        for (int i = -1; i < gCount; ++i) {
             if (gapAfter(i) < uint32_t(paragraphs) + 1) continue;
-            uint32_t header = i < 0 ? base : blocks[i].header + 1 + blocks[i].paragraphs;
-            for (int j = count; j > i + 1; --j) blocks[j] = blocks[j - 1];
-            blocks[i + 1] = Block{header, paragraphs};
-            ++count;
+            uint32_t header = i < 0 ? gBase : gBlocks[i].header + 1 + gBlocks[i].paragraphs;
+            for (int j = gCount; j > i + 1; --j) gBlocks[j] = gBlocks[j - 1];
+            gBlocks[i + 1] = Block{header, paragraphs};
+            ++gCount;
             segment = uint16_t(header + 1);
             largest = largestFree();
             return 0;
@@ -83,8 +83,8 @@ int freeMemory(uint16_t segment) {
     if (int f = faults::hit(faults::Op::freeMemory)) return -f;
     int i = findBlock(segment);
     if (i < 0) return -kInvalidBlock;
-    for (int j = i; j + 1 < count; ++j) blocks[j] = blocks[j + 1];
-    --count;
+    for (int j = i; j + 1 < gCount; ++j) gBlocks[j] = gBlocks[j + 1];
+    --gCount;
     return 0;
 }
 
@@ -93,10 +93,10 @@ int resizeMemory(uint16_t segment, uint16_t paragraphs, uint16_t& largest) {
     if (int f = faults::hit(faults::Op::resizeMemory)) return -f;
     int i = findBlock(segment);
     if (i < 0) return -kInvalidBlock;
-    uint32_t most = blocks[i].paragraphs + gapAfter(i);
+    uint32_t most = gBlocks[i].paragraphs + gapAfter(i);
     largest = uint16_t(most > 0xFFFF ? 0xFFFF : most);
     if (paragraphs > most) return -kInsufficientMemory;
-    blocks[i].paragraphs = paragraphs;
+    gBlocks[i].paragraphs = paragraphs;
     return 0;
 }
 

@@ -14,8 +14,8 @@ using namespace detail;
 
 namespace {
 
-bool breakHandler = false;
-std::vector<std::string> env;  // NAME=VALUE, PATH first
+bool gBreakHandler = false;
+std::vector<std::string> gEnv;  // NAME=VALUE, PATH first
 
 bool nameIs(const std::string& entry, const char* name) {
     size_t n = std::strlen(name);
@@ -34,26 +34,26 @@ bool nameIs(const std::string& entry, const char* name) {
 namespace detail {
 
 void resetProcess() {
-    breakHandler = false;
-    env.clear();
-    env.push_back("PATH=" + profile().dosPath);
+    gBreakHandler = false;
+    gEnv.clear();
+    gEnv.push_back("PATH=" + profile().dosPath);
     for (char** e = environ; e && *e; ++e) {
         std::string s = *e;
         if (s.find('=') == std::string::npos || nameIs(s, "PATH")) continue;
-        env.push_back(s);
+        gEnv.push_back(s);
     }
 }
 
 void ctrlBreakHit() {
-    if (breakHandler) throw CtrlBreak{};
+    if (gBreakHandler) throw CtrlBreak{};
     writeString("^C\r\n");
     terminate(kCtrlBreakExitStatus);
 }
 
 }  // namespace detail
 
-void setCtrlBreakHandler(bool installed) { breakHandler = installed; }
-bool ctrlBreakHandlerInstalled() { return breakHandler; }
+void setCtrlBreakHandler(bool installed) { gBreakHandler = installed; }
+bool ctrlBreakHandlerInstalled() { return gBreakHandler; }
 
 uintptr_t getVector(int number) {
     switch (number) {
@@ -69,11 +69,11 @@ void terminate(int code) { throw ProgramExit{code & 0xFF}; }
 
 const char* getEnv(const char* name) {
     if (!name) return nullptr;
-    for (const std::string& e : env)
+    for (const std::string& e : gEnv)
         if (nameIs(e, name)) return e.c_str() + std::strlen(name) + 1;
     return nullptr;
 }
 
-std::vector<std::string> environment() { return env; }
+std::vector<std::string> environment() { return gEnv; }
 
 }  // namespace pc::dos

@@ -182,7 +182,7 @@ void Renderer::moveTo(std::string& out, int r, int c) {
                 if (ok && again.size() < s.size()) s = again;
             }
         } else if (c == 0) {
-            s = "\r";
+            s += '\r';
         } else {
             csiCount(s, from - c, 'D');
             std::string cr = "\r";
@@ -198,7 +198,10 @@ void Renderer::moveTo(std::string& out, int r, int c) {
         cha += 'G';
         consider(cha);
     }
-    if (cursorRow_ == r && cursorCol_ < 0) consider("\r" + along(0));
+    if (cursorRow_ == r && cursorCol_ < 0) {
+        std::string s(1, '\r');
+        consider(s += along(0));
+    }
     // CR LF never scrolls here: the page's rows are all on the terminal.
     if (cursorRow_ >= 0 && r > cursorRow_ && r - cursorRow_ <= 2) {
         std::string s;

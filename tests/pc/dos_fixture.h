@@ -23,7 +23,7 @@ protected:
     fs::path tmp, c, d;
 
     void SetUp() override {
-        tmp = testsupport::makeScratchDir("dos_test_");
+        tmp = scratchDir();
         ASSERT_FALSE(tmp.empty());
         c = tmp / "c";
         d = tmp / "d";
@@ -36,6 +36,9 @@ protected:
         pc::setProfile(p);
         pc::dos::resetState();
     }
+
+    // A new temporary directory; a test may want it on another file system.
+    virtual fs::path scratchDir() { return testsupport::makeScratchDir("dos_test_"); }
 
     // Lets a test adjust the profile before the reset.
     virtual void configure(pc::Profile&) {}

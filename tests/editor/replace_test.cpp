@@ -1,0 +1,263 @@
+// Replace: the prompts, the two ranges, confirmation, the count with its
+// plural, the spill file written once, undo, and the length changes inside
+// a selection.
+#include "editing_fixture.h"
+
+#include <cstring>
+#include <string>
+
+#include "editor/core/commands.h"
+#include "editor/core/dispatch.h"
+#include "editor/core/searchcmd.h"
+#include "editor/editing/undo.h"
+#include "pc/input.h"
+
+namespace mvqn::test {
+namespace {
+
+class ReplaceTest : public EditingTest {
+protected:
+    void options() override {
+        ignoreCase = 1;
+        linesOverFind = 4;
+        topOnFind = 0;
+    }
+    // The answers to the replace prompts, one script line each.
+    void answers(std::initializer_list<std::string> lines) {
+        std::string script;
+        for (const std::string& l : lines)
+            script += (l.rfind("screen ", 0) == 0 ? "screen " + (dir / l.substr(7)).string() : l) + "\n";
+        ASSERT_TRUE(host->queue(script)) << host->error();
+        pc::input::activity();
+    }
+    static std::string typed(const std::string& text) {
+        std::string quoted;
+        for (char c : text) quoted += c == '\\' ? "\\\\" : std::string(1, c);
+        return "text \"" + quoted + "\"\nkey Enter";
+    }
+    // Replace what with by; range "g" or "s", confirm "y" or "n".
+    void replace(Window* w, const std::string& what, const std::string& by, const char* range,
+                 const char* confirm, std::initializer_list<std::string> perMatch = {}) {
+        std::string script = typed(what) + "\n" + typed(by) + "\nkey " + range + "\nkey " + confirm + "\n";
+        for (const std::string& l : perMatch) script += l + "\n";
+        ASSERT_TRUE(host->queue(script)) << host->error();
+        pc::input::activity();
+        dispatchCommand(kCmdReplace, 0, w);
+        uint16_t key = 0;
+        EXPECT_FALSE(pc::bios::peekKey(key)) << "every answer taken, and no more";
+    }
+    std::string messageLine() {
+        std::string s = row(messageLineRow(), 1, 78);
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    }
+};
+
+TEST_F(ReplaceTest, ToTheEndCountsWithThePlural) {
+    struct Case {
+        const char* text;
+        int32_t caret;
+        const char* what;
+        const char* by;
+        const char* result;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a cat, a Cat, a cat\n", 0, "cat", "dog", "a dog, a dog, a dog\n", "3 replacements made"},
+        {"a cat, a Cat, a cat\n", 4, "cat", "dog", "a cat, a dog, a dog\n", "2 replacements made"},
+        {"a cat, a cat\n", 2, "cat", "lion", "a lion, a lion\n", "2 replacements made"},  // from the caret
+        {"one cat\n", 0, "cat", "", "one \n", "1 replacement made"},
+        {"no match\n", 0, "cat", "dog", "no match\n", "0 replacements made"},
+        {"aaaa\n", 0, "a", "aa", "aaaaaaaa\n", "4 replacements made"},  // goes on after the inserted text
+        {"x\r\ny\r\n", 0, "\\n", "\\N", "x\ny\n", "2 replacements made"},  // escapes both ways
+        {"a\\b\n", 0, "\\\\", "/", "a/b\n", "1 replacement made"},
+    };
+    for (const Case& k : cases) {
+        stop();
+        start();
+        Window* w = fullWindow(k.text);
+        ASSERT_NE(w, nullptr);
+        select(w, k.caret, k.caret);
+        replace(w, k.what, k.by, "g", "n");
+        EXPECT_EQ(textOf(w), k.result) << k.text << " " << k.what;
+        EXPECT_EQ(messageLine(), k.message) << k.text << " " << k.what;
+        EXPECT_EQ(selWindow, w);
+        EXPECT_EQ(selFirst, k.caret) << "the caret is where it was";
+    }
+}
+
+TEST_F(ReplaceTest, SpillOnceOnePiecePerMatch) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "item " + std::to_string(i) + " old\n";
+    Window* w = fullWindow(text);
+    ASSERT_NE(w, nullptr);
+    const int32_t spillBefore = spillLength;
+    replace(w, "old", "brand new", "g", "n");
+    EXPECT_EQ(messageLine(), "200 replacements made");
+    std::string expect = text;
+    for (size_t at = 0; (at = expect.find("old", at)) != std::string::npos; at += 9) expect.replace(at, 3, "brand new");
+    EXPECT_EQ(textOf(w), expect);
+    // The replacement once, and the byte the first insertion leaves unused.
+    EXPECT_EQ(spillLength - spillBefore, 9 + 1);
+    // Each match: the inserted piece and the rest of the file after it.
+    EXPECT_EQ(pieceCount(w->fileId), 1 + 2 * 200);
+}
+
+TEST_F(ReplaceTest, InSelectionAsLengthsChange) {
+    struct Case {
+        int32_t first, last;
+        const char* by;
+        const char* result;
+        int count;
+    };
+    //             0  3  6  9
+    // The text: "ab ab ab ab\n"
+    const Case cases[] = {
+        {0, 4, "xyz", "xyz xyz ab ab\n", 2},  // growing: the third still lies after the selection
+        {0, 4, "", "  ab ab\n", 2},          // shrinking: no match after the selection is reached
+        {0, 3, "Q", "Q Q ab ab\n", 2},        // the second begins inside and ends after it
+        {1, 8, "long", "ab long long ab\n", 2},
+        {3, 3, "-", "ab - ab ab\n", 1},
+    };
+    for (const Case& k : cases) {
+        stop();
+        start();
+        Window* w = fullWindow("ab ab ab ab\n");
+        select(w, k.first, k.last);
+        replace(w, "ab", k.by, "s", "n");
+        EXPECT_EQ(textOf(w), k.result) << k.first << ".." << k.last << " " << k.by;
+        EXPECT_EQ(messageLine(), std::to_string(k.count) + " replacement" + (k.count == 1 ? "" : "s") + " made");
+        const int32_t grown = k.count * (int32_t(std::strlen(k.by)) - 2);
+        EXPECT_EQ(selFirst, k.first);
+        EXPECT_EQ(selLast, k.last + grown) << "the selection keeps its text";
+    }
+}
+
+TEST_F(ReplaceTest, ConfirmationAsksAtEachMatch) {
+    struct Case {
+        std::initializer_list<std::string> answers;
+        const char* result;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"key y", "key n", "key Y"}, "X b a b X\n", "2 replacements made"},
+        {{"key n", "key q", "key Enter"}, "a b a b X\n", "1 replacement made"},  // y offered; q is no
+        {{"key y", "key Esc"}, "X b a b a\n", "1 replacement made"},             // Esc stops
+    };
+    for (const Case& k : cases) {
+        stop();
+        start();
+        Window* w = fullWindow("a b a b a\n");
+        select(w, 0, 0);
+        replace(w, "a", "X", "g", "y", k.answers);
+        EXPECT_EQ(textOf(w), k.result);
+        EXPECT_EQ(messageLine(), k.message);
+    }
+    // The question shows the match selected, with the progress.
+    stop();
+    start();
+    Window* w = fullWindow("a b a b\n");
+    select(w, 0, 0);
+    answers({typed("b"), typed("c"), "key g", "key y", "screen asked.txt", "key Esc"});
+    dispatchCommand(kCmdReplace, 0, w);
+    std::ifstream in(dir / "asked.txt");
+    std::string line;
+    for (int r = 0; r <= messageLineRow(); ++r) std::getline(in, line);
+    EXPECT_EQ(line.substr(0, 38), " Replace this one? (Esc stops)  0% don");
+    EXPECT_EQ(textOf(w), "a b a b\n");
+}
+
+TEST_F(ReplaceTest, CancelAtEachPrompt) {
+    struct Case {
+        std::initializer_list<std::string> answers;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"key Esc"}, "Replace cancelled"},
+        {{"key Enter"}, "Replace cancelled"},  // nothing to replace
+        {{typed("a"), "key Esc"}, "Replace cancelled"},
+        {{typed("a"), typed("b"), "key Esc"}, "Replace cancelled"},
+        {{typed("a"), typed("b"), "key g", "key Esc"}, "Replace cancelled"},
+    };
+    for (const Case& k : cases) {
+        stop();
+        start();
+        Window* w = fullWindow("a\n");
+        select(w, 0, 0);
+        answers(k.answers);
+        dispatchCommand(kCmdReplace, 0, w);
+        EXPECT_EQ(textOf(w), "a\n");
+        EXPECT_EQ(messageLine(), k.message);
+    }
+    EXPECT_STREQ(replaceTyped, "a") << "the texts typed are offered again";
+    EXPECT_STREQ(replacementTyped, "b");
+}
+
+TEST_F(ReplaceTest, OverFiftyIsRefused) {
+    struct Case {
+        std::string by;      // as typed
+        std::string result;  // empty: refused
+    };
+    const std::string r48(48, 'r'), r49(49, 'r');
+    const Case cases[] = {
+        {std::string(50, 'r'), std::string(50, 'r') + "\n"},
+        {std::string(51, 'r'), ""},
+        {std::string(70, 'r'), ""},            // the reply may hold 99: never cut silently
+        {r48 + "\\n", r48 + "\r\n\n"},          // 48 and an escape of two: 50
+        {r48 + "r\\n", ""},                    // 51
+        {r49 + "\\\\", r49 + "\\\n"},           // two typed, one given: 50
+    };
+    for (const Case& k : cases) {
+        stop();
+        start();
+        Window* w = fullWindow("a\n");
+        select(w, 0, 0);
+        if (k.result.empty()) {
+            answers({typed("a"), typed(k.by)});
+            dispatchCommand(kCmdReplace, 0, w);
+            EXPECT_EQ(textOf(w), "a\n") << k.by;
+            EXPECT_EQ(messageLine(), "Replacement too long: at most 50 characters") << k.by;
+        } else {
+            replace(w, "a", k.by, "g", "n");
+            EXPECT_EQ(textOf(w), k.result) << k.by;
+            EXPECT_EQ(messageLine(), "1 replacement made") << k.by;
+        }
+    }
+}
+
+TEST_F(ReplaceTest, UndoTakesBackOneReplacement) {
+    Window* w = fullWindow("a cat, a cat, a cat\n");
+    select(w, 0, 0);
+    replace(w, "cat", "mouse", "g", "n");
+    ASSERT_EQ(textOf(w), "a mouse, a mouse, a mouse\n");
+    dispatchCommand(kCmdUndo, 0, w);
+    EXPECT_EQ(textOf(w), "a mouse, a mouse, a cat\n") << "the last replacement only";
+    dispatchCommand(kCmdUndo, 0, w);
+    EXPECT_EQ(textOf(w), "a mouse, a cat, a cat\n");
+    dispatchCommand(kCmdUndo, 0, w);
+    EXPECT_EQ(textOf(w), "a cat, a cat, a cat\n");
+    // One confirmed replacement, undone in one step.
+    select(w, 0, 0);
+    replace(w, "cat", "ox", "g", "y", {"key n", "key y", "key Esc"});
+    ASSERT_EQ(textOf(w), "a cat, a ox, a cat\n");
+    dispatchCommand(kCmdUndo, 0, w);
+    EXPECT_EQ(textOf(w), "a cat, a cat, a cat\n");
+}
+
+TEST_F(ReplaceTest, ConfirmedMatchIsPlaced) {
+    std::string text;
+    for (int i = 1; i <= 300; ++i) text += "line " + std::to_string(i) + (i == 250 ? " needle\n" : "\n");
+    Window* w = fullWindow(text);
+    select(w, 0, 0);
+    answers({typed("needle"), typed("pin"), "key g", "key y", "screen asked.txt", "key y"});
+    dispatchCommand(kCmdReplace, 0, w);
+    EXPECT_EQ(w->topLine, 250 - 4) << "linesOverFind rows above the match";
+    EXPECT_EQ(textRow(w, 4), "line 250 pin");
+    EXPECT_EQ(w->prevTopLine, 1);
+    std::ifstream in(dir / "asked.txt");
+    std::string line;
+    for (int r = 0; r <= w->top + 5; ++r) std::getline(in, line);
+    EXPECT_EQ(line.substr(3, 15), "line 250 needle");
+}
+
+}  // namespace
+}  // namespace mvqn::test
