@@ -93,6 +93,10 @@ void showTextError(const TextError& e) {
         if (startupState == 1) startupState = 2;
         break;
     case TextFault::cannotOpen: showCatalogueMessage(kCatCannotOpen, kMsgError, {e.name}); break;
+    case TextFault::workFile:
+        std::snprintf(text, kCatalogueEntrySize, "%.40s is the editor's work file", e.name);
+        showMessage(text, kMsgError);
+        break;
     case TextFault::tooLarge:
         std::snprintf(text, kCatalogueEntrySize, "Too large to edit (2 GiB or more): %.40s", e.name);
         showMessage(text, kMsgError);
