@@ -344,7 +344,7 @@ void colourMenu(Window* window) {
     window->left = 20;
     window->right = int16_t(screenCols - 2);
     window->topPos = 0;
-    window->topLine = 0;
+    window->topLine = 1;  // line numbers count from 1, as in every other banner
     window->rowCacheTag = -1;
     colourPart = 0;
     colourChartFirst = 0;

@@ -94,6 +94,10 @@ void showTextError(const TextError& e) {
         if (startupState == 1) startupState = 2;
         break;
     case TextFault::cannotOpen: showCatalogueMessage(kCatCannotOpen, kMsgError, {e.name}); break;
+    case TextFault::workFile:
+        std::snprintf(text, kCatalogueEntrySize, "%.40s is the editor's work file", e.name);
+        showMessage(text, kMsgError);
+        break;
     case TextFault::tooLarge:
         std::snprintf(text, kCatalogueEntrySize, "Too large to edit (2 GiB or more): %.40s", e.name);
         showMessage(text, kMsgError);
@@ -152,7 +156,22 @@ bool isTextTmp(const char* name) {
 
 bool isFileChoice(const char* options) { return std::strchr(options, 'Z') != nullptr; }
 
-void emptyNamedFile(const char* name) {
+// The caller's name is meant in the directory the editor started in: the
+// browser may have left another one current, where that name is a file of
+// someone else's.
+void emptyNamedFile(const char* given) {
+    char name[sizeof startDirectory + 2 + 128];
+    int n;
+    if (!given[0] || given[1] == ':')
+        n = std::snprintf(name, sizeof name, "%s", given);
+    else if (given[0] == '\\')
+        n = std::snprintf(name, sizeof name, "%.2s%s", startDirectory, given);
+    else {
+        const size_t d = std::strlen(startDirectory);
+        const char* sep = d && startDirectory[d - 1] == '\\' ? "" : "\\";
+        n = std::snprintf(name, sizeof name, "%s%s%s", startDirectory, sep, given);
+    }
+    if (n < 0 || n >= int(sizeof name)) return;
     const char* edited = fileNameOf(windowList);
     const char* canonical = canonicalName(name);
     if (edited && canonical && equalNames(edited, canonical)) return;
@@ -232,17 +251,24 @@ int editorMain(int argc, char** argv) {
 
     startupState = 1;
     bool editing = false;
-    if (isFileChoice(options)) {
-        if (newWindowCommand(4)) writeLastState(startDirectory, windowList);
-    } else if (!isTextTmp(fileName)) {
-        if (newWindowCommand(1)) {
-            emptyNamedFile(fileName);
-            editing = true;
+    // Ctrl-Break before the main loop gives up the start, as Escape in the
+    // browser does, rather than end the program with its work file left.
+    pc::dos::setCtrlBreakHandler(true);
+    try {
+        if (isFileChoice(options)) {
+            if (newWindowCommand(4)) writeLastState(startDirectory, windowList);
+        } else if (!isTextTmp(fileName)) {
+            if (newWindowCommand(1)) {
+                emptyNamedFile(fileName);
+                editing = true;
+            }
+        } else {
+            int top = menuLineCount > 0 ? 1 : 0;
+            int bottom = screenRows - 1 - (menuLineCount < 0 ? 1 : 0);
+            editing = createWindow(fileName, top, 0, bottom, screenCols - 1, 1, 1) != nullptr;
         }
-    } else {
-        int top = menuLineCount > 0 ? 1 : 0;
-        int bottom = screenRows - 1 - (menuLineCount < 0 ? 1 : 0);
-        editing = createWindow(fileName, top, 0, bottom, screenCols - 1, 1, 1) != nullptr;
+    } catch (const pc::dos::CtrlBreak&) {
+        editing = false;
     }
 
     if (editing) {

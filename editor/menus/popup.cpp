@@ -193,7 +193,9 @@ MenuBox placeMenu(const Menu* m, int row, int col) {
     b.bottom = b.top + n * b.step;
     b.right = b.left + widest + (centerMenus ? 5 : 3);
     const int last = screenRows - 1;
-    if (b.bottom >= last) {
+    // Under a bottom menu line the message line is the row above it, and a
+    // box ending there would lose its frame to the help texts.
+    if (b.bottom >= (menuLineCount < 0 ? last - 1 : last)) {
         // Above the message line, and above a menu line at the bottom too.
         int shift = b.bottom - last;
         const int top = b.top - shift;

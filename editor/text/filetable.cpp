@@ -166,10 +166,20 @@ uint8_t getChar(int16_t fileId, int32_t pos) {
 
 int16_t openFile(const char* name) {
     const char* canonical = "";
+    char asked[kNameSize];
     if (name) {
         canonical = canonicalName(name);
         if (!canonical) {
             reportTextError({TextFault::nameTooLong, name});
+            return -1;
+        }
+        std::snprintf(asked, sizeof asked, "%s", canonical);
+        canonical = asked;
+        // The spill file holds every added character: as a text of its own
+        // it would be read while it grows and could be saved over itself.
+        const char* spill = spillHandle >= 0 && spillName[0] ? canonicalName(spillName) : nullptr;
+        if (spill && sameName(spill, asked)) {
+            reportTextError({TextFault::workFile, name});
             return -1;
         }
     }

@@ -21,6 +21,7 @@ enum class TextFault : uint8_t {
     outOfHandles,   // DOS has no file handle left
     cannotOpen,     // name
     tooLarge,       // name: a file of 2 GiB or more
+    workFile,       // name: the editor's own spill file
     closeNotOpen,   // name: a file entry closed that is not open
     closeFailed,    // name, number: the DOS error of the close
     // Saving. The notices (writing, written, saveProgress, closeCancelled)

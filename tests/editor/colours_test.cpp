@@ -3,6 +3,7 @@
 #include "display_fixture.h"
 
 #include <cstring>
+#include <sstream>
 
 #include "editor/config/colours.h"
 #include "editor/config/inifile.h"
@@ -90,6 +91,17 @@ TEST_F(Colours, RowsChartAndPrompt) {
     EXPECT_EQ(attrIn("page.attrs", 17, 2), displayAttr[partUserInput]);
     // The sample window stands at rows 15 to 22 from column 20.
     EXPECT_EQ(attrIn("page.attrs", 15, 40), w->attrBanner);
+}
+
+TEST_F(Colours, SampleBannerCountsFromOne) {
+    // The sample shows the text from its first line, which is line 1.
+    ASSERT_TRUE(page(shot("page.txt") + "key Enter\n"));
+    std::istringstream rows(snap("page.txt"));
+    std::string row;
+    for (int r = 0; r <= 15; ++r) std::getline(rows, row);
+    EXPECT_NE(row.find(" 1-2 "), std::string::npos) << row;
+    EXPECT_EQ(row.find(" 0-"), std::string::npos) << row;
+    EXPECT_EQ(w->topLine, 1);  // the window's own place comes back
 }
 
 TEST_F(Colours, ChartRanges) {

@@ -1,5 +1,8 @@
 #include "edtext_fixture.h"
 
+#include <cctype>
+
+#include "editor/text/spill.h"
 #include "editor/text/texterror.h"
 
 namespace mvqn {
@@ -123,6 +126,20 @@ TEST_F(FileTable, FilesOf2GiBOrMoreAreRefused) {
             EXPECT_EQ(blockReads, 0);  // opening reads nothing
         }
     }
+}
+
+// The spill file is no text to edit: it grows under the text read from it.
+TEST_F(FileTable, TheSpillFileIsRefused) {
+    ASSERT_GE(spillHandle, 0);
+    std::string name = spillName;
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    lastFault = TextFault::badCall;
+    setTextReporter(noteFault);
+    EXPECT_EQ(openFile(name.c_str()), -1) << name;
+    setTextReporter(nullptr);
+    EXPECT_EQ(int(lastFault), int(TextFault::workFile));
+    put("OTHER.ADD", "x");
+    EXPECT_GE(openFile("OTHER.ADD"), 0);
 }
 
 TEST_F(FileTable, ANameTooLongForItsFieldIsRefused) {

@@ -108,6 +108,8 @@ TEST_F(Popup, FitsNearEachCornerAndEdge) {
         {18, 10, 0, {18, 10, 23, 22, 1, 5}, "ending on the row above the last: stays"},
         {19, 10, 0, {18, 10, 23, 22, 1, 5}, "ending on the last row moves"},
         {24, 40, -1, {17, 40, 22, 52, 1, 5}, "menu line at the bottom: two rows more"},
+        {18, 10, -1, {17, 10, 22, 22, 1, 5}, "bottom menu line: off the message line"},
+        {17, 10, -1, {17, 10, 22, 22, 1, 5}, "bottom menu line: above it, stays"},
         {12, 70, 1, {12, 67, 17, 79, 1, 5}, "right edge only"},
     };
     for (const Case& k : cases) {

@@ -137,6 +137,42 @@ TEST_F(StartBrowse, EndsWhereItStarted) {
     EXPECT_EQ(currentPlace(), "C:\\WORK");
 }
 
+TEST_F(StartBrowse, EmptiesNamedFileWhereStarted) {
+    // The browser may leave another directory current; a file of that name
+    // there is someone else's and stays as it is.
+    std::ofstream(dir_ / "D" / "DATA" / "OTHER.TXT", std::ios::binary) << "theirs\r\n";
+    fs::create_directories(dir_ / "C" / "WORK" / "SUB");
+    std::ofstream(dir_ / "C" / "WORK" / "SUB" / "in.txt") << "sub\r\n";
+    const struct {
+        const char* script;
+        const char* las;
+    } cases[] = {
+        {"key Alt+D\ntext \"d\"\nkey Enter\nkey Down Down\nkey Enter\nkey Ctrl+Q\n", " D:\\DATA\\scan.txt \r\n"},
+        {"text \"sub\\\\\"\nkey Enter\nkey Down\nkey Enter\nkey Ctrl+Q\n", " C:\\WORK\\SUB\\in.txt \r\n"},
+    };
+    for (const auto& c : cases) {
+        put("OTHER.TXT", "old contents\r\n");
+        EXPECT_EQ(run({"", "OTHER.TXT"}, c.script), 5) << c.script;
+        EXPECT_EQ(get("mvqn.las"), std::string(c.las)) << c.script;
+        EXPECT_EQ(get("OTHER.TXT"), std::string()) << c.script;
+        std::ifstream theirs(dir_ / "D" / "DATA" / "OTHER.TXT", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(theirs), {}), "theirs\r\n") << c.script;
+        EXPECT_FALSE(fs::exists(dir_ / "C" / "WORK" / "SUB" / "OTHER.TXT")) << c.script;
+    }
+}
+
+TEST_F(StartBrowse, BreakInBrowserGivesUp) {
+    // Ctrl-Break while the start-up file is chosen ends as Escape does: no
+    // work file is left behind to warn the next start.
+    for (const char* options : {"", "Z"}) {
+        EXPECT_EQ(run({options, "OTHER.TXT"}, "key Down\nbreak\n"), 1) << options;
+        EXPECT_FALSE(get("qntemp.add")) << options;
+        EXPECT_FALSE(get("mvqn.las")) << options;
+        EXPECT_EQ(get("OTHER.TXT"), std::string("old contents\r\n")) << options;
+        EXPECT_EQ(currentPlace(), "C:\\WORK") << options;
+    }
+}
+
 TEST_F(StartBrowse, CancelledNoEditing) {
     const std::vector<std::vector<std::string>> args = {{"", "OTHER.TXT"}, {}, {"", ""}};
     for (const auto& a : args) {
