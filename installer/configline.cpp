@@ -66,9 +66,10 @@ int ReadHexValue(const LineText& text, size_t& pos, size_t cap, char* dest) {
 
 void ReadResList(const LineText& text, size_t& pos) {
     ScannerSettings& s = installerState.settings;
-    // An /H without "=" before the line end has no list.
+    // An /H without "=" before the line end has no list. The skip stops at
+    // a NUL or 1Eh byte as well: no switch takes one, so the line is kept.
     while (text[pos] != '=') {
-        if (text.atEnd(pos)) return;
+        if (text.atEnd(pos) || text[pos] == '\0' || text[pos] == kLineEnd) return;
         ++pos;
     }
     ++pos;

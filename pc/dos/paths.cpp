@@ -256,7 +256,8 @@ int walk(int drive, std::vector<std::string> comps, unsigned flags, Resolved& r)
     if (comps.empty()) {
         r.isRoot = true;
         r.at = p;
-        r.name = r.targetName = ".";
+        r.name.assign(1, '.');
+        r.targetName = r.name;
         r.targetDir = root;
         r.exists = fstat(root->get(), &r.st) == 0;
         return 0;

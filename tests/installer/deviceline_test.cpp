@@ -80,6 +80,8 @@ const LineCase kCases[] = {
      "DEVICE=C:\\TORVELD.SYS /A=280/I=3/D=1/H=4:8&:12:16/W=103/T=30"},
     {"byte_1e_in_h_list", {"DEVICE=C:\\TORVELD.SYS /H=4:8\x1e&"}, false, 0,
      "DEVICE=C:\\TORVELD.SYS /A=280/I=3/D=1/H=4:8&:12:16/W=105/T=30"},
+    {"nul_before_h_equals", {std::string("DEVICE=C:\\TORVELD.SYS /HFIL\0=8", 30)}, false, 0,
+     "DEVICE=C:\\TORVELD.SYS /A=280/I=3/D=1/H=4:8&:12:16/W=103/T=30"},
 };
 
 // Names the case in test listings instead of dumping its bytes.
