@@ -106,6 +106,18 @@ void installHandler(int sig, void (*handler)(int), int flags = 0) {
 // A crash from a stack overflow still gets the terminal back.
 alignas(16) char gSignalStack[64 * 1024];
 
+// The read end wakes a wait for input that a signal meets before its poll
+// begins, which the interrupted poll alone would miss.
+int gWakePipe[2] = {-1, -1};
+
+void wakeWait() {
+    if (gWakePipe[1] < 0) return;
+    const int saved = errno;
+    const ssize_t r = ::write(gWakePipe[1], "", 1);  // a full pipe wakes already
+    (void)r;
+    errno = saved;
+}
+
 // Termination and crashes: put the terminal back, then die of the signal.
 void onFatal(int sig) {
     restoreTerminal();
@@ -122,11 +134,13 @@ void onTerminate(int sig) {
         return;
     }
     machine::requestTermination(sig);
+    wakeWait();
 }
 
 void onContinue(int) {
     if (gRawOn) enterRaw();  // stopped from outside: the shell may have changed the modes
     gRedraw = 1;
+    wakeWait();
 }
 
 void onStop(int) {
@@ -147,7 +161,10 @@ void onStop(int) {
     errno = saved;
 }
 
-void onResize(int) { gResized = 1; }
+void onResize(int) {
+    gResized = 1;
+    wakeWait();
+}
 
 // Processor time of the process: what a program spends between two queries.
 uint64_t cpuMicroseconds() {
@@ -173,6 +190,7 @@ public:
         ss.ss_sp = gSignalStack;
         ss.ss_size = sizeof gSignalStack;
         ::sigaltstack(&ss, nullptr);
+        if (::pipe2(gWakePipe, O_NONBLOCK | O_CLOEXEC) != 0) gWakePipe[0] = gWakePipe[1] = -1;
         for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) installHandler(sig, onTerminate, SA_ONSTACK);
         for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) installHandler(sig, onFatal, SA_ONSTACK);
         installHandler(SIGTSTP, onStop);
@@ -326,11 +344,17 @@ private:
                 int esc = escDeadline_ > now ? int(escDeadline_ - now) : 0;
                 if (timeout < 0 || esc < timeout) timeout = esc;
             }
-            struct pollfd pfd{kIn, POLLIN, 0};
-            int r = ::poll(&pfd, 1, timeout);
+            struct pollfd pfds[2] = {{kIn, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
+            int r = ::poll(pfds, 2, timeout);
             now = monotonicMs();
-            if (r < 0) {
-                if (errno != EINTR) hangUp();
+            const bool woken = r > 0 && (pfds[1].revents & POLLIN);
+            if (woken) {
+                uint8_t drain[64];
+                while (::read(gWakePipe[0], drain, sizeof drain) > 0) {
+                }
+            }
+            if (r < 0 || (woken && !(pfds[0].revents & (POLLIN | POLLHUP | POLLERR)))) {
+                if (r < 0 && errno != EINTR) hangUp();
                 serviceSignals();
                 if (dirty_) present();
                 if (wait != InputWait::block || machine::terminationPending()) return;

@@ -68,16 +68,21 @@ protected:
         return waitFor("From which drive does this computer start?");
     }
 
-    // The installer's exit status, once it has ended.
+    // The installer's exit status, once it has ended: the shell creates the
+    // file before it writes the number, so wait for the whole line.
     std::string status() {
-        for (int i = 0; i < 200 && !fs::exists(tmp / "status"); ++i)
+        std::string s;
+        for (int i = 0; i < 600; ++i) {
+            s = fs::exists(tmp / "status") ? slurp(tmp / "status") : "";
+            if (!s.empty() && s.back() == '\n') break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return slurp(tmp / "status");
+        }
+        return s;
     }
 
     // Waits until the pane shows the text; false when it never does.
     bool waitFor(const std::string& text) {
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 600; ++i) {  // 30 s: a loaded machine is slow to draw
             if (pane().find(text) != std::string::npos) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }

@@ -108,7 +108,7 @@ public:
     // Waits until the screen satisfies pred (or gives up after 10 s).
     template <class Pred>
     bool waitFor(Pred pred) {
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < 3000; ++i) {  // 30 s at most: a loaded machine is slow to draw
             if (pred()) return true;
             pause(10);
         }
