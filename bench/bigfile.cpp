@@ -27,6 +27,7 @@
 #include "pc/host/headless.h"
 #include "pc/profile.h"
 #include "pc/run.h"
+#include "headless.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -59,20 +60,10 @@ void writeText(const fs::path& path, int64_t size) {
 }  // namespace
 
 int main() {
-    char tmpl[] = "/tmp/bench_bigfile_XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    fs::path dir = tmpl;
-    pc::Profile p;
-    p.drives = {{'C', dir.string()}};
-    p.headless = true;
-    pc::setProfile(p);
-    auto host = std::make_unique<pc::HeadlessHost>("");
-    pc::setHost(host.get());
-    pc::resetMachine();
+    bench::HeadlessPc machine = bench::startHeadlessEditor("bench_bigfile");
+    if (machine.dir.empty()) return 1;
+    fs::path dir = machine.dir;
     using namespace mvqn;
-    initEditor();
-    initTextStore();
-    createSpillFile();
 
     // 100 MiB of text, walked forward and backward by single lines.
     const int64_t size = int64_t(100) << 20;

@@ -42,6 +42,7 @@
 #include "pc/host/headless.h"
 #include "pc/profile.h"
 #include "pc/run.h"
+#include "headless.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -100,19 +101,10 @@ void showAt(Window* w, int32_t pos) {
 }  // namespace
 
 int main() {
-    char tmpl[] = "/tmp/bench_editing_XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    const fs::path dir = tmpl;
-    pc::Profile p;
-    p.drives = {{'C', dir.string()}};
-    p.headless = true;
-    pc::setProfile(p);
-    auto host = std::make_unique<pc::HeadlessHost>("");
-    pc::setHost(host.get());
-    pc::resetMachine();
-    initEditor();
-    initTextStore();
-    createSpillFile();
+    bench::HeadlessPc machine = bench::startHeadlessEditor("bench_editing");
+    if (machine.dir.empty()) return 1;
+    const fs::path dir = machine.dir;
+    pc::HeadlessHost* host = machine.host.get();
     autoIndent = 0;
     // Typing looks for keys typed ahead; idle lines answer those looks.
     std::string idle;

@@ -23,6 +23,7 @@
 #include "pc/host/headless.h"
 #include "pc/profile.h"
 #include "pc/run.h"
+#include "headless.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -42,19 +43,10 @@ double timeCp(const fs::path& from, const fs::path& to) {
 }  // namespace
 
 int main() {
-    char tmpl[] = "/tmp/bench_saving_XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    const fs::path dir = tmpl;
-    pc::Profile p;
-    p.drives = {{'C', dir.string()}};
-    p.headless = true;
-    pc::setProfile(p);
-    auto host = std::make_unique<pc::HeadlessHost>("");
-    pc::setHost(host.get());
-    pc::resetMachine();
-    initEditor();
-    initTextStore();
-    createSpillFile();
+    bench::HeadlessPc machine = bench::startHeadlessEditor("bench_saving");
+    if (machine.dir.empty()) return 1;
+    const fs::path dir = machine.dir;
+    pc::HeadlessHost* host = machine.host.get();
     std::string idle;
     for (int i = 0; i < 1000; ++i) idle += "wait 0\n";
     host->queue(idle);

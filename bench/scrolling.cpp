@@ -32,6 +32,7 @@
 #include "pc/host/headless.h"
 #include "pc/profile.h"
 #include "pc/run.h"
+#include "headless.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -73,21 +74,10 @@ void measure(const char* what, int times, F&& step) {
 }  // namespace
 
 int main() {
-    char tmpl[] = "/tmp/bench_scrolling_XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    const fs::path dir = tmpl;
-    pc::Profile p;
-    p.drives = {{'C', dir.string()}};
-    p.headless = true;
-    p.mouse = true;
-    pc::setProfile(p);
-    auto host = std::make_unique<pc::HeadlessHost>("");
-    pc::setHost(host.get());
-    pc::resetMachine();
+    bench::HeadlessPc machine = bench::startHeadlessEditor("bench_scrolling");
+    if (machine.dir.empty()) return 1;
+    const fs::path dir = machine.dir;
     using namespace mvqn;
-    initEditor();
-    initTextStore();
-    createSpillFile();
 
     writeText(dir / "BIG.TXT", int64_t(100) << 20);
     Window* w = createWindow("BIG.TXT", 1, 0, 24, 79, 0, 1);

@@ -31,6 +31,7 @@
 #include "pc/input.h"
 #include "pc/profile.h"
 #include "pc/run.h"
+#include "headless.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -124,15 +125,10 @@ void queue(pc::HeadlessHost& host, const std::string& script) {
 // With an argument, only "search" or only "replace".
 int main(int argc, char** argv) {
     const std::string only = argc > 1 ? argv[1] : "";
-    char tmpl[] = "/tmp/bench_search_XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    const fs::path dir = tmpl;
-    pc::Profile p;
-    p.drives = {{'C', dir.string()}};
-    p.headless = true;
-    pc::setProfile(p);
-    auto host = std::make_unique<pc::HeadlessHost>("");
-    pc::setHost(host.get());
+    bench::HeadlessPc machine = bench::startHeadlessPc("bench_search");
+    if (machine.dir.empty()) return 1;
+    const fs::path dir = machine.dir;
+    std::unique_ptr<pc::HeadlessHost>& host = machine.host;
     startEditor();
 
     // 1 GiB: a search from the top for a string 1000 bytes before the end.
