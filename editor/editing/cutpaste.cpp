@@ -146,33 +146,29 @@ void transferText(Window* src, int32_t first, int32_t last, Window* dst, int32_t
     insertPieces(insertion.pieces, dst, dstPos, count, 1);
 }
 
-void duplicateCommand() {
-    if (!duplicateMode) {
+namespace {
+
+// The first press remembers the target (the caret); the second moves or
+// copies the selection made since then to it.
+void transferMode(int16_t& mode, const char* standing, int move) {
+    if (!mode) {
         transferWindow = selWindow;
         transferFile = selWindow ? selWindow->fileId : -1;
         transferPos = selFirst;
-        duplicateMode = 1;
-        showMessage("Duplicate mode", kMsgStanding);
+        mode = 1;
+        showMessage(standing, kMsgStanding);
         return;
     }
-    duplicateMode = 0;
+    mode = 0;
     showMessage("", kMsgInfo);
-    if (targetStillOpen()) transferText(selWindow, selFirst, selLast, transferWindow, transferPos, 0);
+    if (targetStillOpen()) transferText(selWindow, selFirst, selLast, transferWindow, transferPos, move);
 }
 
-void extractCommand() {
-    if (!extractMode) {
-        transferWindow = selWindow;
-        transferFile = selWindow ? selWindow->fileId : -1;
-        transferPos = selFirst;
-        extractMode = 1;
-        showMessage("Extract mode", kMsgStanding);
-        return;
-    }
-    extractMode = 0;
-    showMessage("", kMsgInfo);
-    if (targetStillOpen()) transferText(selWindow, selFirst, selLast, transferWindow, transferPos, 1);
-}
+}  // namespace
+
+void duplicateCommand() { transferMode(duplicateMode, "Duplicate mode", 0); }
+
+void extractCommand() { transferMode(extractMode, "Extract mode", 1); }
 
 bool endDuplicateExtract() {
     const bool was = duplicateMode || extractMode;
