@@ -34,6 +34,7 @@
 #include "editor/text/closefile.h"
 #include "editor/text/edits.h"
 #include "editor/text/filetable.h"
+#include "editor/text/linemarks.h"
 #include "editor/text/lines.h"
 #include "editor/text/pieces.h"
 #include "editor/text/spill.h"
@@ -203,9 +204,30 @@ int main() {
         std::printf("pieces out and in   %3lld MiB: %8.3f us\n", static_cast<long long>(sizes[k] / mega),
                     times[2][k] * 1e6);
     }
-    std::printf("100 MiB / 1 MiB time ratios: cut and paste back %.2f, delete and undo %.2f, pieces %.2f "
+    std::printf("100 MiB / 1 MiB time ratios: cut and paste back %.2f (its lines never counted before, so the "
+                "window that follows the caret counts them once), delete and undo %.2f, pieces %.2f "
                 "(the goal: within 2)\n",
                 times[0][1] / times[0][0], times[1][1] / times[1][0], times[2][1] / times[2][0]);
+    // Once the lines are counted (a Ctrl+PgDn), the cut takes its count from
+    // the checkpoints and the paste carries it: nothing is counted again.
+    t0 = Clock::now();
+    const int32_t lines = lineFeedsBefore(w->fileId, fileLength(w->fileId));
+    std::printf("all %d lines counted in %.1f ms\n", lines, seconds(t0) * 1e3);
+    double counted[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        const int32_t last = int32_t(first + sizes[k] - 1);
+        showAt(w, first);
+        t0 = Clock::now();
+        setSelection(w, first, last);
+        deleteRange(w->fileId, 1, 1);
+        pasteCut();
+        counted[k] = seconds(t0);
+        std::printf("cut and paste back %3lld MiB, lines counted: %8.3f ms, counted part still the whole text: %s\n",
+                    static_cast<long long>(sizes[k] / mega), counted[k] * 1e3,
+                    lineMarksCounted(w->fileId) == fileLength(w->fileId) ? "yes" : "no");
+    }
+    std::printf("100 MiB / 1 MiB time ratio, cut and paste back with the lines counted: %.2f (the goal: within 2)\n",
+                counted[1] / counted[0]);
     closeWindow(w, 2, 0);
     deleteSpillFile();
     pc::resetMachine();

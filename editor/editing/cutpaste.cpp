@@ -10,6 +10,7 @@
 #include "editor/text/changelog.h"
 #include "editor/text/edits.h"
 #include "editor/text/filetable.h"
+#include "editor/text/linemarks.h"
 #include "editor/text/pieces.h"
 
 namespace mvqn {
@@ -23,6 +24,9 @@ int16_t transferFile = -1;   // the file transferWindow showed at the first pres
 }  // namespace
 
 namespace {
+
+// A copy counts its line feeds up to this size (it reads the text anyway).
+constexpr int32_t kCountedCopy = 1 << 20;
 
 bool isWordOrUnderscore(uint8_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -63,6 +67,7 @@ void copySelection(Window* w, int32_t first, int32_t last) {
     cutBuffer.detached = 1;
     cutBuffer.count = count;
     cutBuffer.selMode = selUnit;
+    cutBuffer.lineFeeds = knownLineFeeds(w->fileId, first, first + count, kCountedCopy);
     setCaretAt(w, first, 0, 0, -1);
 }
 
@@ -91,8 +96,8 @@ void pasteCut() {
     setSelUnit(cutBuffer.selMode);
     const int32_t at = pastePosition(f, selFirst);
     setSelectionRange(at, selLast < at ? at : selLast);
-    logChange(4, f, at, cutBuffer.count, copyPieceList(cutBuffer.pieces));
-    insertPieces(cutBuffer.pieces, w, at, cutBuffer.count, 1);
+    logChange(4, f, at, cutBuffer.count, copyPieceList(cutBuffer.pieces), cutBuffer.lineFeeds);
+    insertPieces(cutBuffer.pieces, w, at, cutBuffer.count, 1, cutBuffer.lineFeeds);
     if (showCaretColumn()) drawWindow(w);
     if (selFirst < w->topPos || selFirst > w->endPos) showSelection(w);
 }
@@ -105,13 +110,14 @@ void exchangeWithCut() {
     if (!cutBuffer.detached) detachCutBuffer();
     Piece* old = cutBuffer.pieces;
     const int32_t oldCount = cutBuffer.count;
+    const int32_t oldLineFeeds = cutBuffer.lineFeeds;
     cutBuffer.pieces = nullptr;
     const int32_t at = selFirst;
     deleteRange(f, 0, 1);
     // Logged, so that undo takes the exchanged text out before it brings
     // the selection back and the older entries keep their positions.
-    logChange(4, f, at, oldCount, copyPieceList(old));
-    insertPieces(old, w, at, oldCount, 1);
+    logChange(4, f, at, oldCount, copyPieceList(old), oldLineFeeds);
+    insertPieces(old, w, at, oldCount, 1, oldLineFeeds);
     freePieceList(old);
 }
 
@@ -130,7 +136,8 @@ void transferText(Window* src, int32_t first, int32_t last, Window* dst, int32_t
         return;
     }
     const int32_t count = last - first + 1;
-    logChange(move ? 3 : 4, dst->fileId, dstPos, count, spillCopy(src->fileId, first, count));
+    const int32_t lineFeeds = knownLineFeeds(src->fileId, first, first + count, kCountedCopy);
+    logChange(move ? 3 : 4, dst->fileId, dstPos, count, spillCopy(src->fileId, first, count), lineFeeds);
     ChangeEntry& insertion = changeLog[logIndex];
     if (move) {
         if (selWindow != src) clearHighlight();
@@ -143,7 +150,7 @@ void transferText(Window* src, int32_t first, int32_t last, Window* dst, int32_t
                 dstPos -= count;
         }
     }
-    insertPieces(insertion.pieces, dst, dstPos, count, 1);
+    insertPieces(insertion.pieces, dst, dstPos, count, 1, lineFeeds);
 }
 
 namespace {

@@ -123,10 +123,11 @@ int deleteRange(int16_t fileId, int redraw, int mode) {
             deletedLineFeeds = countLineFeedsBetween(fileId, first, last + 1);
             break;
         }
-    Piece* removed = unlinkRange(fileId, first, last);
-    if (mode != 2) logChange(2, fileId, first, count, removed);
+    int32_t lineFeeds = -1;
+    Piece* removed = unlinkRange(fileId, first, last, &lineFeeds);
+    if (mode != 2) logChange(2, fileId, first, count, removed, lineFeeds);
     if (mode == 1)
-        fillCutBuffer(fileId, removed, count, selUnit);
+        fillCutBuffer(fileId, removed, count, selUnit, lineFeeds);
     else if (mode == 2)
         freePieceList(removed);
     invalidateRowCache(selWindow, first);
@@ -150,13 +151,13 @@ int deleteRange(int16_t fileId, int redraw, int mode) {
     return flag;
 }
 
-void insertPieces(const Piece* list, Window* w, int32_t pos, int32_t count, int redraw) {
+void insertPieces(const Piece* list, Window* w, int32_t pos, int32_t count, int redraw, int32_t lineFeeds) {
     if (!w || w->fileId < 0) return;
     const int16_t fileId = w->fileId;
     const int wasModified = isModified(fileId);
     if (pos > fileLength(fileId)) pos = fileLength(fileId);
     if (pos < 0) pos = 0;
-    linkCopies(fileId, list, pos, count);
+    linkCopies(fileId, list, pos, count, lineFeeds);
     invalidateRowCache(w, pos);
     if (w != selWindow) clearHighlight();
     setSelection(w, pos + count, crLfAt(fileId, pos + count) ? pos + count + 1 : pos + count);

@@ -20,9 +20,11 @@ void initEditing();
 // redraw 1 refreshes the windows, else only adjusts them. 1 when the text
 // held a line feed or was 20 characters or more, else 0.
 int deleteRange(int16_t fileId, int redraw, int mode);
-// Inserts copies of list (count characters) into window's file before pos;
-// the caret goes after them and window becomes selWindow. Not logged.
-void insertPieces(const Piece* list, Window* window, int32_t pos, int32_t count, int redraw);
+// Inserts copies of list (count characters, lineFeeds line feeds when
+// known, else -1) into window's file before pos; the caret goes after them
+// and window becomes selWindow. Not logged.
+void insertPieces(const Piece* list, Window* window, int32_t pos, int32_t count, int redraw,
+                  int32_t lineFeeds = -1);
 // Keeps the windows on fileId right after delta characters were inserted
 // (positive) or deleted (negative) at pos.
 void adjustWindows(int16_t fileId, int32_t pos, int32_t delta);

@@ -83,18 +83,20 @@ void undoChange(int asNewChange) {
         if (!asNewChange) stepBack(paired ? 2 : 1);
         if (paired) {
             if (asNewChange)
-                logChange(1, restore.fileId, selFirst, restore.count, copyPieceList(restore.pieces));
-            insertPieces(restore.pieces, w, selFirst, restore.count, 1);
+                logChange(1, restore.fileId, selFirst, restore.count, copyPieceList(restore.pieces),
+                          restore.lineFeeds);
+            insertPieces(restore.pieces, w, selFirst, restore.count, 1, restore.lineFeeds);
         }
         return;
     }
     if (e.kind == 2) {
         const ChangeEntry entry = e;
         const ChangeEntry prev = d;
-        if (asNewChange) logChange(4, entry.fileId, entry.pos, entry.count, copyPieceList(entry.pieces));
+        if (asNewChange)
+            logChange(4, entry.fileId, entry.pos, entry.count, copyPieceList(entry.pieces), entry.lineFeeds);
         ChangeEntry& added = changeLog[logIndex];
         showChange();
-        insertPieces(entry.pieces, w, entry.pos, entry.count, 1);
+        insertPieces(entry.pieces, w, entry.pos, entry.count, 1, entry.lineFeeds);
         if (!asNewChange) stepBack(1);
         if (prev.kind == 3 && (asNewChange || dUsable)) {
             if (asNewChange) added.kind = 3;
@@ -129,10 +131,11 @@ void repeatInsertion() {
     // Our own copy: the deletion below may overwrite the entry in the ring.
     if (!owned) list = copyPieceList(list);
     const int32_t count = e.count;
+    const int32_t lineFeeds = e.kind == 1 ? -1 : e.lineFeeds;
     const bool replaces = d.kind == 2 && d.pos == e.pos && d.fileId == e.fileId;
     if (replaces) deleteRange(f, 0, 0);
-    logChange(kind, f, selFirst, count, copyPieceList(list));
-    insertPieces(list, w, selFirst, count, 1);
+    logChange(kind, f, selFirst, count, copyPieceList(list), lineFeeds);
+    insertPieces(list, w, selFirst, count, 1, lineFeeds);
     freePieceList(list);
 }
 

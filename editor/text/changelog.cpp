@@ -36,11 +36,11 @@ void initChangeLog() {
     cutBuffer = CutBuffer{emptySpillPiece(0, 0), 0, -1, 0, 0};
 }
 
-void logChange(int16_t kind, int16_t fileId, int32_t pos, int32_t count, Piece* pieces) {
+void logChange(int16_t kind, int16_t fileId, int32_t pos, int32_t count, Piece* pieces, int32_t lineFeeds) {
     logIndex = int16_t((logIndex + 1) % ringSize());
     ChangeEntry& e = changeLog[logIndex];
     freePieceList(e.pieces);
-    e = ChangeEntry{kind, fileId, pos, count, pieces};
+    e = ChangeEntry{kind, fileId, pos, count, pieces, lineFeeds};
     if (undoDepth < ringSize()) ++undoDepth;
 }
 
@@ -59,13 +59,14 @@ void detachCutBufferFor(int16_t fileId) {
     detachCutBuffer();
 }
 
-void fillCutBuffer(int16_t fileId, const Piece* list, int32_t count, int16_t selMode) {
+void fillCutBuffer(int16_t fileId, const Piece* list, int32_t count, int16_t selMode, int32_t lineFeeds) {
     freePieceList(cutBuffer.pieces);
     cutBuffer.pieces = copyPieceList(list);
     cutBuffer.count = count;
     cutBuffer.detached = 0;
     cutBuffer.handle = fileTable[fileId].handle;
     cutBuffer.selMode = selMode;
+    cutBuffer.lineFeeds = lineFeeds;
 }
 
 void detachCutBuffer() {

@@ -16,6 +16,7 @@ struct ChangeEntry {
     int32_t pos;
     int32_t count;
     Piece* pieces;      // owned: the removed pieces (2) or a list spelling the insertion
+    int32_t lineFeeds = -1;  // in the pieces when known, so they need no count again
 };
 
 struct CutBuffer {
@@ -24,6 +25,7 @@ struct CutBuffer {
     int16_t handle;     // the file whose bytes source-0 pieces refer to
     int16_t detached;   // 1 when every piece is of source 1
     int16_t selMode;    // selUnit when filled
+    int32_t lineFeeds = -1;  // in the pieces when known
 };
 
 extern ChangeEntry changeLog[kMaxUndo];     // the undoSize setting's entries used
@@ -37,16 +39,17 @@ extern int16_t undoDepth;
 // Every entry empty, logIndex 1, the cut buffer one empty spill piece.
 void initChangeLog();
 // Appends an entry at logIndex + 1, freeing the list it overwrites.
-void logChange(int16_t kind, int16_t fileId, int32_t pos, int32_t count, Piece* pieces);
+void logChange(int16_t kind, int16_t fileId, int32_t pos, int32_t count, Piece* pieces, int32_t lineFeeds = -1);
 // Copies the source-0 bytes of the cut buffer into the spill file so it
 // survives the closing of its file.
 void detachCutBuffer();
 // Detaches the cut buffer unless its source-0 pieces are fileId's own bytes
 // (pasting into the file it was cut from reads them right, at no copy).
 void detachCutBufferFor(int16_t fileId);
-// The cut buffer becomes a copy of list (count characters, just removed
-// from fileId; attached to it), filled while the selection unit was selMode.
-void fillCutBuffer(int16_t fileId, const Piece* list, int32_t count, int16_t selMode);
+// The cut buffer becomes a copy of list (count characters holding lineFeeds
+// line feeds or -1 unknown, just removed from fileId; attached to it),
+// filled while the selection unit was selMode.
+void fillCutBuffer(int16_t fileId, const Piece* list, int32_t count, int16_t selMode, int32_t lineFeeds);
 // The index before i in ring order.
 int16_t previousLogIndex(int16_t i);
 // Undo stepped back over n entries.

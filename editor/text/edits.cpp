@@ -45,7 +45,8 @@ void cachePiece(FileDesc& f, Piece* p, int32_t start) {
 
 // Ranges up to this size have their line feeds counted, so that the
 // line-number checkpoints after them move with the text; a larger one
-// drops them from the edit on (they are counted again when asked for).
+// whose count is not known drops them from the edit on (they are counted
+// again when asked for).
 constexpr int32_t kCountedEdit = 1 << 20;
 
 // The newest log entry, when it is the typing run in fileId ending at pos
@@ -82,10 +83,11 @@ void appendToSpill(int16_t fileId, int32_t first, int32_t count) {
 
 }  // namespace
 
-Piece* unlinkRange(int16_t fileId, int32_t first, int32_t last) {
+Piece* unlinkRange(int16_t fileId, int32_t first, int32_t last, int32_t* lineFeeds) {
     FileDesc& f = fileTable[fileId];
     const int32_t removed = last - first + 1;
-    const int32_t removedLineFeeds = removed <= kCountedEdit ? lineFeedsBetween(fileId, first, last + 1) : -1;
+    const int32_t removedLineFeeds = knownLineFeeds(fileId, first, last + 1, kCountedEdit);
+    if (lineFeeds) *lineFeeds = removedLineFeeds;
     int32_t b;
     Piece* p = findPiece(first, f, b);
     if (first > b) {
@@ -132,7 +134,7 @@ Piece* unlinkRange(int16_t fileId, int32_t first, int32_t last) {
     return p;
 }
 
-void linkCopies(int16_t fileId, const Piece* list, int32_t pos, int32_t count) {
+void linkCopies(int16_t fileId, const Piece* list, int32_t pos, int32_t count, int32_t lineFeeds) {
     if (list) {
         const Piece* tail = list;
         while (tail->next) tail = tail->next;
@@ -177,14 +179,16 @@ void linkCopies(int16_t fileId, const Piece* list, int32_t pos, int32_t count) {
             cachePiece(f, f.firstPiece, 0);
     };
     leaveCache();
-    if (count > kCountedEdit) {
+    if (lineFeeds < 0 && count > kCountedEdit) {
         dropLineMarksFrom(fileId, pos);
-    } else {
-        // Counted in the new text; the count moves the caches, which are
-        // then left where the callers expect them.
-        lineMarksEdited(fileId, pos, 0, 0, count, lineFeedsBetween(fileId, pos, pos + count));
-        leaveCache();
+        return;
     }
+    // Counted in the new text when not known; counting (and the checkpoint
+    // after a long insertion) moves the caches, which are then left where
+    // the callers expect them.
+    if (lineFeeds < 0) lineFeeds = lineFeedsBetween(fileId, pos, pos + count);
+    lineMarksEdited(fileId, pos, 0, 0, count, lineFeeds);
+    leaveCache();
 }
 
 void typeInto(int16_t fileId, int32_t pos, uint8_t c) {
@@ -219,6 +223,7 @@ void typeInto(int16_t fileId, int32_t pos, uint8_t c) {
     if (ChangeEntry* e = typingRunAt(fileId, pos)) {
         ++e->count;
         ++e->pieces->length;
+        e->lineFeeds = -1;
     } else {
         logChange(1, fileId, pos, 1, spillPiece(spillLength, 1));
     }
@@ -242,6 +247,7 @@ int takeBack(int16_t fileId, int32_t pos) {
     const int32_t lineFeeds = getChar(fileId, pos - 1) == '\n' ? 1 : 0;
     --e->count;
     --e->pieces->length;
+    e->lineFeeds = -1;
     --before->length;
     cachePiece(f, p, pos - 1);
     --f.length;

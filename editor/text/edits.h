@@ -14,13 +14,17 @@ struct Piece;
 // file's list and returns them as a detached list. The neighbours are joined
 // when they are adjacent in their source; the piece cache is left on the
 // piece before the gap (or the new first piece) and the span cache emptied.
-Piece* unlinkRange(int16_t fileId, int32_t first, int32_t last);
+// lineFeeds, when given, receives the line feeds taken out when they were
+// known or cheap to count, else -1.
+Piece* unlinkRange(int16_t fileId, int32_t first, int32_t last, int32_t* lineFeeds = nullptr);
 
 // Links copies of list (count characters) into the file before pos
 // (0 <= pos <= length). A list that ends at the spill file's end costs one
 // unused spill byte, so that typing after it never grows the copy in place.
-// The piece cache is left on the piece after the insertion.
-void linkCopies(int16_t fileId, const Piece* list, int32_t pos, int32_t count);
+// The piece cache is left on the piece after the insertion. lineFeeds is
+// the number of line feeds in the list when known (-1: counted here when the
+// list is short), so that no long text is counted again.
+void linkCopies(int16_t fileId, const Piece* list, int32_t pos, int32_t count, int32_t lineFeeds = -1);
 
 // Typing: c appended to the spill file and inserted at pos. The spill piece
 // before pos grows when it ends at the spill file's end, and the newest log

@@ -239,11 +239,10 @@ void initLineMarks() {
     }
 }
 
-int32_t lineFeedsBetween(int16_t fileId, int32_t from, int32_t to) {
-    if (fileId < 0 || fileId > kScratchFile || fileTable[fileId].handle == -1) return 0;
-    if (from < 0) from = 0;
-    const int32_t length = fileTable[fileId].length;
-    if (to > length) to = length;
+namespace {
+
+// Line feeds in from .. to-1, read byte by byte.
+int32_t countBetween(int16_t fileId, int32_t from, int32_t to) {
     int32_t count = 0;
     while (from < to) {
         const uint8_t* p;
@@ -256,15 +255,103 @@ int32_t lineFeedsBetween(int16_t fileId, int32_t from, int32_t to) {
     return count;
 }
 
+// Line feeds before pos, which lies in the counted part: from the nearest
+// checkpoint on either side or the front, whichever is closest.
+int32_t countedBefore(int16_t fileId, const Marks& m, int32_t pos) {
+    if (pos >= m.frontPos) return m.frontLf;
+    const int32_t k = markByPos(m, pos);
+    const int32_t nextPos = k + 1 < m.count ? m.pos[k + 1] : m.frontPos;
+    const int32_t nextLf = k + 1 < m.count ? m.lf[k + 1] : m.frontLf;
+    if (nextPos - pos < pos - m.pos[k]) return nextLf - countBetween(fileId, pos, nextPos);
+    return m.lf[k] + countBetween(fileId, m.pos[k], pos);
+}
+
+// A checkpoint laid down between others (the table thinned first when full).
+void insertMark(Marks& m, int32_t pos, int32_t lf) {
+    if (m.count == kMaxMarks) {
+        int32_t kept = 0;
+        for (int32_t i = 0; i < m.count; i += 2, ++kept) {
+            m.pos[kept] = m.pos[i];
+            m.lf[kept] = m.lf[i];
+        }
+        m.count = kept;
+        m.every *= 2;
+        m.bytes = m.bytes > INT32_MAX / 2 ? INT32_MAX : m.bytes * 2;
+    }
+    const int32_t k = markByPos(m, pos);
+    if (m.pos[k] == pos) return;
+    std::memmove(m.pos + k + 2, m.pos + k + 1, sizeof(int32_t) * size_t(m.count - k - 1));
+    std::memmove(m.lf + k + 2, m.lf + k + 1, sizeof(int32_t) * size_t(m.count - k - 1));
+    m.pos[k + 1] = pos;
+    m.lf[k + 1] = lf;
+    ++m.count;
+}
+
+// After a long insertion with a known count, the first line start at or
+// after its end becomes a checkpoint, so that lines near that end (where the
+// caret goes) cost no count through the whole of it.
+void markAfterInsertion(int16_t fileId, Marks& m, int32_t pos, int32_t end, int32_t lineFeedsInserted) {
+    if (end >= m.frontPos || !tracked(fileId)) return;
+    int32_t at = end, lf = 0;
+    if (getChar(fileId, end - 1) != '\n') {
+        at = -1;
+        for (int32_t from = end; from < m.frontPos && from - end < m.bytes && at < 0;) {
+            const uint8_t* p;
+            int32_t n;
+            if (!runAt(fileId, from, p, n)) break;
+            if (const void* hit = std::memchr(p, '\n', size_t(n))) at = from + int32_t(static_cast<const uint8_t*>(hit) - p) + 1;
+            from += n;
+        }
+        if (at < 0 || at > m.frontPos) return;
+        lf = 1;
+    }
+    insertMark(m, at, countedBefore(fileId, m, pos) + lineFeedsInserted + lf);
+}
+
+// Ranges shorter than this are counted directly even in the counted part.
+constexpr int32_t kDirectCount = 4 * kStep;
+
+bool clampRange(int16_t fileId, int32_t& from, int32_t& to) {
+    if (fileId < 0 || fileId > kScratchFile || fileTable[fileId].handle == -1) return false;
+    if (from < 0) from = 0;
+    const int32_t length = fileTable[fileId].length;
+    if (to > length) to = length;
+    return from < to;
+}
+
+// The count of from .. to-1 from the checkpoints, -1 when the range reaches
+// beyond the counted part or is short enough to count.
+int32_t fromMarks(int16_t fileId, int32_t from, int32_t to) {
+    if (to - from < kDirectCount || !tracked(fileId)) return -1;
+    // Asked in the middle of an edit, the marks may not match the text yet.
+    const Marks& m = marks[fileId];
+    const FileDesc& f = fileTable[fileId];
+    if (m.length != f.length || m.head != f.firstPiece || m.serial != openSerial(fileId)) return -1;
+    if (to > m.frontPos) return -1;
+    return countedBefore(fileId, m, to) - countedBefore(fileId, m, from);
+}
+
+}  // namespace
+
+int32_t lineFeedsBetween(int16_t fileId, int32_t from, int32_t to) {
+    if (!clampRange(fileId, from, to)) return 0;
+    const int32_t known = fromMarks(fileId, from, to);
+    return known >= 0 ? known : countBetween(fileId, from, to);
+}
+
+int32_t knownLineFeeds(int16_t fileId, int32_t from, int32_t to, int32_t longest) {
+    if (!clampRange(fileId, from, to)) return 0;
+    const int32_t known = fromMarks(fileId, from, to);
+    if (known >= 0) return known;
+    return to - from <= longest ? countBetween(fileId, from, to) : -1;
+}
+
 int32_t lineFeedsBefore(int16_t fileId, int32_t pos) {
     if (!tracked(fileId) || pos <= 0) return 0;
     Marks& m = marksOf(fileId);
     if (pos > m.length) pos = m.length;
     if (pos > m.frontPos) extend(fileId, m, pos, INT32_MAX);
-    if (pos >= m.frontPos) return m.frontLf;
-    const int32_t k = markByPos(m, pos);
-    if (m.frontPos - pos < pos - m.pos[k]) return m.frontLf - lineFeedsBetween(fileId, pos, m.frontPos);
-    return m.lf[k] + lineFeedsBetween(fileId, m.pos[k], pos);
+    return countedBefore(fileId, m, pos);
 }
 
 int32_t afterLineFeed(int16_t fileId, int32_t& k) {
@@ -339,6 +426,10 @@ void lineMarksEdited(int16_t fileId, int32_t pos, int32_t removed, int32_t remov
         }
         std::memcpy(m.runs, stay, sizeof(Run) * size_t(runs));
         m.runCount = runs;
+        m.length = f.length;
+        m.head = f.firstPiece;
+        if (inserted > m.bytes) markAfterInsertion(fileId, m, pos, pos + inserted, insertedLineFeeds);
+        return;
     }
     m.length = f.length;
     m.head = f.firstPiece;

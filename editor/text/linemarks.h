@@ -50,8 +50,12 @@ void setLineMarkSpacing(int32_t every, int32_t bytes);
 int32_t lineMarksCounted(int16_t fileId);
 int32_t lineMarkCount(int16_t fileId);
 
-// Line feeds in from .. to-1 of the text, without laying down checkpoints.
+// Line feeds in from .. to-1 of the text, without laying down checkpoints
+// (from them, where the range lies in the counted part).
 int32_t lineFeedsBetween(int16_t fileId, int32_t from, int32_t to);
+// The same when it comes cheap: the range lies in the counted part or is at
+// most `longest` characters; else -1 (unknown).
+int32_t knownLineFeeds(int16_t fileId, int32_t from, int32_t to, int32_t longest);
 
 // ---- Long lines ------------------------------------------------------------------
 // Runs of at least kLongRun characters known to hold no line feed.

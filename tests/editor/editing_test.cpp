@@ -2,6 +2,7 @@
 // repeat, and paragraph reformat, one window (or two) on small texts.
 #include "editing_fixture.h"
 #include "editor/services/dosio.h"
+#include "editor/text/linemarks.h"
 #include "editor/text/textsettings.h"
 #include "editor/editing/reformat.h"
 #include "editor/editing/typing.h"
@@ -129,6 +130,52 @@ TEST_F(Editing, InsertAboveAWindowKeepsLine) {
     // The window behind shows the edit too.
     EXPECT_EQ(textRow(top, 0), "new");
     EXPECT_EQ(textRow(top, 1), "line 1");
+}
+
+// A long text cut and pasted back once its lines are counted: the count
+// travels with the cut buffer and the log, so none of it is counted again,
+// and every window's line number stays right.
+TEST_F(Editing, LongCutAndPasteCarryTheirLineCount) {
+    std::string text;
+    for (int i = 0; text.size() < 3000000; ++i) text += std::string(size_t(i % 70), 'a' + char(i % 26)) + "\r\n";
+    Window* w = window("L.TXT", text, 1, 0, 10, 79);
+    Window* below = window("L.TXT", text, 12, 0, 23, 79);
+    const int16_t id = w->fileId;
+    const auto lineOf = [&text](int32_t pos) { return 1 + int32_t(std::count(text.begin(), text.begin() + pos, '\n')); };
+    const auto lineStart = [&text](size_t pos) { return int32_t(text.rfind('\n', pos) + 1); };
+    ASSERT_EQ(lineFeedsBefore(id, fileLength(id)), lineOf(int32_t(text.size())) - 1);
+    below->topPos = lineStart(2600000);
+    below->topLine = lineOf(below->topPos);
+    drawWindow(below);
+    const int32_t first = lineStart(1000000), last = lineStart(2300000) - 1;
+    const int32_t belowTop = below->topPos;
+    const auto expectCounted = [&](const std::string& what) {
+        EXPECT_EQ(lineMarksCounted(id), fileLength(id)) << what << ": the lines after it were dropped";
+        EXPECT_EQ(below->topLine, lineOf(below->topPos)) << what;
+    };
+    select(w, first, last);
+    deleteRange(id, 1, 1);
+    EXPECT_EQ(cutBuffer.lineFeeds, int32_t(std::count(text.begin() + first, text.begin() + last + 1, '\n')));
+    EXPECT_EQ(below->topPos, belowTop - (last - first + 1));
+    const std::string cutText = text.substr(size_t(first), size_t(last - first + 1));
+    text.erase(size_t(first), cutText.size());
+    expectCounted("cut");
+    select(w, first, first);
+    pasteCut();
+    text.insert(size_t(first), cutText);
+    ASSERT_EQ(textOf(w), text);
+    EXPECT_EQ(below->topPos, belowTop);
+    expectCounted("paste");
+    EXPECT_EQ(w->topLine, lineOf(w->topPos)) << "the window that followed the caret";
+    undoChange(0);  // the paste
+    text.erase(size_t(first), cutText.size());
+    ASSERT_EQ(textOf(w), text);
+    expectCounted("undo of the paste");
+    undoChange(0);  // the cut
+    text.insert(size_t(first), cutText);
+    ASSERT_EQ(textOf(w), text);
+    expectCounted("undo of the cut");
+    EXPECT_EQ(below->topPos, belowTop);
 }
 
 // ---- Typing ------------------------------------------------------------------

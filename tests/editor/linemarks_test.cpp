@@ -176,6 +176,45 @@ TEST_F(LineMarks, EditPrimitivesKeepCountsRight) {
     EXPECT_GT(lineMarkCount(id), 100) << "the checkpoints were dropped instead of kept";
 }
 
+// Long ranges inside the counted part are counted from the checkpoints, and
+// a count carried with the text moved keeps them all, as a cut and paste does.
+TEST_F(LineMarks, LongMovesCarryTheirCount) {
+    const std::string own = randomLines(3500000, 21);
+    const int16_t id = open(own);
+    ASSERT_EQ(lineFeedsBefore(id, int32_t(own.size())), plainBefore(int32_t(own.size())));
+    std::mt19937 rng(22);
+    for (int step = 0; step < 30; ++step) {
+        // Some longer than an edit counts when its count is not known.
+        const int32_t n = step % 2 ? 5000 + int32_t(rng() % 60000) : (1 << 20) + int32_t(rng() % 500000);
+        const int32_t first = int32_t(rng() % uint32_t(text.size() - size_t(n)));
+        const int32_t inRange = int32_t(std::count(text.begin() + first, text.begin() + first + n, '\n'));
+        ASSERT_EQ(lineFeedsBetween(id, first, first + n), inRange) << step;
+        ASSERT_EQ(knownLineFeeds(id, first, first + n, 0), inRange) << step;
+        int32_t carried = -2;
+        Piece* cut = unlinkRange(id, first, first + n - 1, &carried);
+        ASSERT_EQ(carried, inRange) << step;
+        const std::string moved = text.substr(size_t(first), size_t(n));
+        text.erase(size_t(first), size_t(n));
+        const int32_t to = int32_t(rng() % uint32_t(text.size() + 1));
+        linkCopies(id, cut, to, n, carried);
+        text.insert(size_t(to), moved);
+        freePieceList(cut);
+        ASSERT_EQ(lineMarksCounted(id), int32_t(text.size())) << "step " << step << ": the count was dropped";
+        // Around the end of the insertion, where a checkpoint is laid down.
+        for (int32_t pos : {to + n - 1, to + n, to + n + 1, int32_t(text.find('\n', size_t(to + n)) + 1)})
+            ASSERT_EQ(lineFeedsBefore(id, pos), plainBefore(pos)) << "step " << step << " pos " << pos;
+        for (int i = 0; i < 4; ++i) {
+            const int32_t pos = int32_t(rng() % uint32_t(text.size() + 1));
+            ASSERT_EQ(lineFeedsBefore(id, pos), plainBefore(pos)) << "step " << step << " pos " << pos;
+        }
+    }
+    // Beyond the counted part a long range is not counted on request.
+    dropLineMarksFrom(id, 100000);
+    EXPECT_EQ(knownLineFeeds(id, 150000, 250000, 1000), -1);
+    EXPECT_EQ(knownLineFeeds(id, 150000, 151000, 1000), plainBefore(151000) - plainBefore(150000));
+    EXPECT_EQ(lineFeedsBetween(id, 150000, 250000), plainBefore(250000) - plainBefore(150000));
+}
+
 TEST_F(LineMarks, DropFromAndUnannouncedChanges) {
     const std::string own = randomLines(50000, 8);
     const int16_t id = open(own);
