@@ -13,6 +13,7 @@
 #include "editor/editing/edit.h"
 #include "editor/menus/prompt.h"
 #include "editor/text/changelog.h"
+#include "editor/text/edits.h"
 #include "editor/text/filetable.h"
 #include "editor/text/lines.h"
 #include "editor/text/pieces.h"
@@ -270,6 +271,7 @@ void replaceText(Window* w) {
     } else {
         end = -1;  // the selection lies in another window's text: nothing in range
     }
+    if (!roomToGrow(-1, 0, replacementLength)) return;
     Piece* r = spillReplacement(replacement, replacementLength);
     Window* const keptWindow = selWindow;
     const int32_t keptFirst = selFirst;
@@ -305,6 +307,7 @@ void replaceText(Window* w) {
         // holds the selection in no window while it deletes: the caret's
         // column would be looked for from the window's top, which lies far
         // behind the run, and the selection is put back at the end anyway.
+        if (delta > 0 && !roomToGrow(file, delta, 0)) break;
         if (!confirm) setSelection(nullptr, m, m + key.length - 1);
         deleteRange(file, 0, 0);
         logChange(1, file, m, replacementLength, copyPieceList(r));

@@ -102,6 +102,13 @@ void showTextError(const TextError& e) {
         std::snprintf(text, kCatalogueEntrySize, "Too large to edit (2 GiB or more): %.40s", e.name);
         showMessage(text, kMsgError);
         break;
+    case TextFault::textFull:
+        std::snprintf(text, kCatalogueEntrySize, "Not done: %.40s would grow to 2 GiB", e.name);
+        showMessage(text, kMsgError);
+        break;
+    case TextFault::spillFull:
+        showMessage("Not done: the work file is full (2 GiB); save and start again", kMsgError);
+        break;
     case TextFault::closeNotOpen: showCatalogueMessage(kCatNeverOpened, kMsgError, {e.name}); break;
     case TextFault::closeFailed: showCatalogueMessage(kCatCloseFailed, kMsgError, {e.name, int(e.number)}); break;
     default: break;

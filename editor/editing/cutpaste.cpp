@@ -62,6 +62,7 @@ void initCutPaste() {
 void copySelection(Window* w, int32_t first, int32_t last) {
     if (!w || w->fileId < 0 || !clampToText(w->fileId, first, last)) return;
     const int32_t count = last - first + 1;
+    if (!roomToGrow(-1, 0, count)) return;
     freePieceList(cutBuffer.pieces);
     cutBuffer.pieces = spillCopy(w->fileId, first, count);
     cutBuffer.detached = 1;
@@ -91,6 +92,7 @@ void pasteCut() {
     Window* w = selWindow;
     if (!w || w->fileId < 0) return;
     const int16_t f = w->fileId;
+    if (!roomToGrow(f, cutBuffer.count, cutBufferCopiedFor(f) ? cutBuffer.count : 0)) return;
     // Source-0 pieces read right only in the file they were cut from.
     detachCutBufferFor(f);
     setSelUnit(cutBuffer.selMode);
@@ -107,6 +109,8 @@ void exchangeWithCut() {
     if (!w || w->fileId < 0) return;
     const int16_t f = w->fileId;
     if (selFirst >= fileLength(f)) return;
+    const int32_t selected = (selLast < fileLength(f) ? selLast : fileLength(f) - 1) - selFirst + 1;
+    if (!roomToGrow(f, int64_t(cutBuffer.count) - selected, cutBuffer.detached ? 0 : cutBuffer.count)) return;
     if (!cutBuffer.detached) detachCutBuffer();
     Piece* old = cutBuffer.pieces;
     const int32_t oldCount = cutBuffer.count;
@@ -136,6 +140,7 @@ void transferText(Window* src, int32_t first, int32_t last, Window* dst, int32_t
         return;
     }
     const int32_t count = last - first + 1;
+    if (!roomToGrow(dst->fileId, move && sameFile ? 0 : count, count)) return;
     const int32_t lineFeeds = knownLineFeeds(src->fileId, first, first + count, kCountedCopy);
     logChange(move ? 3 : 4, dst->fileId, dstPos, count, spillCopy(src->fileId, first, count), lineFeeds);
     ChangeEntry& insertion = changeLog[logIndex];

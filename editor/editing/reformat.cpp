@@ -7,6 +7,7 @@
 #include "editor/display/windows.h"
 #include "editor/editing/edit.h"
 #include "editor/editing/typing.h"
+#include "editor/text/edits.h"
 #include "editor/text/filetable.h"
 #include "editor/text/lines.h"
 
@@ -38,6 +39,9 @@ void reformatParagraph() {
     const int32_t start = prevLine(f, selFirst, n);
     n = 1;
     int32_t end = nextLine(f, selLast < selFirst ? selFirst : selLast, n);
+    // A line break for every blank at most, and one at the end: checked
+    // first, so that a paragraph is never left half done.
+    if (!roomToGrow(f, int64_t(end - start) + 2, 2 * int64_t(end - start) + 2)) return;
     int32_t cur = start;
     int col = 0;
     int prev = -1;

@@ -120,12 +120,8 @@ void wrapAtMargin(Window* w) {
     if (at < 0) at = 0;
     setSelectionRange(at, at);
     int inserted = 0;
-    if (!unixEnds(w)) {
-        insertChar('\r');
-        ++inserted;
-    }
-    insertChar('\n');
-    ++inserted;
+    if (!unixEnds(w) && insertChar('\r')) ++inserted;
+    if (insertChar('\n')) ++inserted;
     if (autoIndent) inserted += indentNewLine();
     caretTo(caret + inserted);
     refreshAfterEdit(f, at, 0, 0);
@@ -138,14 +134,15 @@ void wrapAtMargin(Window* w) {
 
 }  // namespace
 
-void insertChar(uint8_t c) {
+bool insertChar(uint8_t c) {
     Window* w = selWindow;
-    if (!w || w->fileId < 0) return;
+    if (!w || w->fileId < 0 || !roomToGrow(w->fileId, 1, 1)) return false;
     const int32_t p = selFirst < 0 ? 0 : selFirst > fileLength(w->fileId) ? fileLength(w->fileId) : selFirst;
     typeInto(w->fileId, p, c);
     adjustWindows(w->fileId, p, 1);
     if (w->rowCachePos > p) w->rowCacheTag = -1;
     caretTo(p + 1);
+    return true;
 }
 
 int rubout() {
@@ -173,8 +170,7 @@ int indentNewLine() {
     int count = 0;
     for (;;) {
         const uint8_t c = getChar(f, p);
-        if (p >= end || (c != ' ' && c != '\t')) break;
-        insertChar(c);
+        if (p >= end || (c != ' ' && c != '\t') || !insertChar(c)) break;
         ++count;
         ++p;
     }
@@ -233,6 +229,20 @@ void typeChar(int c, int enterAddsLineFeed) {
     bool ahead = false;
     int aheadCount = 0;
     int baseCol = 0;   // the caret's screen column when the type-ahead began
+    // The screen brought up to date once after keys typed ahead.
+    auto endTypeAhead = [&] {
+        if (!ahead) return;
+        ahead = false;
+        if (showCaretColumn()) {
+            drawWindow(w);
+        } else {
+            maskAfterWrite = 1;
+            repaintCaretRow();
+            maskAfterWrite = 0;
+        }
+        refreshChangeMark(w, wasModified);
+        repaintOtherWindows(w);
+    };
     for (;;) {
         bool asReturn = c == '\r';
         bool deleted = false;
@@ -243,7 +253,11 @@ void typeChar(int c, int enterAddsLineFeed) {
             asReturn = backspace() == 1;
             deleted = true;
         } else {
-            if (!(c == '\r' && unixEnds(w))) insertChar(uint8_t(c));
+            // No room: nothing typed, and nothing overtyped either.
+            if (!(c == '\r' && unixEnds(w)) && !insertChar(uint8_t(c))) {
+                endTypeAhead();
+                return;
+            }
             if (rightMargin < 999 && c != '\r') {
                 const int col = ahead ? baseCol + aheadCount : textToScreen(w, selFirst).col;
                 if (col - w->left - 1 + w->hScroll > rightMargin) {
@@ -322,18 +336,7 @@ void typeChar(int c, int enterAddsLineFeed) {
             ahead = true;
             continue;
         }
-        if (ahead) {
-            ahead = false;
-            if (showCaretColumn()) {
-                drawWindow(w);
-            } else {
-                maskAfterWrite = 1;
-                repaintCaretRow();
-                maskAfterWrite = 0;
-            }
-            refreshChangeMark(w, wasModified);
-            repaintOtherWindows(w);
-        }
+        endTypeAhead();
         return;
     }
 }

@@ -8,7 +8,8 @@
 namespace mvqn {
 
 // c inserted at the caret of selWindow's file; the caret moves after it.
-void insertChar(uint8_t c);
+// False, and nothing typed, when the text or the spill file is full.
+bool insertChar(uint8_t c);
 // 1 when the character before the caret was the last one typed and was
 // taken back; 0 when that fast path does not apply (nothing changed).
 int rubout();

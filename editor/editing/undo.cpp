@@ -74,6 +74,7 @@ void undoChange(int asNewChange) {
     const bool dUsable = asNewChange || undoDepth >= 2;
     if (e.kind == 1) {
         const bool paired = dUsable && d.kind == 2 && d.pos == e.pos && d.fileId == e.fileId;
+        if (paired && !roomToGrow(e.fileId, int64_t(d.count) - e.count, 0)) return;
         const ChangeEntry restore = d;
         selectRange(e.pos, e.count);
         showChange();
@@ -90,6 +91,7 @@ void undoChange(int asNewChange) {
         return;
     }
     if (e.kind == 2) {
+        if (!roomToGrow(e.fileId, e.count, 0)) return;
         const ChangeEntry entry = e;
         const ChangeEntry prev = d;
         if (asNewChange)
@@ -126,6 +128,7 @@ void repeatInsertion() {
     const ChangeEntry& d = changeLog[before(i)];
     const int16_t kind = e.kind == 1 ? 1 : 4;
     const int16_t f = w->fileId;
+    if (!roomToGrow(f, e.count, onlySpill(e.pieces) || e.fileId == f ? 0 : e.count)) return;
     bool owned = false;
     Piece* list = insertableList(e, f, owned);
     // Our own copy: the deletion below may overwrite the entry in the ring.

@@ -51,12 +51,14 @@ void stepLogBack(int n) {
     undoDepth = int16_t(undoDepth > n ? undoDepth - n : 0);
 }
 
+bool cutBufferCopiedFor(int16_t fileId) {
+    if (cutBuffer.detached) return false;
+    return !(fileId >= 0 && fileId < kFileCount && fileTable[fileId].handle != -1 &&
+             fileTable[fileId].handle == cutBuffer.handle);
+}
+
 void detachCutBufferFor(int16_t fileId) {
-    if (cutBuffer.detached) return;
-    if (fileId >= 0 && fileId < kFileCount && fileTable[fileId].handle != -1 &&
-        fileTable[fileId].handle == cutBuffer.handle)
-        return;
-    detachCutBuffer();
+    if (cutBufferCopiedFor(fileId)) detachCutBuffer();
 }
 
 void fillCutBuffer(int16_t fileId, const Piece* list, int32_t count, int16_t selMode, int32_t lineFeeds) {

@@ -46,6 +46,8 @@ void detachCutBuffer();
 // Detaches the cut buffer unless its source-0 pieces are fileId's own bytes
 // (pasting into the file it was cut from reads them right, at no copy).
 void detachCutBufferFor(int16_t fileId);
+// Whether detachCutBufferFor(fileId) would copy the cut buffer.
+bool cutBufferCopiedFor(int16_t fileId);
 // The cut buffer becomes a copy of list (count characters holding lineFeeds
 // line feeds or -1 unknown, just removed from fileId; attached to it),
 // filled while the selection unit was selMode.

@@ -1,5 +1,6 @@
 #include "editor/text/edits.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "editor/text/blockcache.h"
@@ -8,6 +9,7 @@
 #include "editor/text/linemarks.h"
 #include "editor/text/pieces.h"
 #include "editor/text/spill.h"
+#include "editor/text/texterror.h"
 
 namespace mvqn {
 
@@ -279,6 +281,20 @@ Piece* spillCopyOfList(const Piece* list, int32_t count, int16_t fileId) {
     s.firstPiece = s.cachedPiece = nullptr;
     s.spanEnd = -1;
     return p;
+}
+
+bool roomToGrow(int16_t fileId, int64_t added, int64_t spilled) {
+    constexpr int64_t kLongest = INT32_MAX;
+    if (fileId >= 0 && fileId < kFileCount && int64_t(fileTable[fileId].length) + added > kLongest) {
+        reportTextError({TextFault::textFull, fileTable[fileId].name});
+        return false;
+    }
+    // One byte more: a copy linked in at the spill file's end takes one.
+    if (int64_t(spillLength) + spilled + 1 > kLongest) {
+        reportTextError({TextFault::spillFull});
+        return false;
+    }
+    return true;
 }
 
 bool onlySpill(const Piece* list) {

@@ -45,4 +45,9 @@ Piece* spillCopyOfList(const Piece* list, int32_t count, int16_t fileId);
 // True when no piece of the list reads from a file of its own.
 bool onlySpill(const Piece* list);
 
+// Positions are 32-bit: whether fileId's text (none when -1) may grow by
+// `added` characters and the spill file by `spilled` bytes. When not, the
+// failure is reported (textFull or spillFull) and the edit must not start.
+bool roomToGrow(int16_t fileId, int64_t added, int64_t spilled);
+
 }  // namespace mvqn

@@ -21,6 +21,8 @@ enum class TextFault : uint8_t {
     outOfHandles,   // DOS has no file handle left
     cannotOpen,     // name
     tooLarge,       // name: a file of 2 GiB or more
+    textFull,       // name: an edit would make the text 2 GiB or more; nothing changed
+    spillFull,      // the spill file would pass 2 GiB; nothing changed
     workFile,       // name: the editor's own spill file
     closeNotOpen,   // name: a file entry closed that is not open
     closeFailed,    // name, number: the DOS error of the close

@@ -178,6 +178,74 @@ TEST_F(Editing, LongCutAndPasteCarryTheirLineCount) {
     EXPECT_EQ(below->topPos, belowTop);
 }
 
+// Positions are 32-bit: an edit that would take a text or the spill file
+// to 2 GiB is refused whole, with a message (it waits for a key), and
+// nothing changes; what still fits goes on working.
+TEST_F(Editing, NothingGrowsToTwoGiB) {
+    {
+        std::ofstream out(dir / "BIG.TXT", std::ios::binary);
+        for (int i = 0; i < 40; ++i) out << "line\n";  // the screen stays on these
+    }
+    std::filesystem::resize_file(dir / "BIG.TXT", uintmax_t(INT32_MAX - 3));  // the rest sparse
+    Window* w = window("BIG.TXT", "", 1, 0, 23, 79);
+    ASSERT_NE(w, nullptr);
+    const int16_t id = w->fileId;
+    // Each refusal's message is on the screen when it waits for its key.
+    const std::string shot = (dir / "refused.txt").string();
+    const auto expectRefusal = [&] { ASSERT_TRUE(host->queue("screen " + shot + "\nkey Esc\n")); };
+    const auto refusedWith = [&](const char* what, bool more = true) {
+        std::ifstream in(shot, std::ios::binary);
+        std::string line;
+        for (int i = 0; i <= 24 && std::getline(in, line); ++i) {
+        }
+        EXPECT_NE(line.find(what), std::string::npos) << line;
+        in.close();
+        std::filesystem::remove(shot);
+        if (more) expectRefusal();
+    };
+    expectRefusal();
+    select(w, 0, 0);
+    type("abcd");
+    EXPECT_EQ(fileLength(id), INT32_MAX);
+    refusedWith("would grow to 2 GiB");
+    EXPECT_EQ(getChar(id, 2), 'c');
+    EXPECT_EQ(getChar(id, 3), 'l') << "the fourth character was not typed";
+    overType = 1;
+    select(w, 1, 1);
+    type("z");
+    overType = 0;
+    EXPECT_EQ(getChar(id, 1), 'b') << "a refused overtype deletes nothing";
+    refusedWith("would grow to 2 GiB");
+    // A cut and its paste fit; a second paste does not, and logs nothing.
+    select(w, 0, 1);
+    deleteRange(id, 1, 1);
+    select(w, 0, 0);
+    pasteCut();
+    EXPECT_EQ(fileLength(id), INT32_MAX);
+    const int16_t newest = logIndex;
+    pasteCut();
+    refusedWith("would grow to 2 GiB");
+    EXPECT_EQ(fileLength(id), INT32_MAX);
+    EXPECT_EQ(logIndex, newest);
+    undoChange(0);
+    EXPECT_EQ(fileLength(id), INT32_MAX - 2);
+    EXPECT_EQ(getChar(id, 0), 'c') << "undo took back the paste that was made";
+    // The spill file full: typing and a copy are refused.
+    const int32_t spillWas = spillLength;
+    const int32_t cutWas = cutBuffer.count;
+    spillLength = INT32_MAX - 1;
+    select(w, 0, 0);
+    type("q");
+    refusedWith("work file is full");
+    EXPECT_EQ(fileLength(id), INT32_MAX - 2);
+    copySelection(w, 0, 9);
+    refusedWith("work file is full", false);
+    EXPECT_EQ(cutBuffer.count, cutWas);
+    spillLength = spillWas;
+    type("q");
+    EXPECT_EQ(getChar(id, 0), 'q') << "typing goes on once there is room";
+}
+
 // ---- Typing ------------------------------------------------------------------
 
 TEST_F(Editing, TypingRunIsOneEntryOnePiece) {
