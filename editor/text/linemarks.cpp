@@ -100,18 +100,21 @@ bool runAt(int16_t fileId, int32_t pos, const uint8_t*& p, int32_t& n) {
     return true;
 }
 
-void addMark(Marks& m, int32_t pos, int32_t lf) {
-    if (m.count == kMaxMarks) {
-        // Full: every other one goes and the spacing doubles.
-        int32_t kept = 0;
-        for (int32_t i = 0; i < m.count; i += 2, ++kept) {
-            m.pos[kept] = m.pos[i];
-            m.lf[kept] = m.lf[i];
-        }
-        m.count = kept;
-        m.every *= 2;
-        m.bytes = m.bytes > INT32_MAX / 2 ? INT32_MAX : m.bytes * 2;
+// A full table: every other checkpoint goes and the spacing doubles.
+void thinWhenFull(Marks& m) {
+    if (m.count < kMaxMarks) return;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < m.count; i += 2, ++kept) {
+        m.pos[kept] = m.pos[i];
+        m.lf[kept] = m.lf[i];
     }
+    m.count = kept;
+    m.every *= 2;
+    m.bytes = m.bytes > INT32_MAX / 2 ? INT32_MAX : m.bytes * 2;
+}
+
+void addMark(Marks& m, int32_t pos, int32_t lf) {
+    thinWhenFull(m);
     m.pos[m.count] = pos;
     m.lf[m.count] = lf;
     ++m.count;
@@ -268,16 +271,7 @@ int32_t countedBefore(int16_t fileId, const Marks& m, int32_t pos) {
 
 // A checkpoint laid down between others (the table thinned first when full).
 void insertMark(Marks& m, int32_t pos, int32_t lf) {
-    if (m.count == kMaxMarks) {
-        int32_t kept = 0;
-        for (int32_t i = 0; i < m.count; i += 2, ++kept) {
-            m.pos[kept] = m.pos[i];
-            m.lf[kept] = m.lf[i];
-        }
-        m.count = kept;
-        m.every *= 2;
-        m.bytes = m.bytes > INT32_MAX / 2 ? INT32_MAX : m.bytes * 2;
-    }
+    thinWhenFull(m);
     const int32_t k = markByPos(m, pos);
     if (m.pos[k] == pos) return;
     std::memmove(m.pos + k + 2, m.pos + k + 1, sizeof(int32_t) * size_t(m.count - k - 1));
