@@ -430,7 +430,11 @@ void loadFileCommand(Window* w) {
     w->rowCacheTag = -1;
     w->hScroll = 0;
     w->lineEnds = uint16_t(lineEndsFor(fileId));
-    if (w == selWindow) caretAt(w, 0);
+    if (w == selWindow) {
+        // The mark's anchor was a position in the text just released.
+        endMarkMode();
+        caretAt(w, 0);
+    }
     drawWindow(w);
 }
 

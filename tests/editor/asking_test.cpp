@@ -55,8 +55,10 @@ protected:
 
 TEST_F(Asking, LoadsTheSelectedExistingFile) {
     Window* w = selecting("  B.TXT ");
+    startMarkMode(7);  // the name selected in mark mode
     const int16_t before = w->fileId;
     loadFileCommand(w);
+    EXPECT_EQ(markMode, 0) << "the anchor belonged to the old text";
     EXPECT_NE(w->fileId, before);
     EXPECT_EQ(pageText(2, 0, 6), "\xB3" "bravo ") << "the window shows the file from its start";
     EXPECT_NE(pageText(1).find("C:\\B.TXT"), std::string::npos) << pageText(1);
