@@ -278,6 +278,7 @@ void replaceText(Window* w) {
     int32_t keptLast = selLast;
     const int32_t delta = replacementLength - key.length;
     int count = 0, shownPercent = -1;
+    bool memoryLow = false;
     for (;;) {
         const int percent = percentOf(pos, fileLength(file));
         if (!confirm && percent != shownPercent) {
@@ -317,7 +318,7 @@ void replaceText(Window* w) {
         if (!toEnd && !confirm) keptLast += delta;
         ++count;
         if (memAvail < 1024 && freePieceCount <= 10) {
-            showCatalogueMessage(kCatMemoryLow, kMsgError);
+            memoryLow = true;
             break;
         }
     }
@@ -330,6 +331,8 @@ void replaceText(Window* w) {
         if (!toEnd && keptWindow && (selFirst < keptWindow->topPos || selFirst >= keptWindow->endPos))
             showSelection(keptWindow);
     }
+    // Its key wait comes once the screen shows what was replaced.
+    if (memoryLow) showCatalogueMessage(kCatMemoryLow, kMsgError);
     showCatalogueMessage(kCatReplacements, kMsgInfo, {count, count == 1 ? "" : "s"});
 }
 

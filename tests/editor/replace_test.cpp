@@ -259,5 +259,25 @@ TEST_F(ReplaceTest, ConfirmedMatchIsPlaced) {
     EXPECT_EQ(line.substr(3, 15), "line 250 needle");
 }
 
+// A run stopped by low memory shows what it replaced before the message
+// waits for its key, and the count comes after it.
+TEST_F(ReplaceTest, LowMemoryStopShowsTheTextFirst) {
+    Window* w = fullWindow("cat cat cat\n");
+    select(w, 0, 0);
+    // Nearly every piece record taken (and kept): the next few come from
+    // the last kilobyte of the heap.
+    while (memAvail >= 1024 || freePieceCount > 0) newPiece();
+    answers({typed("cat"), typed("dog"), "key g", "key n", "screen low.txt", "key Esc"});
+    dispatchCommand(kCmdReplace, 0, w);
+    std::ifstream in(dir / "low.txt");
+    std::vector<std::string> shot;
+    for (std::string line; std::getline(in, line);) shot.push_back(line);
+    ASSERT_GT(shot.size(), size_t(messageLineRow()));
+    EXPECT_NE(shot[2].find("dog cat cat"), std::string::npos) << "the window was brought up to date before the wait";
+    EXPECT_NE(shot[size_t(messageLineRow())].find(catalogueMessage(kCatMemoryLow)), std::string::npos);
+    EXPECT_EQ(textOf(w), "dog cat cat\n");
+    EXPECT_EQ(messageLine(), "1 replacement made");
+}
+
 }  // namespace
 }  // namespace mvqn::test
