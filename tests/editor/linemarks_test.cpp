@@ -39,11 +39,12 @@ protected:
         after.assign(1, 0);
         for (size_t i = 0; i < text.size(); ++i)
             if (text[i] == '\n') after.push_back(int32_t(i + 1));
-        std::vector<int32_t> order;
+        std::vector<int32_t> order, before(1, 0);  // before[p]: line feeds in 0 .. p-1
         for (int32_t i = 0; i <= int32_t(text.size()); ++i) order.push_back(i);
+        for (char c : text) before.push_back(before.back() + (c == '\n'));
         std::shuffle(order.begin(), order.end(), std::mt19937(seed));
         for (size_t i = 0; i < order.size(); i += 7)
-            ASSERT_EQ(lineFeedsBefore(id, order[i]), plainBefore(order[i])) << "pos " << order[i];
+            ASSERT_EQ(lineFeedsBefore(id, order[i]), before[size_t(order[i])]) << "pos " << order[i];
         for (int32_t k = 0; k <= total + 2; k += 1 + k % 5) {
             int32_t got = k;
             const int32_t pos = afterLineFeed(id, got);
