@@ -29,6 +29,7 @@ namespace {
 
 const char kLocalFile[] = "QNLOCAL.INI";
 const char kTemporaryFile[] = "QNLOCAL.$$$";
+const char kAsideFile[] = "QNLOCAL.$OL";  // the old file while the new one takes its name
 const char kCannotSave[] = "Cannot save changes to local initialization file";
 const char kWriteError[] = "Error writing to local initialization file";
 
@@ -320,12 +321,22 @@ void saveColours() {
         showMessage(kWriteError, kMsgError);
         return;
     }
-    const int16_t removed = dosDelete(kLocalFile);
-    if ((removed != 0 && removed != 2) || dosRename(kTemporaryFile, kLocalFile) != 0) {
-        // The new settings stay in the temporary file; the old file is
-        // untouched unless it was removed already.
+    // The old file steps aside before the new one takes its name, and comes
+    // back when that fails: at every moment one of them is QNLOCAL.INI.
+    dosDelete(kAsideFile);  // left by an earlier save that could not finish
+    const int16_t aside = dosRename(kLocalFile, kAsideFile);
+    if (aside != 0 && aside != 2) {
+        dosDelete(kTemporaryFile);
         showMessage(kWriteError, kMsgError);
+        return;
     }
+    if (dosRename(kTemporaryFile, kLocalFile) != 0) {
+        if (aside == 0) dosRename(kAsideFile, kLocalFile);
+        dosDelete(kTemporaryFile);
+        showMessage(kWriteError, kMsgError);
+        return;
+    }
+    if (aside == 0) dosDelete(kAsideFile);
 }
 
 void colourMenu(Window* window) {

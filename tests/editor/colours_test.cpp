@@ -233,6 +233,21 @@ TEST_F(Colours, FailedWriteKeepsOldFile) {
     ASSERT_TRUE(page("text \"1F\"\nkey Enter\nkey Enter\n" + shot("cannot.txt") + "key Space\n"));
     EXPECT_EQ(local(), "tabWidth=4\r\n");
     EXPECT_NE(snap("cannot.txt").find("Cannot save changes to local initialization file"), std::string::npos);
+    // The old file cannot step aside, or the new one cannot take its name:
+    // the old one stays (or comes back), and no work file is left.
+    for (const char* fault : {"rename#1=5", "rename#2=5"}) {
+        ASSERT_TRUE(pc::dos::faults::configure(fault));
+        ASSERT_TRUE(page("text \"1F\"\nkey Enter\nkey Enter\n" + shot("renamed.txt") + "key Space\n"));
+        EXPECT_EQ(local(), "tabWidth=4\r\n") << fault;
+        EXPECT_FALSE(fs::exists(dir / "QNLOCAL.$$$")) << fault;
+        EXPECT_FALSE(fs::exists(dir / "QNLOCAL.$OL")) << fault;
+        EXPECT_NE(snap("renamed.txt").find("Error writing to local initialization file"), std::string::npos) << fault;
+    }
+    // A save that succeeds leaves the new file alone.
+    ASSERT_TRUE(pc::dos::faults::configure(""));
+    ASSERT_TRUE(page("text \"1F\"\nkey Enter\nkey Enter\n"));
+    EXPECT_EQ(local(), "tabWidth=4\r\ntextColors=1F70\r\nborderColors=70070F\r\nmsgColors=070FF007\r\n");
+    EXPECT_FALSE(fs::exists(dir / "QNLOCAL.$OL"));
 }
 
 TEST_F(Colours, SavedColoursReadAtStart) {
