@@ -51,9 +51,12 @@ bool CopyFile(const char* source, const char* destination) {
         pc::dos::freeMemory(segment);
     }
     uint16_t time = 0, date = 0;
-    if (pc::dos::getFileTime(in, time, date) >= 0) pc::dos::setFileTime(out, time, date);
+    if (ok && pc::dos::getFileTime(in, time, date) >= 0) pc::dos::setFileTime(out, time, date);
     if (pc::dos::close(out) < 0) ok = false;
     pc::dos::close(in);
+    // A cut-off copy is not left behind: carrying the source's date, a
+    // driver would pass for current, be loaded at boot and never replaced.
+    if (!ok) pc::dos::remove(destination);
     return ok;
 }
 

@@ -144,6 +144,30 @@ TEST_F(DriverCopyTest, FailedCopyShowsBothPaths) {
     }
 }
 
+// A copy cut off by a full disk or a failed write leaves no destination,
+// so the next run copies the driver again.
+TEST_F(DriverCopyTest, FailedCopyLeavesNoPartialFile) {
+    std::string big;
+    for (int i = 0; i < 50000; ++i) big += char(i * 7);
+    put(d / "BIG.BIN", big);
+    for (const char* faults : {"diskfull=10", "write#2=5"}) {
+        start(faults, "");
+        EXPECT_FALSE(trevanic::CopyFile("D:\\BIG.BIN", "C:\\BIG.BIN")) << faults;
+        EXPECT_FALSE(fs::exists(c / "BIG.BIN")) << faults;
+    }
+    put(d / "TORVELD.SYS", newDriver);
+    put(c / "TORVELD.SYS", oldDriver);
+    fs::last_write_time(c / "TORVELD.SYS", fs::last_write_time(d / "TORVELD.SYS") - std::chrono::hours(24 * 400));
+    start("diskfull=20", "key Enter");  // room for the old driver's copy, not the new one
+    loadShippedScreens();
+    trevanic::InstallDriver();
+    EXPECT_EQ(slurp(c / "TORVELD.OLD"), oldDriver) << "the old driver was saved first";
+    EXPECT_FALSE(fs::exists(c / "TORVELD.SYS"));
+    start("", "");
+    trevanic::InstallDriver();
+    EXPECT_EQ(slurp(c / "TORVELD.SYS"), newDriver) << "the next run copies it";
+}
+
 TEST_F(DriverCopyTest, NoScreenFileAsksAgain) {
     fs::remove(d / "TREVANIC.SCR");
     put(d / "TORVELD.SYS", newDriver);
