@@ -106,6 +106,9 @@ void gestureMenu(int command, Window* w, int32_t, int row, int col, int eventInd
     }
     std::memcpy(shadowCell(firstRow, 0), saved, bytes);
     dosFreeFar(saved);
+    // Done before the command runs, so that what it says stays shown.
+    redrawRegion(firstRow, col > 0 ? col - 1 : 0, lastRow, col + 1 < kScreenCols ? col + 1 : kScreenCols - 1);
+    if (helpMode > 0) showMessage("", kMsgPassing);
     if (!cancelled && c != kCmdCancelled) {
         if (c == kCmdDragCopy || c == kCmdDragMove) {
             const ScreenHit hit = screenToText(row, col);
@@ -117,8 +120,6 @@ void gestureMenu(int command, Window* w, int32_t, int row, int col, int eventInd
             if (run) run(c, 0, w);
         }
     }
-    redrawRegion(firstRow, col > 0 ? col - 1 : 0, lastRow, col + 1 < kScreenCols ? col + 1 : kScreenCols - 1);
-    if (helpMode > 0) showMessage("", kMsgPassing);
 }
 
 }  // namespace mvqn

@@ -105,6 +105,17 @@ TEST_F(Gesture, HelpTextsOnlyWithHelpMode) {
     EXPECT_EQ(previousCommand, 58);
 }
 
+// The help text goes before the command runs, so what the command says
+// stays on the message line.
+TEST_F(Gesture, CommandMessageOutlastsTheHelp) {
+    helpMode = 1;
+    gestureTables[0][7] = 70;  // left: move the selection to the click point
+    // The click lands inside the selected "alpha": a move into itself.
+    gesture(2, 3, {{2, 1, kLeft}, {2, 1, 0}});
+    EXPECT_EQ(textOf(w), "alpha beta gamma\r\ndelta epsilon\r\nzeta\r\n");
+    EXPECT_NE(row(24).find("Cannot move text into itself"), std::string::npos) << row(24);
+}
+
 // The marks while the button is held, through the scripted host.
 class GestureScreen : public Gesture {};
 
