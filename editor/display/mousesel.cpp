@@ -58,9 +58,11 @@ int trackDrag(Window* w, int row, int col, int eventIndex, int startNow) {
     if (!w || w->fileId < 0) return 0;
     uint16_t held = 0, x = 0, y = 0;
     if (mousePresent) pc::mouse::getStatus(held, x, y);
-    // No button down and no event to come (the command came from a key):
-    // there is no drag to follow.
-    const bool noDrag = held == 0 && !mouseEventPending();
+    // No button down and no event to come (the command came from a key, or
+    // after the release that ended a gesture, while the driver's status
+    // still shows that click's press once): there is no drag to follow.
+    const bool released = held == 0 || mouseEventAt(mouseRingTail).buttons == 0;
+    const bool noDrag = released && !mouseEventPending();
     if (eventIndex >= 0 && eventIndex < kMouseRingSize) held |= mouseEventAt(eventIndex).buttons;
     const int32_t first0 = selFirst, last0 = selLast;
     openTrackingClip(w);

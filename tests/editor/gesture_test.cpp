@@ -116,6 +116,24 @@ TEST_F(Gesture, CommandMessageOutlastsTheHelp) {
     EXPECT_NE(row(24).find("Cannot move text into itself"), std::string::npos) << row(24);
 }
 
+// Extend as a gesture's entry runs after the release: the driver's status
+// still shows the click's press once, yet no drag follows, and the next
+// click is left for the main loop.
+TEST_F(Gesture, ExtendAfterTheReleaseFollowsNoDrag) {
+    gestureTables[0][0] = 39;
+    ASSERT_TRUE(host->queue("mouse press 3 8 middle\nmouse release 3 8\nmouse click 2 10 left\n"));
+    while (!mouseEventPending()) keyWaiting();
+    const int click = takeMouseEvent();
+    // What the main loop stores for a click in the text.
+    popupRow = 3, popupCol = 8, clickPos = 25, clickEventIndex = int16_t(click);
+    gestureMenu(45, w, clickPos, 3, 8, click, dispatchCommand);
+    EXPECT_EQ(selFirst, 0);
+    EXPECT_EQ(selLast, 25) << "up to the click's character in \"epsilon\", and no further";
+    for (int polls = 0; polls < 100 && !mouseEventPending(); ++polls) keyWaiting();
+    ASSERT_TRUE(mouseEventPending()) << "the next click was not taken by a drag";
+    EXPECT_EQ(mouseEventAt(takeMouseEvent()).buttons, 1);
+}
+
 // The marks while the button is held, through the scripted host.
 class GestureScreen : public Gesture {};
 
