@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editing_fixture.h"
+#include "editor/text/linemarks.h"
 #include "editor/editing/typing.h"
 #include "editor/editing/undo.h"
 
@@ -431,6 +432,9 @@ protected:
     void run(uint32_t seed, int steps, int every) {
         trail.str("");
         rng.seed(seed);
+        // Every other sequence with dense line-number checkpoints, so that
+        // edits keep, move, drop and lay them down all the time.
+        if (seed % 2) setLineMarkSpacing(4, 300);
         open(seed);
         if (HasFatalFailure()) return;
         for (int i = 0; i < steps; ++i) {
