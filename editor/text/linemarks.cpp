@@ -401,6 +401,11 @@ void lineMarksEdited(int16_t fileId, int32_t pos, int32_t removed, int32_t remov
         } else if (m.frontPos > pos) {
             m.frontPos = m.pos[m.count - 1];
             m.frontLf = m.lf[m.count - 1];
+        } else if (m.frontPos == pos && removed == 0) {
+            // Text added where the counted part ends (at the end of a text
+            // counted whole): its count is known, so the counted part grows.
+            m.frontPos += inserted;
+            m.frontLf += insertedLineFeeds;
         }
         Run stay[kMaxRuns];
         int32_t runs = 0;

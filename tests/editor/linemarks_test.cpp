@@ -209,6 +209,16 @@ TEST_F(LineMarks, LongMovesCarryTheirCount) {
             ASSERT_EQ(lineFeedsBefore(id, pos), plainBefore(pos)) << "step " << step << " pos " << pos;
         }
     }
+    // The whole text taken out and put back: still counted whole.
+    const int32_t length = fileLength(id);
+    int32_t all = -2;
+    Piece* every = unlinkRange(id, 0, length - 1, &all);
+    ASSERT_EQ(all, plainBefore(length));
+    linkCopies(id, every, 0, length, all);
+    freePieceList(every);
+    EXPECT_EQ(lineMarksCounted(id), length);
+    for (int32_t pos : {length - 1, length - 5000, length / 2})
+        ASSERT_EQ(lineFeedsBefore(id, pos), plainBefore(pos)) << pos;
     // Beyond the counted part a long range is not counted on request.
     dropLineMarksFrom(id, 100000);
     EXPECT_EQ(knownLineFeeds(id, 150000, 250000, 1000), -1);
