@@ -313,14 +313,18 @@ bool clampRange(int16_t fileId, int32_t& from, int32_t& to) {
     return from < to;
 }
 
+// Asked in the middle of an edit, the marks may not match the text yet.
+bool inSync(int16_t fileId) {
+    const Marks& m = marks[fileId];
+    const FileDesc& f = fileTable[fileId];
+    return m.length == f.length && m.head == f.firstPiece && m.serial == openSerial(fileId);
+}
+
 // The count of from .. to-1 from the checkpoints, -1 when the range reaches
 // beyond the counted part or is short enough to count.
 int32_t fromMarks(int16_t fileId, int32_t from, int32_t to) {
-    if (to - from < kDirectCount || !tracked(fileId)) return -1;
-    // Asked in the middle of an edit, the marks may not match the text yet.
+    if (to - from < kDirectCount || !tracked(fileId) || !inSync(fileId)) return -1;
     const Marks& m = marks[fileId];
-    const FileDesc& f = fileTable[fileId];
-    if (m.length != f.length || m.head != f.firstPiece || m.serial != openSerial(fileId)) return -1;
     if (to > m.frontPos) return -1;
     return countedBefore(fileId, m, to) - countedBefore(fileId, m, from);
 }
@@ -335,6 +339,12 @@ int32_t lineFeedsBetween(int16_t fileId, int32_t from, int32_t to) {
 
 int32_t knownLineFeeds(int16_t fileId, int32_t from, int32_t to, int32_t longest) {
     if (!clampRange(fileId, from, to)) return 0;
+    // A range that begins in the counted part and ends a little beyond it
+    // (the rows below a window's top): the count goes on to its end first.
+    if (to - from >= kDirectCount && tracked(fileId) && inSync(fileId)) {
+        Marks& m = marks[fileId];
+        if (from <= m.frontPos && to > m.frontPos && to - m.frontPos <= longest) extend(fileId, m, to, INT32_MAX);
+    }
     const int32_t known = fromMarks(fileId, from, to);
     if (known >= 0) return known;
     return to - from <= longest ? countBetween(fileId, from, to) : -1;

@@ -209,8 +209,16 @@ TEST_F(LineMarks, LongMovesCarryTheirCount) {
             ASSERT_EQ(lineFeedsBefore(id, pos), plainBefore(pos)) << "step " << step << " pos " << pos;
         }
     }
+    // A range that ends a little beyond the counted part is counted on to
+    // its end, and the counted part with it.
+    dropLineMarksFrom(id, 200000);
+    const int32_t front = lineMarksCounted(id);
+    ASSERT_GT(front, 20000);
+    EXPECT_EQ(knownLineFeeds(id, front / 2, front + 5000, 1 << 20), plainBefore(front + 5000) - plainBefore(front / 2));
+    EXPECT_GE(lineMarksCounted(id), front + 5000);
     // The whole text taken out and put back: still counted whole.
     const int32_t length = fileLength(id);
+    ASSERT_EQ(lineFeedsBefore(id, length), plainBefore(length));
     int32_t all = -2;
     Piece* every = unlinkRange(id, 0, length - 1, &all);
     ASSERT_EQ(all, plainBefore(length));
