@@ -10,6 +10,7 @@
 
 #include "bench/ptyrun.h"
 #include "pc/host/render.h"
+#include "tests/support/textpage.h"
 
 namespace {
 
@@ -20,31 +21,16 @@ constexpr double kTypingGoal = 32;
 // the caret (a highlighted character) moves on with the text, and the
 // hardware cursor stays where the mouse pointer is.
 size_t typedCharacterBytes() {
-    std::vector<uint8_t> page(25 * 160, 0);
-    auto put = [&page](int r, int c, uint8_t ch, uint8_t at) {
-        page[size_t(r * 160 + 2 * c)] = ch;
-        page[size_t(r * 160 + 2 * c + 1)] = at;
-    };
+    testsupport::TextPage page;
     constexpr uint8_t kText = 0x07, kCaret = 0x70, kFrame = 0x0F;
     const std::string line = "the scanner driver reads a line of text and writes it";
     auto draw = [&](int caret, int typedAt) {
-        for (int c = 0; c < 80; ++c) put(5, c, c == 0 || c == 79 ? 0xBA : ' ', c == 0 || c == 79 ? kFrame : kText);
+        for (int c = 0; c < 80; ++c) page.put(5, c, c == 0 || c == 79 ? 0xBA : ' ', c == 0 || c == 79 ? kFrame : kText);
         std::string text = line;
         if (typedAt >= 0) text.insert(size_t(typedAt - 1), "x");
-        for (size_t i = 0; i < text.size(); ++i) put(5, int(1 + i), uint8_t(text[i]), int(1 + i) == caret ? kCaret : kText);
+        for (size_t i = 0; i < text.size(); ++i) page.put(5, int(1 + i), uint8_t(text[i]), int(1 + i) == caret ? kCaret : kText);
     };
-    pc::Frame f{};
-    f.cells = page.data();
-    f.rows = 25;
-    f.columns = 80;
-    f.stride = 160;
-    f.cursorRow = 10;
-    f.cursorCol = 40;
-    f.cursorStart = 13;
-    f.cursorEnd = 14;
-    f.cursorVisible = true;
-    f.charHeight = 16;
-    f.blink = true;
+    const pc::Frame f = page.frame(10, 40);
     pc::Renderer r;
     draw(11, -1);
     r.render(f, 25, 80);

@@ -6,6 +6,7 @@
 #include <vterm.h>
 
 #include "pc/host/render.h"
+#include "../support/textpage.h"
 
 namespace {
 
@@ -61,33 +62,15 @@ uint32_t decodeUtf8(const char* s) {
     return uint32_t(u[0] & 0x0F) << 12 | uint32_t(u[1] & 0x3F) << 6 | (u[2] & 0x3F);
 }
 
-struct Page {
-    std::vector<uint8_t> cells = std::vector<uint8_t>(25 * 160, 0);
-    void set(int r, int c, uint8_t ch, uint8_t at) {
-        cells[size_t(r * 160 + 2 * c)] = ch;
-        cells[size_t(r * 160 + 2 * c + 1)] = at;
-    }
-    pc::Frame frame(bool blink = true) const {
-        pc::Frame f{};
-        f.cells = cells.data();
-        f.rows = 25;
-        f.columns = 80;
-        f.stride = 160;
-        f.cursorRow = 3;
-        f.cursorCol = 5;
-        f.cursorStart = 13;
-        f.cursorEnd = 14;
-        f.cursorVisible = true;
-        f.charHeight = 16;
-        f.blink = blink;
-        return f;
-    }
+// The renderer's pages here keep the cursor at row 3, column 5.
+struct Page : testsupport::TextPage {
+    pc::Frame frame(bool blink = true) const { return TextPage::frame(3, 5, blink); }
 };
 
 // Every byte value and every attribute, with blink and with intense backgrounds.
 TEST(RenderVterm, EveryCharacterAndAttribute) {
     Page page;
-    for (int i = 0; i < 25 * 80; ++i) page.set(i / 80, i % 80, uint8_t(i), uint8_t(i * 7 + i / 256));
+    for (int i = 0; i < 25 * 80; ++i) page.put(i / 80, i % 80, uint8_t(i), uint8_t(i * 7 + i / 256));
     for (bool blink : {true, false}) {
         Emulator term;
         pc::Renderer r;
@@ -114,7 +97,7 @@ TEST(RenderVterm, KnownGlyphs) {
         {0xCD, 0x2550}, {0xDB, 0x2588}, {0xE1, 0xDF},   {0xE3, 0x3C0},  {0xF8, 0xB0},   {0xFE, 0x25A0},
     };
     Page page;
-    for (size_t i = 0; i < std::size(cases); ++i) page.set(0, int(i), cases[i].first, 0x07);
+    for (size_t i = 0; i < std::size(cases); ++i) page.put(0, int(i), cases[i].first, 0x07);
     Emulator term;
     pc::Renderer r;
     term.feed(r.render(page.frame(), 25, 80));
@@ -124,14 +107,14 @@ TEST(RenderVterm, KnownGlyphs) {
 
 TEST(RenderVterm, OnlyChangedCellsAreSent) {
     Page page;
-    for (int i = 0; i < 25 * 80; ++i) page.set(i / 80, i % 80, 'a' + uint8_t(i % 26), 0x1E);
+    for (int i = 0; i < 25 * 80; ++i) page.put(i / 80, i % 80, 'a' + uint8_t(i % 26), 0x1E);
     Emulator term;
     pc::Renderer r;
     std::string first = r.render(page.frame(), 25, 80);
     term.feed(first);
     EXPECT_EQ(r.render(page.frame(), 25, 80), "");  // nothing changed, nothing sent
-    page.set(10, 40, 'X', 0x4F);
-    page.set(24, 79, 'Y', 0x1E);
+    page.put(10, 40, 'X', 0x4F);
+    page.put(24, 79, 'Y', 0x1E);
     std::string second = r.render(page.frame(), 25, 80);
     EXPECT_LT(second.size(), 80u);
     EXPECT_LT(second.size() * 20, first.size());
@@ -148,7 +131,7 @@ TEST(RenderVterm, OnlyChangedCellsAreSent) {
 // program did not touch: they are drawn again.
 TEST(RenderVterm, BlinkSwitchRedrawsThePage) {
     Page page;
-    page.set(7, 7, 'B', 0x9E);
+    page.put(7, 7, 'B', 0x9E);
     Emulator term;
     pc::Renderer r;
     term.feed(r.render(page.frame(true), 25, 80));
@@ -198,7 +181,7 @@ TEST(RenderVterm, CursorShapeAndPosition) {
 
 TEST(RenderVterm, NoticeWhileTheTerminalIsTooSmall) {
     Page page;
-    for (int c = 0; c < 80; ++c) page.set(0, c, 'Q', 0x07);
+    for (int c = 0; c < 80; ++c) page.put(0, c, 'Q', 0x07);
     pc::Renderer r;
     Emulator small(24, 100);
     small.feed(r.render(page.frame(), 24, 100));
@@ -235,8 +218,8 @@ void expectShows(const Emulator& term, const Page& page, bool blink, int cols = 
 
 // A framed line of text as the editor shows one: frame, text, blanks, frame.
 void framedLine(Page& page, int r, const std::string& text, uint8_t textAttr, uint8_t frameAttr) {
-    for (int c = 0; c < 80; ++c) page.set(r, c, c == 0 || c == 79 ? 0xBA : ' ', c == 0 || c == 79 ? frameAttr : textAttr);
-    for (size_t i = 0; i < text.size(); ++i) page.set(r, int(1 + i), uint8_t(text[i]), textAttr);
+    for (int c = 0; c < 80; ++c) page.put(r, c, c == 0 || c == 79 ? 0xBA : ' ', c == 0 || c == 79 ? frameAttr : textAttr);
+    for (size_t i = 0; i < text.size(); ++i) page.put(r, int(1 + i), uint8_t(text[i]), textAttr);
 }
 
 }  // namespace
@@ -262,7 +245,7 @@ TEST(RenderVterm, ShiftedTailInsertsDeletes) {
         framedLine(page, 5, text, 0x1E, 0x1B);
         framedLine(page, 6, "next line", 0x1E, 0x1B);
         if (c.selected)
-            for (int col = 20; col < 30; ++col) page.set(5, col, page.cells[size_t(5 * 160 + 2 * col)], 0x71);
+            for (int col = 20; col < 30; ++col) page.put(5, col, page.cells[size_t(5 * 160 + 2 * col)], 0x71);
         pc::Frame f = page.frame();
         f.cursorRow = 5;
         f.cursorCol = c.col;
@@ -276,9 +259,9 @@ TEST(RenderVterm, ShiftedTailInsertsDeletes) {
             if (col < c.col || (c.shift > 0 && col == c.col)) continue;
             uint8_t ch = from >= 1 && from < 79 ? row[size_t(2 * from)] : ' ';
             uint8_t at = from >= 1 && from < 79 ? row[size_t(2 * from + 1)] : 0x1E;
-            page.set(5, col, ch, at);
+            page.put(5, col, ch, at);
         }
-        if (c.shift > 0) page.set(5, c.col, 'x', 0x1E);
+        if (c.shift > 0) page.put(5, c.col, 'x', 0x1E);
         f = page.frame();
         f.cursorRow = 5;
         f.cursorCol = c.col + (c.shift > 0 ? 1 : 0);
@@ -314,12 +297,12 @@ TEST(RenderVterm, RandomUpdatesStayRight) {
             switch (next(5)) {
             case 0:  // scattered cells
                 for (int i = 0; i < 6; ++i)
-                    page.set(r, int(next(80)), uint8_t(' ' + next(95)), attrs[next(8)]);
+                    page.put(r, int(next(80)), uint8_t(' ' + next(95)), attrs[next(8)]);
                 break;
             case 1: {  // a run of one glyph (a frame line) or of blanks
                 int a = int(next(80)), n = int(next(uint32_t(80 - a))) + 1;
                 uint8_t ch = next(2) ? 0xCD : ' ', at = attrs[next(8)];
-                for (int c = a; c < a + n; ++c) page.set(r, c, ch, at);
+                for (int c = a; c < a + n; ++c) page.put(r, c, ch, at);
                 break;
             }
             case 2:
@@ -330,7 +313,7 @@ TEST(RenderVterm, RandomUpdatesStayRight) {
                 for (int c = a; c <= b; ++c) {
                     int from = right ? c - k : c + k;
                     bool fresh = from < a || from > b;
-                    page.set(r, c, fresh ? uint8_t('a' + next(26)) : row[size_t(2 * from)],
+                    page.put(r, c, fresh ? uint8_t('a' + next(26)) : row[size_t(2 * from)],
                              fresh ? attrs[next(8)] : row[size_t(2 * from + 1)]);
                 }
                 break;
@@ -361,21 +344,21 @@ TEST(RenderVterm, GapsTailsAndColours) {
     pc::Renderer r;
     term.feed(r.render(page.frame(), 25, 80));
     // Two changed cells two apart on one row: the cell between is written, no jump.
-    page.set(3, 10, 'X', 0x07);
-    page.set(3, 13, 'Y', 0x07);
+    page.put(3, 10, 'X', 0x07);
+    page.put(3, 13, 'Y', 0x07);
     std::string gap = r.render(page.frame(), 25, 80);
     term.feed(gap);
     EXPECT_NE(gap.find("XofY"), std::string::npos) << testing::PrintToString(gap);  // "of" again
     EXPECT_EQ(gap.find("\x1b[3;13H"), std::string::npos) << testing::PrintToString(gap);
     // A line cut short: the blanks after it are an erase, not 30 spaces.
     framedLine(page, 4, "some", 0x07, 0x1B);
-    for (int c = 1; c < 80; ++c) page.set(4, c, c < 5 ? page.cells[size_t(4 * 160 + 2 * c)] : ' ', 0x07);
+    for (int c = 1; c < 80; ++c) page.put(4, c, c < 5 ? page.cells[size_t(4 * 160 + 2 * c)] : ' ', 0x07);
     std::string tail = r.render(page.frame(), 25, 80);
     term.feed(tail);
     EXPECT_NE(tail.find("\x1b[K"), std::string::npos) << testing::PrintToString(tail);
     EXPECT_LT(tail.size(), 20u) << testing::PrintToString(tail);
     // Only the foreground changes: only the foreground is sent.
-    page.set(6, 5, 'o', 0x0C);
+    page.put(6, 5, 'o', 0x0C);
     std::string colour = r.render(page.frame(), 25, 80);
     term.feed(colour);
     EXPECT_NE(colour.find("\x1b[91mo"), std::string::npos) << testing::PrintToString(colour);
@@ -385,7 +368,7 @@ TEST(RenderVterm, GapsTailsAndColours) {
 // The monochrome underline is not an erase's to give: such blanks are written.
 TEST(RenderVterm, UnderlinedBlanksAreWritten) {
     Page page;
-    for (int c = 0; c < 80; ++c) page.set(2, c, c < 3 ? 'A' : ' ', 0x01);
+    for (int c = 0; c < 80; ++c) page.put(2, c, c < 3 ? 'A' : ' ', 0x01);
     pc::Frame f = page.frame();
     f.mono = true;
     Emulator term;
@@ -401,7 +384,7 @@ TEST(RenderVterm, UnderlinedBlanksAreWritten) {
 TEST(RenderVterm, MonoAttributeChanges) {
     Page page;
     const uint8_t attrs[] = {0x01, 0x07, 0x09, 0x0F, 0x87, 0x01, 0x70, 0x07};
-    for (int c = 0; c < 8; ++c) page.set(4, c, 'a' + uint8_t(c), attrs[c]);
+    for (int c = 0; c < 8; ++c) page.put(4, c, 'a' + uint8_t(c), attrs[c]);
     pc::Frame f = page.frame();
     f.mono = true;
     Emulator term;
@@ -415,7 +398,7 @@ TEST(RenderVterm, MonoAttributeChanges) {
             EXPECT_EQ(bool(cell.attrs.blink), (at & 0x80) != 0) << round << " " << c;
             EXPECT_EQ(cell.fg.indexed.idx, at == 0x70 ? 0 : (at & 8) ? 15 : 7) << round << " " << c;
         }
-        for (int c = 0; c < 8; ++c) page.set(4, c, 'a' + uint8_t(c), attrs[7 - c]);  // the other way round
+        for (int c = 0; c < 8; ++c) page.put(4, c, 'a' + uint8_t(c), attrs[7 - c]);  // the other way round
         term.feed(r.render(f, 25, 80));
     }
 }

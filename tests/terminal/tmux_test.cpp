@@ -18,6 +18,7 @@
 
 #include "keydecode_table.h"
 #include "pc/host/render.h"
+#include "../support/textpage.h"
 
 namespace {
 
@@ -242,44 +243,29 @@ TEST(TmuxKeytest, MouseReportsReachTheDriver) {
 // paged and with a line's tail shifted both ways; tmux's screen is the page.
 TEST(TmuxRender, UpdatesShowThePageInTmux) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
-    std::vector<uint8_t> cells(25 * 160, 0);
-    auto put = [&cells](int r, int c, uint8_t ch, uint8_t at) {
-        cells[size_t(r * 160 + 2 * c)] = ch;
-        cells[size_t(r * 160 + 2 * c + 1)] = at;
-    };
+    testsupport::TextPage tp;
     auto page = [&](int first) {
         for (int r = 0; r < 25; ++r)
             for (int c = 0; c < 80; ++c) {
                 bool edge = r == 1 || r == 24, side = c == 0 || c == 79;
-                put(r, c, edge ? (side ? 0xFE : 0xCD) : side ? 0xBA : ' ', edge || side ? 0x1B : 0x07);
+                tp.put(r, c, edge ? (side ? 0xFE : 0xCD) : side ? 0xBA : ' ', edge || side ? 0x1B : 0x07);
             }
         for (int r = 2; r < 24; ++r) {
             int n = (r * 7 + first * 13) % 70;
-            for (int c = 1; c <= n; ++c) put(r, c, uint8_t(c % 9 == 0 ? ' ' : 'a' + (c + r + first) % 26), 0x07);
+            for (int c = 1; c <= n; ++c) tp.put(r, c, uint8_t(c % 9 == 0 ? ' ' : 'a' + (c + r + first) % 26), 0x07);
         }
     };
-    pc::Frame f{};
-    f.cells = cells.data();
-    f.rows = 25;
-    f.columns = 80;
-    f.stride = 160;
-    f.cursorRow = 2;
-    f.cursorCol = 1;
-    f.cursorStart = 13;
-    f.cursorEnd = 14;
-    f.cursorVisible = true;
-    f.charHeight = 16;
-    f.blink = true;
+    const pc::Frame f = tp.frame(2, 1);
     pc::Renderer r;
     page(0);
     std::string bytes = "\x1b[?1049h\x1b[?7l" + r.render(f, 25, 80);
     page(1);
     bytes += r.render(f, 25, 80);
     auto shift = [&](int row, int from, int by) {  // the line's cells from `from` move by `by`
-        std::vector<uint8_t> old(cells.begin() + row * 160, cells.begin() + (row + 1) * 160);
+        std::vector<uint8_t> old(tp.cells.begin() + row * 160, tp.cells.begin() + (row + 1) * 160);
         for (int c = from; c < 79; ++c) {
             int src = c - by;
-            put(row, c, src >= from && src < 79 ? old[size_t(2 * src)] : uint8_t(by > 0 ? 'X' : ' '), 0x07);
+            tp.put(row, c, src >= from && src < 79 ? old[size_t(2 * src)] : uint8_t(by > 0 ? 'X' : ' '), 0x07);
         }
         bytes += r.render(f, 25, 80);
     };
@@ -292,7 +278,7 @@ TEST(TmuxRender, UpdatesShowThePageInTmux) {
     std::string want;
     for (int row = 0; row < 25; ++row) {
         std::string line;
-        for (int c = 0; c < 80; ++c) line += pc::glyphUtf8(cells[size_t(row * 160 + 2 * c)]);
+        for (int c = 0; c < 80; ++c) line += pc::glyphUtf8(tp.cells[size_t(row * 160 + 2 * c)]);
         while (!line.empty() && line.back() == ' ') line.pop_back();
         want += line + "\n";
     }
