@@ -109,7 +109,8 @@ void exchangeWithCut() {
     if (!w || w->fileId < 0) return;
     const int16_t f = w->fileId;
     if (selFirst >= fileLength(f)) return;
-    const int32_t selected = (selLast < fileLength(f) ? selLast : fileLength(f) - 1) - selFirst + 1;
+    int32_t first = selFirst, last = selLast;
+    const int32_t selected = clampToText(f, first, last) ? last - first + 1 : 0;
     if (!roomToGrow(f, int64_t(cutBuffer.count) - selected, cutBuffer.detached ? 0 : cutBuffer.count)) return;
     if (!cutBuffer.detached) detachCutBuffer();
     Piece* old = cutBuffer.pieces;

@@ -133,8 +133,7 @@ void repeatInsertion() {
     Piece* list = insertableList(e, f, owned);
     // Our own copy: the deletion below may overwrite the entry in the ring.
     if (!owned) list = copyPieceList(list);
-    const int32_t count = e.count;
-    const int32_t lineFeeds = e.kind == 1 ? -1 : e.lineFeeds;
+    const int32_t count = e.count, lineFeeds = e.lineFeeds;
     const bool replaces = d.kind == 2 && d.pos == e.pos && d.fileId == e.fileId;
     if (replaces) deleteRange(f, 0, 0);
     logChange(kind, f, selFirst, count, copyPieceList(list), lineFeeds);

@@ -40,7 +40,8 @@ void logChange(int16_t kind, int16_t fileId, int32_t pos, int32_t count, Piece* 
     logIndex = int16_t((logIndex + 1) % ringSize());
     ChangeEntry& e = changeLog[logIndex];
     freePieceList(e.pieces);
-    e = ChangeEntry{kind, fileId, pos, count, pieces, lineFeeds};
+    // A typing run grows and shrinks in place, so it keeps no count.
+    e = ChangeEntry{kind, fileId, pos, count, pieces, kind == 1 ? -1 : lineFeeds};
     if (undoDepth < ringSize()) ++undoDepth;
 }
 

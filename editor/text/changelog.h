@@ -16,7 +16,7 @@ struct ChangeEntry {
     int32_t pos;
     int32_t count;
     Piece* pieces;      // owned: the removed pieces (2) or a list spelling the insertion
-    int32_t lineFeeds = -1;  // in the pieces when known, so they need no count again
+    int32_t lineFeeds = -1;  // in the pieces when known (never for 1), so they need no count again
 };
 
 struct CutBuffer {

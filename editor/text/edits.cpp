@@ -225,7 +225,6 @@ void typeInto(int16_t fileId, int32_t pos, uint8_t c) {
     if (ChangeEntry* e = typingRunAt(fileId, pos)) {
         ++e->count;
         ++e->pieces->length;
-        e->lineFeeds = -1;
     } else {
         logChange(1, fileId, pos, 1, spillPiece(spillLength, 1));
     }
@@ -249,7 +248,6 @@ int takeBack(int16_t fileId, int32_t pos) {
     const int32_t lineFeeds = getChar(fileId, pos - 1) == '\n' ? 1 : 0;
     --e->count;
     --e->pieces->length;
-    e->lineFeeds = -1;
     --before->length;
     cachePiece(f, p, pos - 1);
     --f.length;

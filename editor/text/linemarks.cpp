@@ -286,20 +286,18 @@ void insertMark(Marks& m, int32_t pos, int32_t lf) {
 // caret goes) cost no count through the whole of it.
 void markAfterInsertion(int16_t fileId, Marks& m, int32_t pos, int32_t end, int32_t lineFeedsInserted) {
     if (end >= m.frontPos || !tracked(fileId)) return;
-    int32_t at = end, lf = 0;
-    if (getChar(fileId, end - 1) != '\n') {
-        at = -1;
-        for (int32_t from = end; from < m.frontPos && from - end < m.bytes && at < 0;) {
-            const uint8_t* p;
-            int32_t n;
-            if (!runAt(fileId, from, p, n)) break;
-            if (const void* hit = std::memchr(p, '\n', size_t(n))) at = from + int32_t(static_cast<const uint8_t*>(hit) - p) + 1;
-            from += n;
-        }
-        if (at < 0 || at > m.frontPos) return;
-        lf = 1;
+    // The line feed that ends the insertion's last line: its last character
+    // or one at most `bytes` after it, inside the counted part.
+    int32_t at = -1;
+    for (int32_t from = end - 1; from < m.frontPos && from - end < m.bytes && at < 0;) {
+        const uint8_t* p;
+        int32_t n;
+        if (!runAt(fileId, from, p, n)) break;
+        if (const void* hit = std::memchr(p, '\n', size_t(n))) at = from + int32_t(static_cast<const uint8_t*>(hit) - p) + 1;
+        from += n;
     }
-    insertMark(m, at, countedBefore(fileId, m, pos) + lineFeedsInserted + lf);
+    if (at < 0 || at > m.frontPos) return;
+    insertMark(m, at, countedBefore(fileId, m, pos) + lineFeedsInserted + (at > end ? 1 : 0));
 }
 
 // Ranges shorter than this are counted directly even in the counted part.
@@ -388,7 +386,8 @@ void lineMarksEdited(int16_t fileId, int32_t pos, int32_t removed, int32_t remov
     Marks& m = marks[fileId];
     const FileDesc& f = fileTable[fileId];
     // Only marks that were right for the text before the edit can be kept.
-    if (m.length != f.length - inserted + removed || m.serial != openSerial(fileId)) {
+    const bool valid = m.length == f.length - inserted + removed && m.serial == openSerial(fileId);
+    if (!valid) {
         clear(m);
     } else {
         const int32_t after = pos + removed;
@@ -435,14 +434,11 @@ void lineMarksEdited(int16_t fileId, int32_t pos, int32_t removed, int32_t remov
         }
         std::memcpy(m.runs, stay, sizeof(Run) * size_t(runs));
         m.runCount = runs;
-        m.length = f.length;
-        m.head = f.firstPiece;
-        if (inserted > m.bytes) markAfterInsertion(fileId, m, pos, pos + inserted, insertedLineFeeds);
-        return;
     }
     m.length = f.length;
     m.head = f.firstPiece;
     m.serial = openSerial(fileId);
+    if (valid && inserted > m.bytes) markAfterInsertion(fileId, m, pos, pos + inserted, insertedLineFeeds);
 }
 
 void dropLineMarksFrom(int16_t fileId, int32_t pos) {
