@@ -42,13 +42,7 @@ protected:
         ASSERT_TRUE(host->queue(script)) << host->error();
         pc::input::activity();
     }
-    std::string row(const char* shot, int r) {
-        std::ifstream in(dir / shot, std::ios::binary);
-        std::string line;
-        for (int i = 0; i <= r && std::getline(in, line); ++i) {
-        }
-        return line;
-    }
+    std::string row(const char* shot, int r) { return testsupport::screenRow(dir / shot, r); }
     bool exists(const char* name) { return std::filesystem::exists(dir / name); }
     static std::string message() { return shadowText(messageLineRow(), 1, 40); }
 };

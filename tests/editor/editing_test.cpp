@@ -194,12 +194,8 @@ TEST_F(Editing, NothingGrowsToTwoGiB) {
     const std::string shot = (dir / "refused.txt").string();
     const auto expectRefusal = [&] { ASSERT_TRUE(host->queue("screen " + shot + "\nkey Esc\n")); };
     const auto refusedWith = [&](const char* what, bool more = true) {
-        std::ifstream in(shot, std::ios::binary);
-        std::string line;
-        for (int i = 0; i <= 24 && std::getline(in, line); ++i) {
-        }
+        const std::string line = testsupport::screenRow(shot, 24);
         EXPECT_NE(line.find(what), std::string::npos) << line;
-        in.close();
         std::filesystem::remove(shot);
         if (more) expectRefusal();
     };

@@ -159,10 +159,8 @@ TEST_F(ReplaceTest, ConfirmationAsksAtEachMatch) {
     select(w, 0, 0);
     answers({typed("b"), typed("c"), "key g", "key y", "screen asked.txt", "key Esc"});
     dispatchCommand(kCmdReplace, 0, w);
-    std::ifstream in(dir / "asked.txt");
-    std::string line;
-    for (int r = 0; r <= messageLineRow(); ++r) std::getline(in, line);
-    EXPECT_EQ(line.substr(0, 38), " Replace this one? (Esc stops)  0% don");
+    EXPECT_EQ(testsupport::screenRow(dir / "asked.txt", messageLineRow()).substr(0, 38),
+              " Replace this one? (Esc stops)  0% don");
     EXPECT_EQ(textOf(w), "a b a b\n");
 }
 
@@ -253,10 +251,7 @@ TEST_F(ReplaceTest, ConfirmedMatchIsPlaced) {
     EXPECT_EQ(w->topLine, 250 - 4) << "linesOverFind rows above the match";
     EXPECT_EQ(textRow(w, 4), "line 250 pin");
     EXPECT_EQ(w->prevTopLine, 1);
-    std::ifstream in(dir / "asked.txt");
-    std::string line;
-    for (int r = 0; r <= w->top + 5; ++r) std::getline(in, line);
-    EXPECT_EQ(line.substr(3, 15), "line 250 needle");
+    EXPECT_EQ(testsupport::screenRow(dir / "asked.txt", w->top + 5).substr(3, 15), "line 250 needle");
 }
 
 // A run stopped by low memory shows what it replaced before the message
@@ -269,12 +264,9 @@ TEST_F(ReplaceTest, LowMemoryStopShowsTheTextFirst) {
     while (memAvail >= 1024 || freePieceCount > 0) newPiece();
     answers({typed("cat"), typed("dog"), "key g", "key n", "screen low.txt", "key Esc"});
     dispatchCommand(kCmdReplace, 0, w);
-    std::ifstream in(dir / "low.txt");
-    std::vector<std::string> shot;
-    for (std::string line; std::getline(in, line);) shot.push_back(line);
-    ASSERT_GT(shot.size(), size_t(messageLineRow()));
-    EXPECT_NE(shot[2].find("dog cat cat"), std::string::npos) << "the window was brought up to date before the wait";
-    EXPECT_NE(shot[size_t(messageLineRow())].find(catalogueMessage(kCatMemoryLow)), std::string::npos);
+    const auto shot = [this](int r) { return testsupport::screenRow(dir / "low.txt", r); };
+    EXPECT_NE(shot(2).find("dog cat cat"), std::string::npos) << "the window was brought up to date before the wait";
+    EXPECT_NE(shot(messageLineRow()).find(catalogueMessage(kCatMemoryLow)), std::string::npos);
     EXPECT_EQ(textOf(w), "dog cat cat\n");
     EXPECT_EQ(messageLine(), "1 replacement made");
 }

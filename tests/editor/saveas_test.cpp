@@ -46,13 +46,7 @@ protected:
         ASSERT_TRUE(host->queue(script)) << host->error();
         pc::input::activity();
     }
-    std::string row(const char* shot, int r) {
-        std::ifstream in(dir / shot, std::ios::binary);
-        std::string line;
-        for (int i = 0; i <= r && std::getline(in, line); ++i) {
-        }
-        return line;
-    }
+    std::string row(const char* shot, int r) { return testsupport::screenRow(dir / shot, r); }
     std::string slurp(const char* name) {
         std::ifstream in(dir / name, std::ios::binary);
         std::stringstream s;

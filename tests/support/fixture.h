@@ -51,6 +51,15 @@ inline std::string readFile(const fs::path& path) {
     return s.str();
 }
 
+// Row r (from 0) of a screen file the headless host wrote; empty past its end.
+inline std::string screenRow(const fs::path& shot, int r) {
+    std::ifstream in(shot, std::ios::binary);
+    std::string line;
+    for (int i = 0; i <= r && std::getline(in, line); ++i) {
+    }
+    return line;
+}
+
 // The machine reset from the profile onto a new headless host that plays
 // script; the host lives as long as the returned pointer.
 inline std::unique_ptr<pc::HeadlessHost> startHeadless(const pc::Profile& profile,
