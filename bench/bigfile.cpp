@@ -6,9 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "editor/config/inifile.h"
@@ -28,33 +26,18 @@
 #include "pc/profile.h"
 #include "pc/run.h"
 #include "headless.h"
+#include "textfile.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// Lines of 0 to 120 letters.
+constexpr bench::LineShape kLines{1, 120, 0, "\n"};
+
 double seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-// Lines of 0 to 120 characters until the file holds size bytes.
-void writeText(const fs::path& path, int64_t size) {
-    std::ofstream out(path, std::ios::binary);
-    std::mt19937 rng(1);
-    std::string buf;
-    int64_t written = 0;
-    while (written < size) {
-        buf.clear();
-        while (buf.size() < (1 << 20)) {
-            int n = int(rng() % 121);
-            for (int i = 0; i < n; ++i) buf += char('a' + (i + n) % 26);
-            buf += '\n';
-        }
-        if (written + int64_t(buf.size()) > size) buf.resize(size_t(size - written));
-        out.write(buf.data(), std::streamsize(buf.size()));
-        written += int64_t(buf.size());
-    }
 }
 
 }  // namespace
@@ -67,7 +50,7 @@ int main() {
 
     // 100 MiB of text, walked forward and backward by single lines.
     const int64_t size = int64_t(100) << 20;
-    writeText(dir / "BIG.TXT", size);
+    bench::writeRandomLines(dir / "BIG.TXT", 0, size, kLines);
     int16_t id = openFile("BIG.TXT");
     if (id < 0) return 1;
     auto t0 = Clock::now();
@@ -101,7 +84,7 @@ int main() {
 
     // 1 GiB: text lines at the start, the rest a hole. Open and lay out the
     // first screen's 23 rows.
-    writeText(dir / "HUGE.TXT", 64 << 10);
+    bench::writeRandomLines(dir / "HUGE.TXT", 0, 64 << 10, kLines);
     fs::resize_file(dir / "HUGE.TXT", uintmax_t(1) << 30);
     int32_t before = blockReads;
     t0 = Clock::now();

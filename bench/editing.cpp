@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "editor/config/options.h"
@@ -44,6 +43,7 @@
 #include "pc/profile.h"
 #include "pc/run.h"
 #include "headless.h"
+#include "textfile.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -51,27 +51,10 @@ using namespace mvqn;
 
 namespace {
 
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+// Lines of 0 to 120 letters.
+constexpr bench::LineShape kLines{1, 120, 0, "\r\n"};
 
-// Lines of 0 to 120 characters, size bytes from offset on (the file is not truncated).
-void writeText(const fs::path& path, int64_t offset, int64_t size) {
-    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
-    out.seekp(offset);
-    std::mt19937 rng(1);
-    std::string buf;
-    int64_t written = 0;
-    while (written < size) {
-        buf.clear();
-        while (buf.size() < (1 << 20)) {
-            const int n = int(rng() % 121);
-            for (int i = 0; i < n; ++i) buf += char('a' + (i + n) % 26);
-            buf += "\r\n";
-        }
-        if (written + int64_t(buf.size()) > size) buf.resize(size_t(size - written));
-        out.write(buf.data(), std::streamsize(buf.size()));
-        written += int64_t(buf.size());
-    }
-}
+double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 void makeFile(const fs::path& path, int64_t size) {
     std::ofstream(path, std::ios::binary).close();
@@ -115,7 +98,7 @@ int main() {
     // 1 GiB, a hole with 1 MiB of text lines in its middle.
     const int64_t giga = int64_t(1) << 30;
     makeFile(dir / "HUGE.TXT", giga - 1);
-    writeText(dir / "HUGE.TXT", giga / 2, 1 << 20);
+    bench::writeRandomLines(dir / "HUGE.TXT", giga / 2, 1 << 20, kLines);
     Window* w = createWindow("HUGE.TXT", 1, 0, 23, 79, 0, 1);
     if (!w) return 1;
     const int32_t middle = int32_t(giga / 2 + 4000);
@@ -164,7 +147,7 @@ int main() {
     // 200 MiB of text: cut 1 MiB and 100 MiB at 50 MiB, then paste them back there.
     const int64_t mega = int64_t(1) << 20;
     makeFile(dir / "BIG.TXT", 200 * mega);
-    writeText(dir / "BIG.TXT", 0, 200 * mega);
+    bench::writeRandomLines(dir / "BIG.TXT", 0, 200 * mega, kLines);
     w = createWindow("BIG.TXT", 1, 0, 23, 79, 0, 1);
     if (!w) return 1;
     double times[3][2] = {};

@@ -7,9 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "editor/config/options.h"
@@ -33,6 +31,7 @@
 #include "pc/profile.h"
 #include "pc/run.h"
 #include "headless.h"
+#include "textfile.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -41,24 +40,6 @@ namespace {
 
 double ms(Clock::time_point since) {
     return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
-void writeText(const fs::path& path, int64_t size) {
-    std::ofstream out(path, std::ios::binary);
-    std::mt19937 rng(7);
-    std::string buf;
-    int64_t written = 0;
-    while (written < size) {
-        buf.clear();
-        while (buf.size() < (1 << 20)) {
-            const int n = int(rng() % 90);
-            for (int i = 0; i < n; ++i) buf += (i % 7 == 6) ? ' ' : char('a' + (i + n) % 26);
-            buf += "\r\n";
-        }
-        if (written + int64_t(buf.size()) > size) buf.resize(size_t(size - written));
-        out.write(buf.data(), std::streamsize(buf.size()));
-        written += int64_t(buf.size());
-    }
 }
 
 template <typename F>
@@ -79,7 +60,7 @@ int main() {
     const fs::path dir = machine.dir;
     using namespace mvqn;
 
-    writeText(dir / "BIG.TXT", int64_t(100) << 20);
+    bench::writeRandomLines(dir / "BIG.TXT", 0, int64_t(100) << 20, {7, 89, 7, "\r\n"});
     Window* w = createWindow("BIG.TXT", 1, 0, 24, 79, 0, 1);
     if (!w) return 1;
     std::printf("100 MiB, %d buffers, a window of %d text rows\n", buffers, w->bottom - w->top - 1);
