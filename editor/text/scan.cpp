@@ -91,6 +91,35 @@ int32_t laneSum(__m128i lanes) {
     const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
     return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
 }
+
+// One sweep's state: the two characters and the line feed in every lane,
+// and the line feeds counted so far (in the lanes and emptied from them).
+struct Sweep {
+    __m128i a, b, lf;
+    __m128i lanes = _mm_setzero_si128();
+    int steps = 0;
+    int32_t emptied = 0;
+
+    Sweep(uint8_t c1, uint8_t c2) : a(_mm_set1_epi8(char(c1))), b(_mm_set1_epi8(char(c2))), lf(_mm_set1_epi8('\n')) {}
+    int32_t lineFeeds() const { return emptied + laneSum(lanes); }
+
+    // The 32 bytes at p: true when c1 or c2 is among them (they are left
+    // for the byte loop), else their line feeds are counted.
+    bool hitIn(const uint8_t* p) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(x, b)),
+                                          _mm_or_si128(_mm_cmpeq_epi8(y, a), _mm_cmpeq_epi8(y, b)));
+        if (_mm_movemask_epi8(hits)) return true;
+        lanes = _mm_sub_epi8(_mm_sub_epi8(lanes, _mm_cmpeq_epi8(x, lf)), _mm_cmpeq_epi8(y, lf));
+        if (++steps == 127) {
+            emptied += laneSum(lanes);
+            lanes = _mm_setzero_si128();
+            steps = 0;
+        }
+        return false;
+    }
+};
 #endif
 }  // namespace
 
@@ -98,23 +127,9 @@ int32_t scanTwoCounting(const uint8_t* buffer, int32_t length, uint8_t c1, uint8
     lineFeeds = 0;
     int32_t i = 0;
 #if defined(__SSE2__)
-    const __m128i a = _mm_set1_epi8(char(c1)), b = _mm_set1_epi8(char(c2)), lf = _mm_set1_epi8('\n');
-    __m128i lanes = _mm_setzero_si128();
-    int steps = 0;
-    for (; i + 32 <= length; i += 32) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + i));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + i + 16));
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(x, b)),
-                                          _mm_or_si128(_mm_cmpeq_epi8(y, a), _mm_cmpeq_epi8(y, b)));
-        if (_mm_movemask_epi8(hits)) break;
-        lanes = _mm_sub_epi8(_mm_sub_epi8(lanes, _mm_cmpeq_epi8(x, lf)), _mm_cmpeq_epi8(y, lf));
-        if (++steps == 127) {
-            lineFeeds += laneSum(lanes);
-            lanes = _mm_setzero_si128();
-            steps = 0;
-        }
-    }
-    lineFeeds += laneSum(lanes);
+    Sweep sweep(c1, c2);
+    while (i + 32 <= length && !sweep.hitIn(buffer + i)) i += 32;
+    lineFeeds = sweep.lineFeeds();
 #endif
     for (; i < length; ++i) {
         lineFeeds += buffer[i] == '\n';
@@ -127,23 +142,9 @@ int32_t scanTwoBackCounting(const uint8_t* buffer, int32_t length, uint8_t c1, u
     lineFeeds = 0;
     int32_t end = length;
 #if defined(__SSE2__)
-    const __m128i a = _mm_set1_epi8(char(c1)), b = _mm_set1_epi8(char(c2)), lf = _mm_set1_epi8('\n');
-    __m128i lanes = _mm_setzero_si128();
-    int steps = 0;
-    for (; end >= 32; end -= 32) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + end - 32));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + end - 16));
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(x, b)),
-                                          _mm_or_si128(_mm_cmpeq_epi8(y, a), _mm_cmpeq_epi8(y, b)));
-        if (_mm_movemask_epi8(hits)) break;
-        lanes = _mm_sub_epi8(_mm_sub_epi8(lanes, _mm_cmpeq_epi8(x, lf)), _mm_cmpeq_epi8(y, lf));
-        if (++steps == 127) {
-            lineFeeds += laneSum(lanes);
-            lanes = _mm_setzero_si128();
-            steps = 0;
-        }
-    }
-    lineFeeds += laneSum(lanes);
+    Sweep sweep(c1, c2);
+    while (end >= 32 && !sweep.hitIn(buffer + end - 32)) end -= 32;
+    lineFeeds = sweep.lineFeeds();
 #endif
     for (int32_t i = end - 1; i >= 0; --i) {
         lineFeeds += buffer[i] == '\n';
