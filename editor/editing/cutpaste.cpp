@@ -10,7 +10,6 @@
 #include "editor/text/changelog.h"
 #include "editor/text/edits.h"
 #include "editor/text/filetable.h"
-#include "editor/text/linemarks.h"
 #include "editor/text/pieces.h"
 
 namespace mvqn {
@@ -24,9 +23,6 @@ int16_t transferFile = -1;   // the file transferWindow showed at the first pres
 }  // namespace
 
 namespace {
-
-// A copy counts its line feeds up to this size (it reads the text anyway).
-constexpr int32_t kCountedCopy = 1 << 20;
 
 bool isWordOrUnderscore(uint8_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -64,11 +60,10 @@ void copySelection(Window* w, int32_t first, int32_t last) {
     const int32_t count = last - first + 1;
     if (!roomToGrow(-1, 0, count)) return;
     freePieceList(cutBuffer.pieces);
-    cutBuffer.pieces = spillCopy(w->fileId, first, count);
+    cutBuffer.pieces = spillCopy(w->fileId, first, count, &cutBuffer.lineFeeds);
     cutBuffer.detached = 1;
     cutBuffer.count = count;
     cutBuffer.selMode = selUnit;
-    cutBuffer.lineFeeds = knownLineFeeds(w->fileId, first, first + count, kCountedCopy);
     setCaretAt(w, first, 0, 0, -1);
 }
 
@@ -142,8 +137,9 @@ void transferText(Window* src, int32_t first, int32_t last, Window* dst, int32_t
     }
     const int32_t count = last - first + 1;
     if (!roomToGrow(dst->fileId, move && sameFile ? 0 : count, count)) return;
-    const int32_t lineFeeds = knownLineFeeds(src->fileId, first, first + count, kCountedCopy);
-    logChange(move ? 3 : 4, dst->fileId, dstPos, count, spillCopy(src->fileId, first, count), lineFeeds);
+    int32_t lineFeeds = 0;
+    Piece* copy = spillCopy(src->fileId, first, count, &lineFeeds);
+    logChange(move ? 3 : 4, dst->fileId, dstPos, count, copy, lineFeeds);
     ChangeEntry& insertion = changeLog[logIndex];
     if (move) {
         if (selWindow != src) clearHighlight();

@@ -8,6 +8,7 @@
 #include "editor/text/filetable.h"
 #include "editor/text/linemarks.h"
 #include "editor/text/pieces.h"
+#include "editor/text/scan.h"
 #include "editor/text/spill.h"
 #include "editor/text/texterror.h"
 
@@ -62,10 +63,11 @@ ChangeEntry* typingRunAt(int16_t fileId, int32_t pos) {
     return &e;
 }
 
-// Copies count characters read by getChar from fileId to the spill file's end.
-void appendToSpill(int16_t fileId, int32_t first, int32_t count) {
+// Copies count characters read by getChar from fileId to the spill file's
+// end; the line feeds among them.
+int32_t appendToSpill(int16_t fileId, int32_t first, int32_t count) {
     uint8_t run[kBlockSize];
-    int32_t done = 0;
+    int32_t done = 0, lineFeeds = 0;
     while (done < count) {
         uint8_t *a, *b;
         int32_t n = 1;
@@ -79,8 +81,10 @@ void appendToSpill(int16_t fileId, int32_t first, int32_t count) {
             run[0] = 0;
         }
         for (int32_t i = 0; i < n; ++i) putSpillChar(spillLength++, run[i]);
+        lineFeeds += countLineFeeds(run, n);
         done += n;
     }
+    return lineFeeds;
 }
 
 }  // namespace
@@ -256,9 +260,10 @@ int takeBack(int16_t fileId, int32_t pos) {
     return 1;
 }
 
-Piece* spillCopy(int16_t fileId, int32_t first, int32_t count) {
+Piece* spillCopy(int16_t fileId, int32_t first, int32_t count, int32_t* lineFeeds) {
     Piece* p = spillPiece(spillLength, count);
-    appendToSpill(fileId, first, count);
+    const int32_t copied = appendToSpill(fileId, first, count);
+    if (lineFeeds) *lineFeeds = copied;
     return p;
 }
 

@@ -37,8 +37,9 @@ void typeInto(int16_t fileId, int32_t pos, uint8_t c);
 // applicable (nothing changed).
 int takeBack(int16_t fileId, int32_t pos);
 
-// A new spill piece holding a copy of characters first..first+count-1.
-Piece* spillCopy(int16_t fileId, int32_t first, int32_t count);
+// A new spill piece holding a copy of characters first..first+count-1;
+// lineFeeds, when given, receives the line feeds among them.
+Piece* spillCopy(int16_t fileId, int32_t first, int32_t count, int32_t* lineFeeds = nullptr);
 // A new spill piece holding the text of a list that belongs to no file,
 // its source-0 pieces read from fileId's own bytes.
 Piece* spillCopyOfList(const Piece* list, int32_t count, int16_t fileId);
