@@ -128,11 +128,7 @@ Piece* spillReplacement(const uint8_t* text, int length) {
     const int32_t at = spillLength;
     for (int i = 0; i < length; ++i) putSpillChar(at + i, text[i]);
     spillLength += length;
-    Piece* r = newPiece();
-    r->source = 1;
-    r->srcPos = at;
-    r->length = length;
-    return r;
+    return newSpillPiece(at, length);
 }
 
 // searchText after the text: found 1, else 0. escaped tells a cancelled prompt.

@@ -19,13 +19,6 @@ int ringSize() {
     return n < 1 ? 1 : n > kMaxUndo ? kMaxUndo : n;
 }
 
-Piece* emptySpillPiece(int32_t at, int32_t length) {
-    Piece* p = newPiece();
-    p->source = 1;
-    p->srcPos = at;
-    p->length = length;
-    return p;
-}
 }  // namespace
 
 void initChangeLog() {
@@ -33,7 +26,7 @@ void initChangeLog() {
     for (auto& e : changeLog) e = ChangeEntry{0, -1, 0, 0, nullptr};
     logIndex = 1;
     undoDepth = 0;
-    cutBuffer = CutBuffer{emptySpillPiece(0, 0), 0, -1, 0, 0};
+    cutBuffer = CutBuffer{newSpillPiece(0, 0), 0, -1, 0, 0};
 }
 
 void logChange(int16_t kind, int16_t fileId, int32_t pos, int32_t count, Piece* pieces, int32_t lineFeeds) {
@@ -75,7 +68,7 @@ void fillCutBuffer(int16_t fileId, const Piece* list, int32_t count, int16_t sel
 void detachCutBuffer() {
     if (cutBuffer.detached) return;
     Piece* old = cutBuffer.pieces;
-    cutBuffer.pieces = emptySpillPiece(spillLength, cutBuffer.count);
+    cutBuffer.pieces = newSpillPiece(spillLength, cutBuffer.count);
     cutBuffer.detached = 1;
     // The old list belongs to no file: read it through the scratch entry.
     FileDesc& s = fileTable[kScratchFile];

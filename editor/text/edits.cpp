@@ -16,14 +16,6 @@ namespace mvqn {
 
 namespace {
 
-Piece* spillPiece(int32_t at, int32_t length) {
-    Piece* p = newPiece();
-    p->source = 1;
-    p->srcPos = at;
-    p->length = length;
-    return p;
-}
-
 // Cuts p at offset k (0 < k <= length): the rest follows as a new piece,
 // empty when k is the length.
 Piece* splitPiece(Piece* p, int32_t k) {
@@ -127,7 +119,7 @@ Piece* unlinkRange(int16_t fileId, int32_t first, int32_t last, int32_t* lineFee
         if (after)
             after->prev = nullptr;
         else
-            f.firstPiece = spillPiece(spillLength, 0);
+            f.firstPiece = newSpillPiece(spillLength, 0);
         cachePiece(f, f.firstPiece, 0);
     }
     p->prev = nullptr;
@@ -203,7 +195,7 @@ void typeInto(int16_t fileId, int32_t pos, uint8_t c) {
     Piece* p = findPiece(pos, f, b);
     if (pos > b) {
         Piece* rest = splitPiece(p, pos - b);
-        Piece* n = spillPiece(spillLength, 1);
+        Piece* n = newSpillPiece(spillLength, 1);
         n->prev = p;
         n->next = rest;
         p->next = n;
@@ -215,7 +207,7 @@ void typeInto(int16_t fileId, int32_t pos, uint8_t c) {
             ++before->length;
             cachePiece(f, p, b + 1);
         } else {
-            Piece* n = spillPiece(spillLength, 1);
+            Piece* n = newSpillPiece(spillLength, 1);
             n->prev = before;
             n->next = p;
             p->prev = n;
@@ -230,7 +222,7 @@ void typeInto(int16_t fileId, int32_t pos, uint8_t c) {
         ++e->count;
         ++e->pieces->length;
     } else {
-        logChange(1, fileId, pos, 1, spillPiece(spillLength, 1));
+        logChange(1, fileId, pos, 1, newSpillPiece(spillLength, 1));
     }
     ++f.length;
     putSpillChar(spillLength++, c);
@@ -261,7 +253,7 @@ int takeBack(int16_t fileId, int32_t pos) {
 }
 
 Piece* spillCopy(int16_t fileId, int32_t first, int32_t count, int32_t* lineFeeds) {
-    Piece* p = spillPiece(spillLength, count);
+    Piece* p = newSpillPiece(spillLength, count);
     const int32_t copied = appendToSpill(fileId, first, count);
     if (lineFeeds) *lineFeeds = copied;
     return p;

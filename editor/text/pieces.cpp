@@ -95,6 +95,14 @@ Piece* newPiece() {
     return p;
 }
 
+Piece* newSpillPiece(int32_t at, int32_t length) {
+    Piece* p = newPiece();
+    p->source = 1;
+    p->srcPos = at;
+    p->length = length;
+    return p;
+}
+
 void freePieceList(Piece* list) {
     if (!list) return;
     int32_t count = 1;

@@ -31,6 +31,7 @@ void initPieces();
 void limitPieceRecords(int32_t records);
 
 Piece* newPiece();                      // null links, other fields the caller's
+Piece* newSpillPiece(int32_t at, int32_t length);  // length spill bytes from at, null links
 void freePieceList(Piece* list);        // null accepted
 Piece* copyPieceList(const Piece* list);
 
