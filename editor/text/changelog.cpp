@@ -18,7 +18,6 @@ int ringSize() {
     const int n = textSettings().undoSize;
     return n < 1 ? 1 : n > kMaxUndo ? kMaxUndo : n;
 }
-
 }  // namespace
 
 void initChangeLog() {

@@ -154,17 +154,13 @@ void linkCopies(int16_t fileId, const Piece* list, int32_t pos, int32_t count, i
         after = splitPiece(p, pos - b);
     }
     Piece* last = before;
-    for (const Piece* s = list; s; s = s->next) {
-        Piece* n = newPiece();
-        n->source = s->source;
-        n->srcPos = s->srcPos;
-        n->length = s->length;
-        n->prev = last;
-        if (last)
-            last->next = n;
+    if (Piece* copies = copyPieceList(list)) {
+        copies->prev = before;
+        if (before)
+            before->next = copies;
         else
-            f.firstPiece = n;
-        last = n;
+            f.firstPiece = copies;
+        for (last = copies; last->next;) last = last->next;
     }
     if (last) last->next = after;
     else f.firstPiece = after;
