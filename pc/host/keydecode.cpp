@@ -434,31 +434,24 @@ void KeyDecoder::run(bool final, std::vector<InputEvent>& out) {
     };
     auto emitMouse = [this, &out](const Decoded& d) {
         if (d.x < 1 || d.y < 1) return;
-        if (d.wheel != 0) {
-            InputEvent e;
-            e.kind = InputEvent::Kind::wheel;
-            e.shift = d.mods;
-            e.row = d.y - 1;
-            e.col = d.x - 1;
-            e.buttons = buttons_;
-            e.wheel = d.wheel;
-            out.push_back(e);
-            return;
-        }
-        if (d.ignore) return;
-        static constexpr uint16_t kBit[4] = {1, 4, 2, 0};  // SGR order is left, middle, right
-        uint16_t bit = kBit[d.button & 3];
-        if (d.motion) {
-            if (d.button == 3) buttons_ = 0;
-            else buttons_ |= bit;
-        } else if (d.press) {
-            buttons_ |= bit;
-        } else if (d.release) {
-            if (d.button == 3) buttons_ = 0;  // X10 release does not say which
-            else buttons_ &= uint16_t(~bit);
+        // A wheel notch leaves the buttons as they are.
+        if (d.wheel == 0) {
+            if (d.ignore) return;
+            static constexpr uint16_t kBit[4] = {1, 4, 2, 0};  // SGR order is left, middle, right
+            uint16_t bit = kBit[d.button & 3];
+            if (d.motion) {
+                if (d.button == 3) buttons_ = 0;
+                else buttons_ |= bit;
+            } else if (d.press) {
+                buttons_ |= bit;
+            } else if (d.release) {
+                if (d.button == 3) buttons_ = 0;  // X10 release does not say which
+                else buttons_ &= uint16_t(~bit);
+            }
         }
         InputEvent e;
-        e.kind = InputEvent::Kind::mouse;
+        e.kind = d.wheel ? InputEvent::Kind::wheel : InputEvent::Kind::mouse;
+        e.wheel = d.wheel;
         e.shift = d.mods;
         e.row = d.y - 1;
         e.col = d.x - 1;
