@@ -34,29 +34,44 @@ void reformatParagraph() {
     Window* w = selWindow;
     if (!w || w->fileId < 0) return;
     const int16_t f = w->fileId;
+    // A UNIX window's line break is a lone line feed, a carriage return
+    // there being an ordinary character; the breaks written are its own.
+    const bool unix = (w->lineEnds & kUnixLineEnds) != 0;
+    const int breakLength = unix ? 1 : 2;
     setSelUnit(0);
     int16_t n = -1;
     const int32_t start = prevLine(f, selFirst, n);
     n = 1;
     int32_t end = nextLine(f, selLast < selFirst ? selFirst : selLast, n);
+    // The caret on the empty line after the text's last line end touches no
+    // line: there is no paragraph, and a line end of its own would only add
+    // an empty line.
+    if (start >= end) return;
     // A line break for every blank at most, and one at the end: checked
     // first, so that a paragraph is never left half done.
     if (!roomToGrow(f, int64_t(end - start) + 2, 2 * int64_t(end - start) + 2)) return;
+    auto insertBreak = [&](int32_t at) {
+        if (!unix) insertAt(at++, '\r');
+        insertAt(at, '\n');
+    };
     int32_t cur = start;
     int col = 0;
     int prev = -1;
-    const int tab = tabWidth > 0 ? tabWidth : 8;
+    // A tab width of 0 or less counts as 1, as everywhere else.
+    const int tab = tabWidth > 0 ? tabWidth : 1;
     while (cur < end) {
         int c = getChar(f, cur);
-        if (c == '\r' && cur + 1 < fileLength(f) && getChar(f, cur + 1) == '\n') {
-            removeAt(f, cur, cur + 1);
+        const bool lineBreak = unix ? c == '\n'
+                                    : c == '\r' && cur + 1 < fileLength(f) && getChar(f, cur + 1) == '\n';
+        if (lineBreak) {
+            removeAt(f, cur, cur + breakLength - 1);
             if (prev == ' ' || prev == '\n') {
                 // Nothing takes the break's place: look at what follows it.
-                end -= 2;
+                end -= breakLength;
                 continue;
             }
             insertAt(cur, ' ');
-            end -= 1;
+            end -= breakLength - 1;
             c = ' ';
         }
         if (col < rightMargin) {
@@ -73,10 +88,9 @@ void reformatParagraph() {
         }
         if (p >= start && getChar(f, p) != '\n') {
             removeAt(f, p, p);
-            insertAt(p, '\r');
-            insertAt(p + 1, '\n');
-            cur = p + 2;
-            end += 1;
+            insertBreak(p);
+            cur = p + breakLength;
+            end += breakLength - 1;
         }
         prev = '\n';
         col = 0;
@@ -89,9 +103,8 @@ void reformatParagraph() {
         cur = trail;
     }
     if (prev != '\n') {
-        insertAt(cur, '\r');
-        insertAt(cur + 1, '\n');
-        end += 2;
+        insertBreak(cur);
+        end += breakLength;
     }
     setSelectionRange(start, end - 1);
     redrawRegion(w->top, w->left, w->bottom, w->right);

@@ -641,6 +641,8 @@ TEST_F(Editing, ReformatCases) {
         std::string text;
         int margin;
         std::string after;
+        int16_t unix = 0;  // unixMode for the window: 1 a UNIX window
+        int tab = 8;
     } cases[] = {
         {"aaa bbb\r\nccc\r\n", 5, "aaa\r\nbbb\r\nccc\r\n"},
         {"ab \r\ncd\r\n", 999, "ab cd\r\n"},              // no second space
@@ -648,16 +650,50 @@ TEST_F(Editing, ReformatCases) {
         {"ab   ", 999, "ab\r\n"},                          // trailing blanks go, a line break ends it
         {"abc\tdefgh ij", 10, "abc\r\ndefgh ij\r\n"},      // the tab reaches column 8
         {"a\r\n\r\nb\r\n", 999, "a b\r\n"},                // an empty line inside goes too
+        {"a\nb\r\nc\r\n", 999, "a\nb c\r\n"},               // a lone line feed is no break in a DOS window
+        // A UNIX window joins at its line feeds and writes line feeds.
+        {"aaa bbb\nccc\n", 5, "aaa\nbbb\nccc\n", 1},
+        {"abc   ", 999, "abc\n", 1},
+        {"ab \ncd\n", 999, "ab cd\n", 1},
+        {"a\n\nb\n", 999, "a b\n", 1},
+        {"abcdefghij kl\n", 5, "abcdefghij\nkl\n", 1},
+        {"ab\r\ncd\n", 999, "ab\r cd\n", 1},                // a carriage return is a character there
+        {"abc\tdefgh ij", 10, "abc\ndefgh ij\n", 1},
+        // A tab width of 0 counts as 1: the tab takes one column, as on the screen.
+        {"a\tb cdef", 4, "a\tb\r\ncdef\r\n", 0, 0},
     };
     int n = 0;
     for (const auto& c : cases) {
         rightMargin = int16_t(c.margin);
+        unixMode = c.unix;
+        tabWidth = int16_t(c.tab);
         Window* w = window("R" + std::to_string(++n) + ".TXT", c.text, 1, 0, 23, 79);
+        ASSERT_NE(w, nullptr) << n;
+        ASSERT_EQ((w->lineEnds & kUnixLineEnds) != 0, c.unix == 1) << n;
         select(w, 0, int32_t(c.text.size()) - 1);
         reformatParagraph();
         EXPECT_EQ(textOf(w), c.after) << n;
         EXPECT_EQ(selFirst, 0);
         EXPECT_EQ(selLast, int32_t(c.after.size()) - 1) << n;
+        closeWindow(w, 2, 1);
+    }
+}
+
+// The caret on the empty line after the text's last line end: no line is
+// touched, and nothing changes (no empty line is added, nothing is logged).
+TEST_F(Editing, ReformatBelowTheLastLineChangesNothing) {
+    for (int16_t unix : {0, 1}) {
+        unixMode = unix;
+        const std::string text = unix ? "abc\n" : "abc\r\n";
+        Window* w = window(unix ? "U.TXT" : "D.TXT", text, 1, 0, 23, 79);
+        const int16_t log = logIndex;
+        select(w, int32_t(text.size()), int32_t(text.size()));
+        reformatParagraph();
+        EXPECT_EQ(textOf(w), text) << unix;
+        EXPECT_EQ(logIndex, log) << unix;
+        EXPECT_EQ(selFirst, int32_t(text.size()));
+        EXPECT_EQ(selLast, selFirst);
+        closeWindow(w, 2, 1);
     }
 }
 
