@@ -272,6 +272,8 @@ void replaceText(Window* w) {
     Window* const keptWindow = selWindow;
     const int32_t keptFirst = selFirst;
     int32_t keptLast = selLast;
+    // A caret stays a caret, whatever the run puts at its place.
+    const bool keptCaret = isLoneCaret();
     const int32_t delta = replacementLength - key.length;
     int count = 0, shownPercent = -1;
     bool memoryLow = false;
@@ -321,9 +323,15 @@ void replaceText(Window* w) {
     freePieceList(r);
     if (!confirm) {
         if (keptWindow && keptWindow != selWindow) clearHighlight();
-        setSelection(keptWindow, keptFirst, keptLast);
-        drawWindow(w);
-        if (keptWindow && keptWindow != w) drawWindow(keptWindow);
+        if (keptWindow && (keptCaret || keptLast < keptFirst)) {
+            setLoneCaret(keptWindow, keptFirst);
+        } else {
+            setSelection(keptWindow, keptFirst, keptLast);
+        }
+        // Every window on the text followed it undrawn.
+        for (Window* v = windowList; v; v = v->next)
+            if (v->fileId == file) drawWindow(v);
+        if (keptWindow && keptWindow->fileId != file) drawWindow(keptWindow);
         if (!toEnd && keptWindow && (selFirst < keptWindow->topPos || selFirst >= keptWindow->endPos))
             showSelection(keptWindow);
     }

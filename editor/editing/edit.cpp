@@ -165,6 +165,9 @@ void insertPieces(const Piece* list, Window* w, int32_t pos, int32_t count, int 
     if (redraw) {
         refreshAfterEdit(fileId, pos, count, 0);
         refreshChangeMark(w, wasModified);
+    } else {
+        // Undrawn, the windows must still follow the text, as after a deletion.
+        adjustWindows(fileId, pos, count);
     }
 }
 

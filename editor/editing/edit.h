@@ -22,7 +22,8 @@ void initEditing();
 int deleteRange(int16_t fileId, int redraw, int mode);
 // Inserts copies of list (count characters, lineFeeds line feeds when
 // known, else -1) into window's file before pos; the caret goes after them
-// and window becomes selWindow. Not logged.
+// and window becomes selWindow. Not logged. Without redraw the windows are
+// adjusted all the same, only not drawn.
 void insertPieces(const Piece* list, Window* window, int32_t pos, int32_t count, int redraw,
                   int32_t lineFeeds = -1);
 // Keeps the windows on fileId right after delta characters were inserted

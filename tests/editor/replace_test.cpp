@@ -3,7 +3,10 @@
 // a selection.
 #include "editing_fixture.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "editor/core/commands.h"
@@ -128,7 +131,10 @@ TEST_F(ReplaceTest, InSelectionAsLengthsChange) {
         EXPECT_EQ(messageLine(), std::to_string(k.count) + " replacement" + (k.count == 1 ? "" : "s") + " made");
         const int32_t grown = k.count * (int32_t(std::strlen(k.by)) - 2);
         EXPECT_EQ(selFirst, k.first);
-        EXPECT_EQ(selLast, k.last + grown) << "the selection keeps its text";
+        if (k.first == k.last)
+            EXPECT_EQ(selLast, selFirst) << "a caret stays a caret";
+        else
+            EXPECT_EQ(selLast, k.last + grown) << "the selection keeps its text";
     }
 }
 
@@ -252,6 +258,121 @@ TEST_F(ReplaceTest, ConfirmedMatchIsPlaced) {
     EXPECT_EQ(textRow(w, 4), "line 250 pin");
     EXPECT_EQ(w->prevTopLine, 1);
     EXPECT_EQ(testsupport::screenRow(dir / "asked.txt", w->top + 5).substr(3, 15), "line 250 needle");
+}
+
+// After a replace run every window on the text has a line start for its top,
+// the line number a count from the start gives, and it shows the text it
+// showed before where that text is still there (from the start of the line
+// that now holds it). Two windows on one text, both scrolled down: the one
+// with the caret (above) and one below it; each shape of replacement (lines
+// kept, removed, added), to the end or in the selection, confirmed or not.
+TEST_F(ReplaceTest, WindowsKeepTheirPlaceAndLineNumbers) {
+    struct Case {
+        const char* what;   // as typed
+        const char* key;    // its bytes
+        const char* by;     // as typed
+        const char* bytes;  // its bytes
+        const char* range;  // g or s
+        const char* confirm;
+    };
+    const Case shapes[] = {
+        {"L1", "L1", "M", "M", "g", "n"},              // lines kept
+        {"\\n", "\r\n", "-", "-", "g", "n"},            // lines removed
+        {"L", "L", "\\nL", "\r\nL", "g", "n"},          // lines added
+        {"L1", "L1", "M", "M", "s", "n"},
+        {"\\n", "\r\n", "-", "-", "s", "n"},
+        {"L", "L", "\\nL", "\r\nL", "s", "n"},
+        {"L1", "L1", "M", "M", "g", "y"},
+        {"\\n", "\r\n", "-", "-", "g", "y"},
+        {"L", "L", "\\nL", "\r\nL", "g", "y"},
+        {"L1", "L1", "M", "M", "s", "y"},
+        {"\\n", "\r\n", "-", "-", "s", "y"},
+        {"L", "L", "\\nL", "\r\nL", "s", "y"},
+    };
+    std::string text;
+    for (int i = 1; i <= 200; ++i) {
+        char line[8];
+        std::snprintf(line, sizeof line, "L%03d\r\n", i);
+        text += line;
+    }
+    auto lineStart = [](const std::string& t, size_t pos) {
+        const size_t lf = pos == 0 ? std::string::npos : t.rfind('\n', pos - 1);
+        return lf == std::string::npos ? size_t(0) : lf + 1;
+    };
+    auto lineNumber = [](const std::string& t, size_t pos) {
+        return 1 + int(std::count(t.begin(), t.begin() + long(pos), '\n'));
+    };
+    // The first row of a window at start scrolled by columns (no tabs here);
+    // the last line ends in the end mark.
+    auto shownLine = [](const std::string& t, size_t start, int columns) {
+        const size_t lineEnd = t.find_first_of("\r\n", start);
+        std::string s = t.substr(start, lineEnd - start);
+        if (lineEnd == std::string::npos) s += '\x04';
+        return s.size() > size_t(columns) ? s.substr(size_t(columns), 78) : std::string();
+    };
+    int n = 0;
+    for (const Case& k : shapes) {
+        ++n;
+        stop();
+        start();
+        Window* above = window("T.TXT", text, 1, 0, 11, 79);
+        Window* below = window("T.TXT", text, 12, 0, 23, 79);
+        ASSERT_TRUE(above && below);
+        ASSERT_EQ(above->fileId, below->fileId);
+        gotoLine(above, 92, 0);
+        gotoLine(below, 150, 0);
+        // The caret at the start of the text, or the selection L095..L110.
+        const bool inSelection = k.range[0] == 's';
+        const int32_t first = inSelection ? 94 * 6 : 0;
+        const int32_t last = inSelection ? 110 * 6 - 1 : 0;
+        select(above, first, last);
+
+        // The same run on a string, following where each window's top goes.
+        std::string expect = text;
+        size_t tops[2] = {size_t(above->topPos), size_t(below->topPos)};
+        const size_t keyLength = std::strlen(k.key), byLength = std::strlen(k.bytes);
+        size_t end = inSelection ? size_t(last) : expect.size();
+        int matches = 0;
+        for (size_t pos = size_t(first);;) {
+            const size_t m = expect.find(k.key, pos);
+            if (m == std::string::npos || m > end) break;
+            expect.replace(m, keyLength, k.bytes);
+            for (size_t& top : tops) {
+                if (m + keyLength <= top) top = top + byLength - keyLength;
+                else if (m < top) top = m;
+            }
+            end = end + byLength - keyLength;
+            pos = m + byLength;
+            ++matches;
+        }
+        std::vector<std::string> perMatch;
+        if (k.confirm[0] == 'y') perMatch.assign(size_t(matches), "key y");
+        std::string script = typed(k.what) + "\n" + typed(k.by) + "\nkey " + k.range + "\nkey " + k.confirm + "\n";
+        for (const std::string& l : perMatch) script += l + "\n";
+        ASSERT_TRUE(host->queue(script)) << host->error();
+        pc::input::activity();
+        dispatchCommand(kCmdReplace, 0, above);
+        ASSERT_EQ(textOf(above), expect) << n;
+        EXPECT_EQ(messageLine(), std::to_string(matches) + " replacements made") << n;
+
+        Window* windows[2] = {above, below};
+        for (int i = 0; i < 2; ++i) {
+            Window* w = windows[i];
+            const size_t top = size_t(w->topPos);
+            ASSERT_LE(top, expect.size()) << n << " window " << i;
+            EXPECT_EQ(top, lineStart(expect, top)) << n << " window " << i << ": the top is a line start";
+            EXPECT_EQ(w->topLine, lineNumber(expect, top)) << n << " window " << i;
+            EXPECT_EQ(textRow(w, 0), shownLine(expect, top, w->hScroll)) << n << " window " << i;
+            // A confirmed run moves the window with the caret to each match;
+            // every other window stays on its text.
+            if (w == above && k.confirm[0] == 'y') continue;
+            EXPECT_EQ(top, lineStart(expect, tops[i])) << n << " window " << i << ": the same text";
+        }
+        // The next edit goes on from line numbers that are right.
+        select(above, 0, 1);
+        deleteRange(above->fileId, 1, 0);
+        EXPECT_EQ(below->topLine, lineNumber(textOf(below), size_t(below->topPos))) << n;
+    }
 }
 
 // A run stopped by low memory shows what it replaced before the message
