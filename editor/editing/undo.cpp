@@ -2,6 +2,7 @@
 
 #include "editor/core/commands.h"
 #include "editor/core/messages.h"
+#include "editor/display/cells.h"
 #include "editor/display/layout.h"
 #include "editor/display/motion.h"
 #include "editor/display/selection.h"
@@ -52,6 +53,38 @@ void removeInsertion(const ChangeEntry& x, int asNewChange) {
     deleteRange(x.fileId, 1, asNewChange ? 0 : 2);
 }
 
+// Whether the caret's cell is on the screen, in selWindow's text area and
+// not covered: where a motion key can start from it.
+bool caretShown(Window* w) {
+    const int32_t length = fileLength(w->fileId);
+    if (selFirst < w->topPos || selFirst > w->endPos) return false;
+    // endPos is the start of the line below the last row, unless the text
+    // ended inside the window.
+    if (selFirst == w->endPos && !(w->endPos == length && w->endLine - w->topLine < w->bottom - w->top - 1))
+        return false;
+    const ScreenCell cell = textToScreen(w, selFirst);
+    if (cell.col <= w->left || cell.col >= w->right) return false;
+    const ScreenHit hit = screenToText(cell.row, cell.col);
+    return hit.zone == zoneText && hit.window == w;
+}
+
+// After an undo, a reversal or a repeat: the selection is the caret when no
+// text is left selected, the front of the screen shows it, and a motion key
+// starts from it.
+void settleCaret() {
+    Window* w = selWindow;
+    if (!w || w->fileId < 0) return;
+    if (selLast < selFirst) {
+        const int32_t length = fileLength(w->fileId);
+        setLoneCaret(w, selFirst < 0 ? 0 : selFirst > length ? length : selFirst);
+        if (caretShown(w)) repaintCaretRow();
+    }
+    if (!caretShown(w)) showSelection(w);
+    w->savedCaret = selFirst;
+}
+
+bool undoOnce(int asNewChange);
+
 }  // namespace
 
 void showChange() {
@@ -62,19 +95,26 @@ void showChange() {
 }
 
 void undoChange(int asNewChange) {
+    if (undoOnce(asNewChange)) settleCaret();
+}
+
+namespace {
+
+// undoChange without the caret's settling: false when nothing was done.
+bool undoOnce(int asNewChange) {
     ChangeEntry& e = changeLog[logIndex];
     // Undo stops before entries it took back already (or that were overwritten).
     if (e.kind == 0 || (!asNewChange && undoDepth < 1)) {
         showCatalogueMessage(kCatNothingToUndo, kMsgInput);
-        return;
+        return false;
     }
     Window* w = windowShowing(e.fileId);
-    if (!w) return;
+    if (!w) return false;
     const ChangeEntry& d = changeLog[before(logIndex)];
     const bool dUsable = asNewChange || undoDepth >= 2;
     if (e.kind == 1) {
         const bool paired = dUsable && d.kind == 2 && d.pos == e.pos && d.fileId == e.fileId;
-        if (paired && !roomToGrow(e.fileId, int64_t(d.count) - e.count, 0)) return;
+        if (paired && !roomToGrow(e.fileId, int64_t(d.count) - e.count, 0)) return false;
         const ChangeEntry restore = d;
         selectRange(e.pos, e.count);
         showChange();
@@ -88,15 +128,17 @@ void undoChange(int asNewChange) {
                           restore.lineFeeds);
             insertPieces(restore.pieces, w, selFirst, restore.count, 1, restore.lineFeeds);
         }
-        return;
+        return true;
     }
     if (e.kind == 2) {
-        if (!roomToGrow(e.fileId, e.count, 0)) return;
+        if (!roomToGrow(e.fileId, e.count, 0)) return false;
         const ChangeEntry entry = e;
         const ChangeEntry prev = d;
         if (asNewChange)
             logChange(4, entry.fileId, entry.pos, entry.count, copyPieceList(entry.pieces), entry.lineFeeds);
         ChangeEntry& added = changeLog[logIndex];
+        // The place the text comes back to is shown before it comes back.
+        setLoneCaret(w, entry.pos);
         showChange();
         insertPieces(entry.pieces, w, entry.pos, entry.count, 1, entry.lineFeeds);
         if (!asNewChange) stepBack(1);
@@ -105,14 +147,18 @@ void undoChange(int asNewChange) {
             removeInsertion(prev, asNewChange);
             if (!asNewChange) stepBack(1);
         }
-        return;
+        return true;
     }
     if (e.kind == 4) {
         const ChangeEntry entry = e;
         removeInsertion(entry, asNewChange);
         if (!asNewChange) stepBack(1);
+        return true;
     }
+    return false;
 }
+
+}  // namespace
 
 void repeatInsertion() {
     Window* w = selWindow;
@@ -139,6 +185,7 @@ void repeatInsertion() {
     logChange(kind, f, selFirst, count, copyPieceList(list), lineFeeds);
     insertPieces(list, w, selFirst, count, 1, lineFeeds);
     freePieceList(list);
+    settleCaret();
 }
 
 }  // namespace mvqn

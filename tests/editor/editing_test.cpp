@@ -1,6 +1,12 @@
 // The edge cases of the edit primitives, typing, cut and paste, undo and
 // repeat, and paragraph reformat, one window (or two) on small texts.
 #include "editing_fixture.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "editor/core/commands.h"
+#include "editor/core/dispatch.h"
 #include "editor/services/dosio.h"
 #include "editor/text/linemarks.h"
 #include "editor/text/textsettings.h"
@@ -804,6 +810,84 @@ TEST_F(Editing, RedrawBehindAnotherFilesWindow) {
     // Beside the front window the rows show the text moved up.
     EXPECT_EQ(row(back->top + 2, 1, 9), "three    ");
     EXPECT_EQ(row(back->top + 3, 1, 9), "four     ");
+}
+
+}  // namespace
+}  // namespace mvqn::test
+
+namespace mvqn::test {
+namespace {
+
+// After any undo, reversal or repeat the selection is the caret or the text
+// put back, never empty: the keys after it act where the user sees the caret.
+TEST_F(Editing, UndoNeverLeavesAnEmptySelection) {
+    struct Step {
+        int command;
+        int character = 0;
+    };
+    struct Case {
+        const char* what;
+        int32_t first, last;  // the selection to start from
+        std::vector<Step> steps;
+        const char* after;    // the text once the selection is cut (Del)
+    };
+    const Step typeX{kCmdTypeChar, 'x'}, rubOut{kCmdTypeChar, 8};
+    const Case cases[] = {
+        {"typing rubbed out, undone", 0, 0, {typeX, rubOut, {kCmdUndo}}, "bc"},
+        {"typing rubbed out, reversed", 0, 0, {typeX, rubOut, {kCmdReverseChange}}, "bc"},
+        {"typing rubbed out, repeated", 0, 0, {typeX, rubOut, {kCmdRepeatInsertion}}, "bc"},
+        {"typing rubbed out, undone twice", 1, 1, {typeX, rubOut, {kCmdUndo}, {kCmdUndo}}, "ac"},
+        {"an empty cut buffer pasted, undone", 1, 1, {{kCmdPaste}, {kCmdUndo}}, "ac"},
+        {"an empty cut buffer pasted, reversed", 1, 1, {{kCmdPaste}, {kCmdReverseChange}}, "ac"},
+        // The typing took the place of deleted text: that comes back, the caret after it.
+        {"typing after a deletion rubbed out", 0, 1, {{kCmdDeleteSelection}, typeX, rubOut, {kCmdUndo}}, "ab"},
+    };
+    for (const Case& k : cases) {
+        stop();
+        start();
+        std::string idle;
+        for (int i = 0; i < idleLines(); ++i) idle += "wait 0\n";
+        ASSERT_TRUE(host->queue(idle));
+        Window* w = fullWindow("abc");
+        select(w, k.first, k.last);
+        for (const Step& s : k.steps) dispatchCommand(s.command, s.character, w);
+        EXPECT_LE(selFirst, selLast) << k.what;
+        EXPECT_EQ(selWindow, w) << k.what;
+        dispatchCommand(kCmdCut, 0, w);
+        EXPECT_EQ(textOf(w), k.after) << k.what;
+    }
+}
+
+// An undo of a change outside the window brings the caret into view, and
+// the next motion key starts from it, not from the window's last row.
+TEST_F(Editing, UndoShowsTheCaretAndMotionStartsThere) {
+    std::string text;
+    for (int i = 1; i <= 100; ++i) {
+        char line[16];
+        std::snprintf(line, sizeof line, "line %03d\r\n", i);
+        text += line;
+    }
+    Window* w = fullWindow(text);
+    select(w, 0, 0);
+    dispatchCommand(kCmdEndOfFile, 0, w);
+    dispatchCommand(kCmdTypeChar, 'w', w);
+    dispatchCommand(kCmdLeft, 0, w);
+    dispatchCommand(kCmdDeleteSelection, 0, w);
+    ASSERT_EQ(textOf(w), text);
+    dispatchCommand(kCmdTopOfFile, 0, w);
+    ASSERT_EQ(w->topPos, 0);
+    dispatchCommand(kCmdUndo, 0, w);
+    ASSERT_EQ(textOf(w), text + "w");
+    EXPECT_EQ(selFirst, int32_t(text.size()) + 1) << "the caret after the text put back";
+    EXPECT_GT(w->topPos, 0) << "the window moved to the caret";
+    const ScreenCell cell = textToScreen(w, selFirst);
+    const ScreenHit hit = screenToText(cell.row, cell.col);
+    EXPECT_EQ(hit.zone, zoneText);
+    EXPECT_EQ(hit.pos, selFirst) << "the caret's cell is on the screen";
+    dispatchCommand(kCmdLeft, 0, w);
+    EXPECT_EQ(selFirst, int32_t(text.size())) << "Left from the caret: onto the w";
+    dispatchCommand(kCmdTypeChar, 8, w);
+    EXPECT_EQ(textOf(w), text.substr(0, text.size() - 2) + "w") << "the line end before the w goes";
 }
 
 }  // namespace
