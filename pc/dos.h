@@ -69,6 +69,9 @@ int setCurrentDirectory(const char* path);          // 3Bh
 int getCurrentDirectory(int drive, char* buffer, size_t capacity);
 int getCurrentDrive();                              // 19h: 0 = A
 int selectDrive(int drive);                         // 0Eh: returns the number of logical drives
+// Whether a host file name can be a component of a DOS path here: no
+// character a path cannot hold, and no device name (CON, AUX.TXT, ...).
+bool hostNameRepresentable(const std::string& name);
 
 // ---- Find first / next ------------------------------------------------------------
 // The transfer area. DOS's 43-byte layout, with a name field wide enough for

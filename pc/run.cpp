@@ -70,6 +70,10 @@ int runHosted(int argc, char** argv, ProgramMain program, Host& h) {
 
 void run(int argc, char** argv, ProgramMain program) {
     loadProfile();
+    runLoaded(argc, argv, program);
+}
+
+void runLoaded(int argc, char** argv, ProgramMain program) {
     std::unique_ptr<Host> h;
     if (!wantHeadless()) h.reset(makeTerminalHost());
     HeadlessHost* headless = nullptr;

@@ -11,6 +11,9 @@ using ProgramMain = int (*)(int argc, char** argv);
 // (the terminal when stdin and stdout are terminals, else headless), runs the
 // program and ends the process with its status. dos::terminate() ends it too.
 [[noreturn]] void run(int argc, char** argv, ProgramMain program);
+// As run, with the profile already in force (a launcher that maps the drives
+// itself: loadProfile, then its own changes, then setProfile).
+[[noreturn]] void runLoaded(int argc, char** argv, ProgramMain program);
 
 // Runs a program in this process on the given host, as run() would, and
 // returns its status instead of ending the process (dos::terminate and a used

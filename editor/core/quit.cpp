@@ -42,7 +42,7 @@ int quitCommand(int command, int askFirst) {
             const char* answer = promptLine(question, offered, kPromptKey);
             if (!answer || std::tolower(static_cast<unsigned char>(answer[0])) != offered[0]) {
                 showCatalogueMessage(kCatQuitCancelled, kMsgPassing);
-                writeLastState(startDirectory, w);
+                writeLastState(lastStateDirectory(), w);
                 return 0;
             }
             break;
@@ -53,12 +53,12 @@ int quitCommand(int command, int askFirst) {
         if (windowList && closeWindow(windowList, 2, 0) == -1) {
             redrawWholeScreen();
             showCatalogueMessage(kCatQuitCancelled, kMsgPassing);
-            writeLastStateName(startDirectory, headName);
+            writeLastStateName(lastStateDirectory(), headName);
             return 0;
         }
     } else {
         if (saveAs(windowList, command) < 0) {
-            writeLastStateName(startDirectory, headName);
+            writeLastStateName(lastStateDirectory(), headName);
             return 0;
         }
         // The text now goes by the name it was saved under.
@@ -66,7 +66,7 @@ int quitCommand(int command, int askFirst) {
     }
 
     resetMouse();
-    writeLastStateName(startDirectory, headName);
+    writeLastStateName(lastStateDirectory(), headName);
     return 1;
 }
 

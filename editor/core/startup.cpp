@@ -219,9 +219,13 @@ void shutdownEditor() {
     deleteSpillFile();
 }
 
-int editorMain(int argc, char** argv) {
-    const char* options = argc > 1 ? argv[1] : "";
-    const char* fileName = argc > 2 ? argv[2] : "";
+namespace {
+
+// The suite's start (options and a name), or mvqn-edit's: directFile opened
+// at once, its work file and mvqn.las in stateDir. edited: the main loop ran.
+int startEditor(const char* options, const char* fileName, const char* directFile, const char* stateDir,
+                bool& edited) {
+    edited = false;
     initEditor();
 
     probeVideo();
@@ -232,6 +236,13 @@ int editorMain(int argc, char** argv) {
         return kExitDone;
     }
     startDrive = static_cast<int16_t>(getCurrentDrive());
+    if (stateDir) {
+        const size_t n = std::strlen(stateDir);
+        if (n + 2 > sizeof spillPath || n + 1 > sizeof stateDirectory) return kExitDone;
+        std::strcpy(stateDirectory, stateDir);
+        std::strcpy(spillPath, stateDir);
+        if (n == 0 || stateDir[n - 1] != '\\') std::strcat(spillPath, "\\");
+    }
 
     if (readSettings() == 1) {
         consoleWrite("Cannot find \"mvqn.ini\" in this directory or the PATH.\r\nExiting.\r\n");
@@ -262,8 +273,11 @@ int editorMain(int argc, char** argv) {
     // browser does, rather than end the program with its work file left.
     pc::dos::setCtrlBreakHandler(true);
     try {
-        if (isFileChoice(options)) {
-            if (newWindowCommand(4)) writeLastState(startDirectory, windowList);
+        if (directFile) {
+            // A missing file is offered for creation; nothing is emptied.
+            editing = newWindowNamed(directFile, 1) != nullptr;
+        } else if (isFileChoice(options)) {
+            if (newWindowCommand(4)) writeLastState(lastStateDirectory(), windowList);
         } else if (!isTextTmp(fileName)) {
             if (newWindowCommand(1)) {
                 emptyNamedFile(fileName);
@@ -278,6 +292,7 @@ int editorMain(int argc, char** argv) {
         editing = false;
     }
 
+    edited = editing;
     if (editing) {
         startupState = 0;
         setCurrentWindow(windowList);
@@ -315,6 +330,20 @@ int editorMain(int argc, char** argv) {
     shutdownEditor();  // a hang-up that comes again meanwhile must not cut it short
     pc::dos::setTerminationHandler(false);
     return exitStatus;
+}
+
+}  // namespace
+
+int editorMain(int argc, char** argv) {
+    bool edited;
+    return startEditor(argc > 1 ? argv[1] : "", argc > 2 ? argv[2] : "", nullptr, nullptr, edited);
+}
+
+int editFileMain(int argc, char** argv) {
+    if (argc < 3) return kExitDone;
+    bool edited;
+    const int status = startEditor("", "", argv[1], argv[2], edited);
+    return edited && (status == kExitDone || status == kExitQuitUnsaved) ? 0 : status;
 }
 
 }  // namespace mvqn

@@ -22,6 +22,12 @@ void initTextStore();
 // the exit status (1 or 5; 1 for a failed start).
 int editorMain(int argc, char** argv);
 
+// mvqn-edit's start: argv[1] the DOS path of the file to edit, opened at
+// once (a missing one offered for creation), argv[2] the DOS directory that
+// takes the work file and mvqn.las. 0 after a quit, 1 when nothing was
+// edited, 128 + N when ended by signal N.
+int editFileMain(int argc, char** argv);
+
 // The video probe: the mode corrected to a text mode, the adapter class
 // (initialVideoMode and videoType, kept in lowlevel.h).
 void probeVideo();

@@ -511,6 +511,8 @@ void resetDrives() {
 
 // ---- Directory and drive services ------------------------------------------------------
 
+bool hostNameRepresentable(const std::string& name) { return name != "." && name != ".." && representable(name); }
+
 int makeDirectory(const char* path) {
     if (int f = faults::hit(faults::Op::makeDirectory)) return -f;
     Resolved r;

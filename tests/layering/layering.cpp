@@ -13,7 +13,7 @@ namespace layering {
 
 namespace {
 
-const char* const kTops[] = {"pc", "editor", "installer", "tools"};
+const char* const kTops[] = {"pc", "editor", "installer", "launcher", "tools"};
 
 // The upper floor of the editor: start-up, main loop and commands, display,
 // the editing commands, menus, configuration. They use each other (their modules must still form
@@ -127,6 +127,7 @@ const std::vector<Rule>& rules() {
         {"editor/core", upperFloor()},
         {"editor", {"editor/core", "pc"}},
         {"installer", {"pc"}},
+        {"launcher", {"editor/core", "pc"}},  // mvqn-edit starts the editor on drives of its own
         {"tools", {"installer"}},  // the screen compiler reads through the installer's screen reader
     };
     return kRules;

@@ -513,4 +513,50 @@ INSTANTIATE_TEST_SUITE_P(Signals, TmuxEditorKilled,
                                            Kill{"sigquit", SIGQUIT}, Kill{"pane", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// mvqn-edit from a shell in a directory outside the suite: the window is on
+// the file at once, the save goes to the file, the state to the user's
+// directory, and the terminal is as it was.
+TEST(TmuxLauncher, EditsAFileFromAnyDirectory) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    char tmpl[] = "/tmp/mvqn-edit-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    run({"mkdir", "-p", dir + "/suite", dir + "/docs", dir + "/home"});
+    run({"cp", MVQN_EDIT, dir + "/suite/mvqn-edit"});
+    for (const char* f : {"mvqn.ini", "mvqn.err", "mvqn.msg"})
+        run({"cp", std::string(SOURCE_DIR) + "/data/" + f, dir + "/suite/" + f});
+    std::ofstream(dir + "/docs/plan.txt", std::ios::binary) << "first line\nsecond line\n";
+    {
+        std::ofstream script(dir + "/run.sh");
+        script << "cd '" << dir << "/docs'\n"
+               << "export HOME='" << dir << "/home'\n"
+               << "unset XDG_STATE_HOME\n"
+               << "stty -a > ../before\n"
+               << "'" << dir << "/suite/mvqn-edit' plan.txt\n"
+               << "echo $? > ../status\n"
+               << "stty -a > ../after\n"
+               << "echo after mvqn-edit\n"
+               << "exec sleep 600\n";
+    }
+    Tmux t("sh " + dir + "/run.sh");
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("D:\\plan.txt") != std::string::npos; })) << t.screen();
+    EXPECT_NE(t.screen().find("first line"), std::string::npos) << t.screen();
+    EXPECT_EQ(t.format("#{alternate_on}"), "1");
+    t.tmux({"send-keys", "-t", "t", "-l", "more "});
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("more first line") != std::string::npos; })) << t.screen();
+    t.tmux({"send-keys", "-t", "t", "F2"});
+    t.tmux({"send-keys", "-t", "t", "Enter"});
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("Overwrite") != std::string::npos; })) << t.screen();
+    t.tmux({"send-keys", "-t", "t", "-l", "y"});
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("after mvqn-edit") != std::string::npos; })) << t.screen();
+    EXPECT_EQ(slurp(dir + "/status"), "0\n");
+    EXPECT_EQ(slurp(dir + "/docs/plan.txt"), "more first line\nsecond line\n");
+    EXPECT_EQ(slurp(dir + "/home/.local/state/mvqn/mvqn.las"), " D:\\plan.txt \r\n");
+    EXPECT_EQ(run({"sh", "-c", "ls -A '" + dir + "/docs' '" + dir + "/home/.local/state/mvqn'"}),
+              std::string(dir + "/docs:\nplan.txt\n\n" + dir + "/home/.local/state/mvqn:\nmvqn.las\n"));
+    EXPECT_EQ(slurp(dir + "/after"), slurp(dir + "/before"));
+    EXPECT_EQ(t.format("#{alternate_on}"), "0");
+    run({"rm", "-rf", dir});
+}
+
 }  // namespace
