@@ -72,6 +72,7 @@ public:
             if (n <= 0) break;
             total += size_t(n);
             output_.append(buf, size_t(n));
+            lastOutput_ = std::chrono::steady_clock::now();
             if (std::chrono::steady_clock::now() - begin > std::chrono::milliseconds(maxMs)) break;
         }
         return total;
@@ -108,12 +109,15 @@ public:
     }
 
     const std::string& output() const { return output_; }
+    // When the latest output was read.
+    std::chrono::steady_clock::time_point lastOutputAt() const { return lastOutput_; }
     pid_t pid() const { return pid_; }
 
 private:
     int master_ = -1;
     pid_t pid_ = -1;
     std::string output_;
+    std::chrono::steady_clock::time_point lastOutput_{};
 };
 
 // A directory with the suite's files and a TEXT.TMP of prose-like lines:

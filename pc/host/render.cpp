@@ -84,6 +84,7 @@ bool blank(uint8_t ch) { return ch == 0 || ch == ' '; }
 constexpr int kMaxShift = 4;       // cells a row's tail may move and still be shifted
 constexpr size_t kHideAbove = 256; // larger updates hide the cursor while drawing
 constexpr int kClearAtLeast = 16;  // blank cells of one attribute worth a coloured clear
+constexpr int kMaxScroll = 12;     // rows a scroll may move the terminal's rows by
 
 }  // namespace
 
@@ -329,6 +330,144 @@ bool Renderer::shiftRow(std::string& out, const uint8_t* line, int r, int cols, 
     return false;
 }
 
+void Renderer::drawRows(std::string& body, const Frame& f, int rows, int cols, int termCols) {
+    for (int r = 0; r < rows; ++r) {
+        const uint8_t* line = f.cells + size_t(r) * size_t(f.stride);
+        bool changed = false;
+        for (int c = 0; c < cols && !changed; ++c) changed = differs(line, r, c);
+        if (!changed) continue;
+        RowState before;
+        saveRow(r, before);
+        std::string byCells;
+        drawRow(byCells, line, r, cols, termCols);
+        RowState cells;
+        saveRow(r, cells);
+        restoreRow(r, before);
+        std::string shifted;
+        if (shiftRow(shifted, line, r, cols, termCols)) {
+            // The shift covers only the changed run; the rest of the row is as it was.
+            if (shifted.size() < byCells.size()) {
+                body += shifted;
+                continue;
+            }
+        }
+        restoreRow(r, cells);
+        body += byCells;
+    }
+}
+
+void Renderer::save(Snapshot& s) const {
+    std::memcpy(s.ch, shownChar_, sizeof s.ch);
+    std::memcpy(s.attr, shownAttr_, sizeof s.attr);
+    std::memcpy(s.known, known_, sizeof s.known);
+    s.cursorRow = cursorRow_;
+    s.cursorCol = cursorCol_;
+    s.pen = attr_;
+}
+
+void Renderer::restore(const Snapshot& s) {
+    std::memcpy(shownChar_, s.ch, sizeof s.ch);
+    std::memcpy(shownAttr_, s.attr, sizeof s.attr);
+    std::memcpy(known_, s.known, sizeof s.known);
+    cursorRow_ = s.cursorRow;
+    cursorCol_ = s.cursorCol;
+    attr_ = s.pen;
+}
+
+bool Renderer::shownRowIs(int shownRow, const uint8_t* line, int cols) const {
+    for (int c = 0; c < cols; ++c)
+        if (differs(line, shownRow, c)) return false;
+    return true;
+}
+
+// Rows of the page that the terminal shows a few rows higher or lower (a
+// window's text scrolled by a line or a few): the terminal moves them itself
+// within a scroll region, and only what is new is drawn. Taken when that is
+// shorter than drawing the rows; false when it is not (nothing is written).
+bool Renderer::scrollRows(std::string& body, const Frame& f, int rows, int cols, int termRows, int termCols) {
+    auto pageRow = [&f](int r) { return f.cells + size_t(r) * size_t(f.stride); };
+    // Cheap first look: which rows changed at all, and a key for each row to compare.
+    int changed = 0;
+    uint64_t pageKey[kMaxRows], shownKey[kMaxRows];
+    for (int r = 0; r < rows; ++r) {
+        const uint8_t* line = pageRow(r);
+        uint64_t h = 1469598103934665603ull, g = 1469598103934665603ull;
+        bool allKnown = true;
+        for (int c = 0; c < cols; ++c) {
+            h = (h ^ (uint64_t(visible(line[2 * c])) | uint64_t(line[2 * c + 1]) << 8)) * 1099511628211ull;
+            g = (g ^ (uint64_t(visible(shownChar_[r][c])) | uint64_t(shownAttr_[r][c]) << 8)) * 1099511628211ull;
+            allKnown = allKnown && known_[r][c];
+        }
+        pageKey[r] = h;
+        shownKey[r] = allKnown ? g : ~h;  // a row not all known matches nothing
+        changed += h != shownKey[r];
+    }
+    if (changed < 3) return false;
+    // The shift and the rows it suits best: page row r shows what row r + k
+    // shows now, for the most rows net of those it does not (an elevator
+    // that moved breaks no run).
+    int bestK = 0, bestStart = 0, bestRun = 0, bestScore = 1;
+    for (int k = -kMaxScroll; k <= kMaxScroll; ++k) {
+        if (k == 0) continue;
+        int score = 0, start = k < 0 ? -k : 0;
+        for (int r = start; r < rows && r + k < rows; ++r) {
+            bool same = pageKey[r] == shownKey[r + k] && shownRowIs(r + k, pageRow(r), cols);
+            if (score <= 0) {
+                score = 0;
+                start = r;
+            }
+            score += same ? 1 : -1;
+            if (score > bestScore) {
+                bestScore = score;
+                bestK = k;
+                bestStart = start;
+                bestRun = r - start + 1;
+            }
+        }
+    }
+    if (bestScore < 2) return false;
+    const int k = bestK, n = k > 0 ? k : -k;
+    const int top = k > 0 ? bestStart : bestStart + k, bottom = k > 0 ? bestStart + bestRun - 1 + k : bestStart + bestRun - 1;
+    Snapshot before;
+    save(before);
+    std::string plain;
+    drawRows(plain, f, rows, cols, termCols);
+    Snapshot drawn;
+    save(drawn);
+    restore(before);
+    // A scroll region and a scroll up (SU) or down (SD), then the region reset,
+    // which leaves the cursor at the top left.
+    std::string scroll = "\x1b[";
+    if (top > 0) appendNumber(scroll, top + 1);
+    if (bottom < termRows - 1) {
+        scroll += ';';
+        appendNumber(scroll, bottom + 1);
+    }
+    scroll += 'r';
+    csiCount(scroll, n, k > 0 ? 'S' : 'T');
+    scroll += "\x1b[r";
+    for (int r = k > 0 ? top : bottom; k > 0 ? r <= bottom : r >= top; r += k > 0 ? 1 : -1) {
+        int src = r + k;
+        if (src >= top && src <= bottom) {
+            std::memcpy(shownChar_[r], shownChar_[src], sizeof shownChar_[r]);
+            std::memcpy(shownAttr_[r], shownAttr_[src], sizeof shownAttr_[r]);
+            std::memcpy(known_[r], known_[src], sizeof known_[r]);
+        } else {
+            // New rows: blank in a colour the terminals do not agree on.
+            std::memset(known_[r], 0, sizeof known_[r]);
+        }
+    }
+    cursorRow_ = cursorCol_ = 0;
+    drawRows(scroll, f, rows, cols, termCols);
+    if (scroll.size() < plain.size()) {
+        body += scroll;
+        return true;
+    }
+    restore(drawn);
+    body += plain;
+    return true;
+}
+
 std::string Renderer::render(const Frame& f, int termRows, int termCols) {
     std::string out;
     int rows = f.rows < kMaxRows ? f.rows : kMaxRows;
@@ -382,29 +521,7 @@ std::string Renderer::render(const Frame& f, int termRows, int termCols) {
             }
         style_ = shown_ = -1;  // the terminal may have lost them too
     }
-    for (int r = 0; r < rows; ++r) {
-        const uint8_t* line = f.cells + size_t(r) * size_t(f.stride);
-        bool changed = false;
-        for (int c = 0; c < cols && !changed; ++c) changed = differs(line, r, c);
-        if (!changed) continue;
-        RowState before;
-        saveRow(r, before);
-        std::string byCells;
-        drawRow(byCells, line, r, cols, termCols);
-        RowState cells;
-        saveRow(r, cells);
-        restoreRow(r, before);
-        std::string shifted;
-        if (shiftRow(shifted, line, r, cols, termCols)) {
-            // The shift covers only the changed run; the rest of the row is as it was.
-            if (shifted.size() < byCells.size()) {
-                body += shifted;
-                continue;
-            }
-        }
-        restoreRow(r, cells);
-        body += byCells;
-    }
+    if (!scrollRows(body, f, rows, cols, termRows, termCols)) drawRows(body, f, rows, cols, termCols);
     if (!body.empty() && shown_ != 0 && body.size() > kHideAbove) {
         out += "\x1b[?25l";  // no cursor flying over a large update
         shown_ = 0;

@@ -35,7 +35,9 @@ int cursorStyle(uint8_t start, uint8_t end, int charHeight);
 // Sends what changed at the fewest bytes it can: short unchanged gaps are
 // written again rather than jumped, blank row tails are erased, only the
 // colours that change are set, and a row whose tail moved by a few cells is
-// shifted with the terminal's insert and delete character. Erases and shifts
+// shifted with the terminal's insert and delete character, and rows that
+// moved up or down by a few (a window scrolled) are moved by the terminal in
+// a scroll region. Erases and shifts
 // rely on the terminal filling with the current background (as xterm, tmux
 // and their kin do).
 class Renderer {
@@ -56,6 +58,17 @@ private:
         bool known[kMaxCols];
         int cursorRow, cursorCol, pen;
     };
+    // All of it, to try two ways of drawing and keep the shorter.
+    struct Snapshot {
+        uint8_t ch[kMaxRows][kMaxCols], attr[kMaxRows][kMaxCols];
+        bool known[kMaxRows][kMaxCols];
+        int cursorRow, cursorCol, pen;
+    };
+    void save(Snapshot& s) const;
+    void restore(const Snapshot& s);
+    bool shownRowIs(int shownRow, const uint8_t* line, int cols) const;
+    void drawRows(std::string& body, const Frame& f, int rows, int cols, int termCols);
+    bool scrollRows(std::string& body, const Frame& f, int rows, int cols, int termRows, int termCols);
     void saveRow(int r, RowState& s) const;
     void restoreRow(int r, const RowState& s);
     bool differs(const uint8_t* line, int r, int c) const;

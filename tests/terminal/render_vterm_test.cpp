@@ -291,10 +291,24 @@ TEST(RenderVterm, RandomUpdatesStayRight) {
         for (int r = 0; r < 25; ++r) framedLine(page, r, "", 0x07, 0x1B);
         Emulator term(25, width);
         pc::Renderer renderer;
-        int cursorRow = 0, cursorCol = 0;
+        int cursorRow = 0, cursorCol = 0, scrolls = 0;
         for (int step = 0; step < 300; ++step) {
             int r = int(next(25));
-            switch (next(5)) {
+            switch (next(6)) {
+            case 5: {  // rows from a to b moved up or down by 1 to 4, as a scrolled window's text
+                int a = int(next(20)), b = a + 3 + int(next(uint32_t(22 - a))), k = 1 + int(next(4));
+                std::vector<uint8_t> old = page.cells;
+                bool up = next(2);
+                for (int row = a; row <= b; ++row) {
+                    int from = up ? row + k : row - k;
+                    for (int c = 0; c < 80; ++c) {
+                        bool fresh = from < a || from > b;
+                        page.put(row, c, fresh ? uint8_t('a' + next(26)) : old[size_t(from * 160 + 2 * c)],
+                                 fresh ? attrs[next(8)] : old[size_t(from * 160 + 2 * c + 1)]);
+                    }
+                }
+                break;
+            }
             case 0:  // scattered cells
                 for (int i = 0; i < 6; ++i)
                     page.put(r, int(next(80)), uint8_t(' ' + next(95)), attrs[next(8)]);
@@ -328,11 +342,14 @@ TEST(RenderVterm, RandomUpdatesStayRight) {
             }
             f.cursorRow = cursorRow;
             f.cursorCol = cursorCol;
-            term.feed(renderer.render(f, 25, width));
+            std::string update = renderer.render(f, 25, width);
+            scrolls += update.find("\x1b[r") != std::string::npos;
+            term.feed(update);
             expectShows(term, page, blink, width, "step " + std::to_string(step));
             ASSERT_EQ(term.cursor().row * 100 + term.cursor().col, f.cursorRow * 100 + f.cursorCol) << step;
             if (testing::Test::HasFatalFailure()) return;
         }
+        EXPECT_GT(scrolls, 10);  // the moved rows went by scrolls, not only by cells
     }
 }
 
@@ -400,5 +417,57 @@ TEST(RenderVterm, MonoAttributeChanges) {
         }
         for (int c = 0; c < 8; ++c) page.put(4, c, 'a' + uint8_t(c), attrs[7 - c]);  // the other way round
         term.feed(r.render(f, 25, 80));
+    }
+}
+
+// A window's text scrolled by a few rows: the terminal moves the rows in a
+// scroll region, the new rows and what else changed (banner, elevator) are
+// drawn, and the emulator shows the page - on a taller terminal too, where
+// the region cannot reach the terminal's last row by default.
+TEST(RenderVterm, ScrolledRowsMoveInARegion) {
+    struct Case {
+        int shift;  // rows the text moves up (negative: down)
+        int termRows;
+    };
+    const Case cases[] = {{1, 25}, {-1, 25}, {3, 25}, {-3, 25}, {5, 25}, {1, 30}, {-2, 30}};
+    auto textLine = [](int n) {  // lines unlike each other, as a text's are
+        uint32_t seed = uint32_t(n) * 2654435761u;
+        std::string s;
+        for (size_t len = 20 + seed % 50; s.size() < len;) {
+            seed = seed * 1103515245u + 12345u;
+            s += (seed >> 16) % 6 ? char('a' + (seed >> 8) % 26) : ' ';
+        }
+        return s;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "shift " << c.shift << " on " << c.termRows << " rows");
+        auto draw = [&](Page& page, int first) {
+            for (int c2 = 0; c2 < 80; ++c2) page.put(0, c2, ' ', 0x70);  // menu line
+            framedLine(page, 1, "banner: line " + std::to_string(first), 0x1B, 0x1B);
+            for (int r = 2; r < 23; ++r) framedLine(page, r, textLine(first + r), 0x1E, 0x1B);
+            page.put(2 + first % 20, 0, 0xB3, 0x1B);  // the elevator moves with the text
+            framedLine(page, 23, "", 0x1B, 0x1B);
+            for (int c2 = 0; c2 < 80; ++c2) page.put(24, c2, ' ', 0x07);  // message line
+        };
+        Page page;
+        draw(page, 10);
+        Emulator term(c.termRows, 80);
+        pc::Renderer r;
+        term.feed(r.render(page.frame(), c.termRows, 80));
+        draw(page, 10 + c.shift);
+        std::string update = r.render(page.frame(), c.termRows, 80);
+        term.feed(update);
+        expectShows(term, page, true);
+        EXPECT_EQ(term.cursor().row, 3);
+        EXPECT_EQ(term.cursor().col, 5);
+        EXPECT_NE(update.find(c.shift > 0 ? 'S' : 'T'), std::string::npos) << testing::PrintToString(update);
+        EXPECT_NE(update.find("\x1b[r"), std::string::npos) << testing::PrintToString(update);  // region reset
+        // The new rows and the changed cells, not the 21 rows of text.
+        int n = c.shift > 0 ? c.shift : -c.shift;
+        EXPECT_LT(update.size(), size_t(60 + 90 * n)) << testing::PrintToString(update);
+        // The rows after the update: a further small change lands where it should.
+        page.put(12, 40, 'Z', 0x4F);
+        term.feed(r.render(page.frame(), c.termRows, 80));
+        expectShows(term, page, true);
     }
 }
