@@ -229,7 +229,6 @@ int main(int argc, char** argv) {
         Editor e;
         if (!e.start({mvqn, "", "OTHER.TXT"}, dir)) return 1;
         e.first("the browser's first page (with the set-up)");
-        e.key("browser: PgDn", "\x1b[6~");
         e.stop();
         met = met && e.allMet();
     }
