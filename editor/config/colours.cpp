@@ -16,6 +16,7 @@
 #include "editor/menus/menuline.h"
 #include "editor/menus/prompt.h"
 #include "pc/bios.h"
+#include "pc/dos.h"
 #include "pc/memory.h"
 #include "pc/mouse.h"
 
@@ -304,6 +305,13 @@ void saveColours() {
     const char* answer =
         promptLine("The color settings have changed.  Do you wish to save the new settings? ", "y", kPromptText);
     if (!answer || std::strcmp(answer, "y") != 0) return;
+    // A read-only file is one DOS would not open for writing: it is left as
+    // it is, instead of being replaced by a writable one.
+    const int attributes = dosGetAttributes(kLocalFile);
+    if (attributes >= 0 && (attributes & pc::dos::kReadOnly)) {
+        showMessage(kCannotSave, kMsgError);
+        return;
+    }
     const int16_t handle = dosCreate(kTemporaryFile, 0, 0);
     if (handle < 0) {
         showMessage(kCannotSave, kMsgError);

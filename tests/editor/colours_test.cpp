@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 #include "editor/config/colours.h"
 #include "editor/config/inifile.h"
@@ -248,6 +249,30 @@ TEST_F(Colours, FailedWriteKeepsOldFile) {
     ASSERT_TRUE(page("text \"1F\"\nkey Enter\nkey Enter\n"));
     EXPECT_EQ(local(), "tabWidth=4\r\ntextColors=1F70\r\nborderColors=70070F\r\nmsgColors=070FF007\r\n");
     EXPECT_FALSE(fs::exists(dir / "QNLOCAL.$OL"));
+}
+
+// A read-only QNLOCAL.INI is refused, as DOS refuses to open it for
+// writing: the file keeps its bytes and its attribute, and nothing is left
+// beside it; every later save is refused the same way, none damaged.
+TEST_F(Colours, ReadOnlyLocalFileIsRefused) {
+    writeFile("QNLOCAL.INI", "tabWidth=4\r\n");
+    fs::permissions(dir / "QNLOCAL.INI", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto before = fs::status(dir / "QNLOCAL.INI").permissions();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ASSERT_TRUE(page("text \"1F\"\nkey Enter\nkey Enter\n" + shot("refused.txt") + "key Space\n"));
+        EXPECT_EQ(local(), "tabWidth=4\r\n") << attempt;
+        EXPECT_EQ(fs::status(dir / "QNLOCAL.INI").permissions(), before) << attempt;
+        EXPECT_NE(snap("refused.txt").find("Cannot save changes to local initialization file"), std::string::npos)
+            << attempt;
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().rfind("QNLOCAL", 0) == 0) names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"QNLOCAL.INI"}) << attempt;
+    }
+    // Made writable again, the next save appends.
+    fs::permissions(dir / "QNLOCAL.INI", fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_TRUE(page("text \"1F\"\nkey Enter\nkey Enter\n"));
+    EXPECT_EQ(local(), "tabWidth=4\r\ntextColors=1F70\r\nborderColors=70070F\r\nmsgColors=070FF007\r\n");
 }
 
 TEST_F(Colours, SavedColoursReadAtStart) {
