@@ -32,6 +32,9 @@ namespace {
 
 constexpr int kFirstListRow = 3;
 constexpr int kFlagByte = kBrowserEntrySize - 1;
+// Bits of the flag byte: an extension too long for the key kept in the
+// name, and the parent directory, which every sorted listing shows first.
+constexpr uint8_t kWholeName = 1, kParentEntry = 2;
 constexpr int kButtonCount = 5;
 
 // The browsing session: highlight, answer and what the page shows.
@@ -108,10 +111,12 @@ bool currentDirectory(char* out, size_t capacity) {
 bool storeEntry(const pc::dos::Dta& found, const char* prefix, size_t prefixLength) {
     const char* name = found.name;
     const bool directory = found.attribute & pc::dos::kDirectory;
+    const bool parent = directory && std::strcmp(name, "..") == 0;
     char ext[4] = "   ";
     size_t nameLength = std::strlen(name);
     bool wholeName = false;
-    if (listingSort == 2 && !directory) {
+    // Directories are sorted by their extension too.
+    if (listingSort == 2 && !parent) {
         const char* dot = std::strrchr(name, '.');
         if (dot && dot != name) {
             const size_t extLength = std::strlen(dot + 1);
@@ -135,7 +140,7 @@ bool storeEntry(const pc::dos::Dta& found, const char* prefix, size_t prefixLeng
     if (listingSort == 2) std::memcpy(e + 1, ext, 3);
     std::memcpy(e + keyLength, prefix, prefixLength);
     std::memcpy(e + keyLength + prefixLength, name, nameLength);
-    e[kFlagByte] = wholeName ? 1 : 0;
+    e[kFlagByte] = uint8_t((wholeName ? kWholeName : 0) | (parent ? kParentEntry : 0));
     const int width = int(prefixLength + nameLength) + 1 + (listingSort == 2 ? 4 : 0);
     if (width > entryWidth) entryWidth = int16_t(width);
     ++listingCount;
@@ -172,13 +177,21 @@ int compareEntries(const uint8_t* a, const uint8_t* b, size_t width) {
     return 0;
 }
 
+// The parent directory before everything, whatever the names that would
+// sort before its dots ("!", "#", "-" ...).
+int compareListed(const uint8_t* a, const uint8_t* b, size_t width) {
+    const bool pa = a[kFlagByte] & kParentEntry, pb = b[kFlagByte] & kParentEntry;
+    if (pa != pb) return pa ? -1 : 1;
+    return compareEntries(a, b, width);
+}
+
 void sortListing() {
     const size_t width = size_t(entryWidth);
     uint8_t held[kBrowserEntrySize];
     for (int i = 1; i < listingCount; ++i) {
         std::memcpy(held, entryAt(i), kBrowserEntrySize);
         int j = i;
-        while (j > 0 && compareEntries(entryAt(j - 1), held, width) > 0) {
+        while (j > 0 && compareListed(entryAt(j - 1), held, width) > 0) {
             std::memcpy(entryAt(j), entryAt(j - 1), kBrowserEntrySize);
             --j;
         }
@@ -635,7 +648,7 @@ const char* shownEntry(int i) {
     const uint8_t* e = entryAt(i);
     size_t n = 0;
     for (const char* p = entryName(i); *p; ++p) shownText[n++] = char(std::tolower(static_cast<unsigned char>(*p)));
-    if (listingSort == 2 && !e[kFlagByte] && !(e[1] == ' ' && e[2] == ' ' && e[3] == ' ')) {
+    if (listingSort == 2 && !(e[kFlagByte] & kWholeName) && !(e[1] == ' ' && e[2] == ' ' && e[3] == ' ')) {
         shownText[n++] = '.';
         for (int k = 1; k <= 3 && e[k] != ' '; ++k) shownText[n++] = char(std::tolower(e[k]));
     }

@@ -109,6 +109,36 @@ TEST_F(Browser, SortOrders012) {
     }
 }
 
+// Directories take their extension into the sort key as files do, and the
+// parent directory stays first in every sorted listing, even before names
+// whose first character sorts before a dot.
+TEST_F(Browser, DirectoriesSortByExtensionParentFirst) {
+    for (const char* d : {"SUB/zdir", "SUB/x.d", "SUB/adir", "SUB/b.d", "SUB/!first", "SUB/x.d/inside"})
+        fs::create_directories(dir / d);
+    writeFile("SUB/note.txt", "x");
+    writeFile("SUB/a.c", "x");
+    ASSERT_EQ(dosSetCurrentDir("C:\\SUB"), 0);
+    const struct {
+        int sort;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {1, {"..\\", "!first\\", "adir\\", "b.d\\", "x.d\\", "zdir\\", "a.c", "note.txt"}},
+        {2, {"..\\", "!first\\", "adir\\", "zdir\\", "b.d\\", "x.d\\", "a.c", "note.txt"}},
+    };
+    for (const auto& c : cases) {
+        fileSort = int16_t(c.sort);
+        EXPECT_EQ(listing(), c.shown) << "fileSort " << c.sort;
+    }
+    // The name shown is the directory entered.
+    fileSort = 2;
+    freeListingStore();
+    EXPECT_EQ(browse("key Down Down Down Down Down\nkey Enter\n" + shot("inside.txt") + "key Esc\n"), "<none>");
+    char current[80];
+    ASSERT_EQ(dosGetCurrentDir(0, current, sizeof current), 0);
+    EXPECT_STRCASEEQ(current, "C:\\SUB\\X.D");
+    EXPECT_NE(snap("inside.txt").find("inside\\"), std::string::npos);
+}
+
 TEST_F(Browser, SortFoldsCase) {
     files({"Zed.txt", "apple.txt", "MANGO.TXT", "banana.txt"});
     EXPECT_EQ(listing(), (std::vector<std::string>{"apple.txt", "banana.txt", "mango.txt", "zed.txt"}));
