@@ -186,6 +186,44 @@ void emptyNamedFile(const char* given) {
     if (h >= 0) dosClose(h);
 }
 
+namespace {
+
+const char* dosErrorReason(int error) {
+    switch (error) {
+    case pc::dos::kFileNotFound:
+    case pc::dos::kPathNotFound: return "the directory cannot be found";
+    case pc::dos::kTooManyOpenFiles: return "too many files are open";
+    case pc::dos::kAccessDenied: return "access denied, the directory may not be written";
+    case pc::dos::kInvalidDrive: return "the drive is not ready";
+    default: return nullptr;
+    }
+}
+
+// The editor cannot go on without its work file: the user learns where and
+// why before it ends, the screen holding the message until a key.
+void workFileRefused(int error) {
+    const char* name = spillName;
+    for (const char* p = spillName; *p; ++p)
+        if (*p == '\\' || *p == ':') name = p + 1;
+    char directory[sizeof startDirectory + sizeof spillPath];
+    if (name != spillName)
+        std::snprintf(directory, sizeof directory, "%.*s", int(name - spillName), spillName);
+    else
+        std::snprintf(directory, sizeof directory, "%s", startDirectory);
+    char number[24];
+    std::snprintf(number, sizeof number, "DOS error %d", error);
+    const char* reason = dosErrorReason(error);
+    if (!reason) reason = number;
+    char text[sizeof directory + sizeof spillName + 128];
+    std::snprintf(text, sizeof text, "Cannot create the work file \"%s\" in %s: %s.\r\nExiting.\r\n",
+                  name[0] ? name : "qntemp.add", directory, reason);
+    setCursorPos(10, 0);
+    consoleWrite(text);
+    consolePressAnyKey();
+}
+
+}  // namespace
+
 void probeVideo() {
     int mode = pc::bios::getVideoMode();
     if (mode == 4) mode = 3;
@@ -265,7 +303,11 @@ int startEditor(const char* options, const char* fileName, const char* directFil
     const char* help = findInPath("mvqn.msg");
     commandHelpFile = help ? openFile(help) : -1;
 
-    if (createSpillFile() < 0) return kExitDone;
+    const int spill = createSpillFile();
+    if (spill < 0) {
+        workFileRefused(-spill);
+        return kExitDone;
+    }
 
     startupState = 1;
     bool editing = false;

@@ -50,9 +50,9 @@ int createSpillFile() {
     }
     spillLength = 0;
     int16_t handle = dosCreate(name, 0, 0);
-    if (handle < 0) return -1;
+    std::strcpy(spillName, name);  // also what could not be created, for the message
+    if (handle < 0) return handle;
     spillHandle = handle;
-    std::strcpy(spillName, name);
     return 0;
 }
 

@@ -15,7 +15,8 @@ extern char spillName[80];      // the full name the file was created under
 void initSpill();
 // Chooses "qntemp.add" (bumping its last letter while the name exists, with
 // the work-file warning when the noRecurse setting is on) and creates it empty.
-// 0 on success, -1 when it cannot be created (or the name does not fit).
+// 0 on success; when it cannot be created -(the DOS error), spillName naming
+// the file tried; -1 when the name does not fit.
 int createSpillFile();
 // Closes and deletes the spill file (shutdown).
 void deleteSpillFile();

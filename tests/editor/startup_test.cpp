@@ -102,10 +102,11 @@ protected:
         if (!in) return std::nullopt;
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    int run(std::vector<std::string> args, const std::string& script) {
+    int run(std::vector<std::string> args, const std::string& script, const std::string& faults = "") {
         pc::Profile p;
         p.drives = {{'C', dir_.string()}};
         p.headless = true;
+        p.faults = faults;
         pc::setProfile(p);
         pc::resetMachine();
         pc::HeadlessHost host(script);
@@ -146,6 +147,35 @@ TEST_F(StartupRun, AnExistingWorkFileBumpsTheSpillNameAndIsLeftAlone) {
     EXPECT_EQ(run({"", "TEXT.TMP"}, "key Ctrl+Q\n"), 5);
     EXPECT_EQ(get("qntemp.add"), std::string("old"));
     EXPECT_FALSE(get("qntemp.ade"));
+}
+
+// A work file that cannot be created ends the start with status 1, as
+// before, but first the console names the file, its directory and the
+// reason, and holds the message until a key.
+TEST_F(StartupRun, AWorkFileThatCannotBeCreatedIsNamedWithTheReason) {
+    put("TEXT.TMP", "x");
+    fs::create_directories(dir_ / "SUB");
+    const struct {
+        const char* faults;
+        const char* reason;
+    } cases[] = {
+        {"create#1=5", "access denied, the directory may not be written"},
+        {"create#1=3", "the directory cannot be found"},
+        {"create#1=4", "too many files are open"},
+        {"create#1=29", "DOS error 29"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run({"", "TEXT.TMP"}, "screen " + (dir_ / "held.txt").string() + "\nkey Enter\n", c.faults), 1)
+            << c.faults;
+        const std::string expected =
+            std::string("Cannot create the work file \"qntemp.add\" in C:\\: ") + c.reason + ".\r\nExiting.\r\n";
+        EXPECT_NE(console_.find(expected + "Press any key to continue\r\n"), std::string::npos) << console_;
+        std::ifstream in(dir_ / "held.txt");
+        const std::string held((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(held.find("Cannot create the work file"), std::string::npos) << "shown until the key";
+        EXPECT_FALSE(get("qntemp.add"));
+        EXPECT_EQ(get("TEXT.TMP"), std::string("x"));
+    }
 }
 
 TEST_F(StartupRun, CtrlBreakReturnsToTheLoopWithMessage64) {
