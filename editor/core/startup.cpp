@@ -193,7 +193,7 @@ const char* dosErrorReason(int error) {
     case pc::dos::kFileNotFound:
     case pc::dos::kPathNotFound: return "the directory cannot be found";
     case pc::dos::kTooManyOpenFiles: return "too many files are open";
-    case pc::dos::kAccessDenied: return "access denied, the directory may not be written";
+    case pc::dos::kAccessDenied: return "access denied: the directory may not be written";
     case pc::dos::kInvalidDrive: return "the drive is not ready";
     default: return nullptr;
     }
@@ -215,7 +215,7 @@ void workFileRefused(int error) {
     const char* reason = dosErrorReason(error);
     if (!reason) reason = number;
     char text[sizeof directory + sizeof spillName + 128];
-    std::snprintf(text, sizeof text, "Cannot create the work file \"%s\" in %s: %s.\r\nExiting.\r\n",
+    std::snprintf(text, sizeof text, "Cannot create the work file \"%s\" in %s:\r\n%s.\r\nExiting.\r\n",
                   name[0] ? name : "qntemp.add", directory, reason);
     setCursorPos(10, 0);
     consoleWrite(text);

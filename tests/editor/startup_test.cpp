@@ -159,7 +159,7 @@ TEST_F(StartupRun, AWorkFileThatCannotBeCreatedIsNamedWithTheReason) {
         const char* faults;
         const char* reason;
     } cases[] = {
-        {"create#1=5", "access denied, the directory may not be written"},
+        {"create#1=5", "access denied: the directory may not be written"},
         {"create#1=3", "the directory cannot be found"},
         {"create#1=4", "too many files are open"},
         {"create#1=29", "DOS error 29"},
@@ -168,7 +168,7 @@ TEST_F(StartupRun, AWorkFileThatCannotBeCreatedIsNamedWithTheReason) {
         EXPECT_EQ(run({"", "TEXT.TMP"}, "screen " + (dir_ / "held.txt").string() + "\nkey Enter\n", c.faults), 1)
             << c.faults;
         const std::string expected =
-            std::string("Cannot create the work file \"qntemp.add\" in C:\\: ") + c.reason + ".\r\nExiting.\r\n";
+            std::string("Cannot create the work file \"qntemp.add\" in C:\\:\r\n") + c.reason + ".\r\nExiting.\r\n";
         EXPECT_NE(console_.find(expected + "Press any key to continue\r\n"), std::string::npos) << console_;
         std::ifstream in(dir_ / "held.txt");
         const std::string held((std::istreambuf_iterator<char>(in)), {});
