@@ -61,8 +61,9 @@ TEST_F(SpillStart, WhenEveryNameExistsTheFirstIsCreatedAnew) {
 
 TEST_F(SpillStart, ACreateFailureIsReported) {
     ASSERT_TRUE(pc::dos::faults::configure("create=5"));
-    EXPECT_EQ(createSpillFile(), -1);
+    EXPECT_EQ(createSpillFile(), -5) << "the DOS error, for the message";
     EXPECT_EQ(spillHandle, -1);
+    EXPECT_STREQ(spillName, "qntemp.add") << "the name tried";
 }
 
 using Spill = EdText;
