@@ -41,6 +41,7 @@ void printerWrite(const void* buffer, uint16_t count) {
 }  // namespace detail
 
 void resetState() {
+    resetEntries();
     resetHandles();
     resetDrives();
     resetFind();

@@ -129,6 +129,23 @@ bool readOnlyOnHost(const struct stat& st) { return (st.st_mode & 0222) == 0; }
 
 bool sameObject(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// A file's bytes are on the disk before a name is given to them, and a
+// directory's entries after they changed, before anything old is given up.
+void flushFile(const Resolved& r) {
+    struct stat st;
+    int fd = openResolved(r, O_RDONLY, st);
+    if (fd < 0) return;  // one the host will not open for reading goes unflushed
+    fsync(fd);
+    ::close(fd);
+}
+
+void flushDirectory(const Place& at) {
+    int fd = openat(at.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    ::close(fd);
+}
+
 }  // namespace
 
 namespace detail {
@@ -366,16 +383,23 @@ int remove(const char* path) {
     // The entry goes, not what a link leads to; and it goes from the very
     // directory the walk found.
     if (unlinkat(r.at.fd(), r.name.c_str(), 0) != 0) return -dosError(errno);
+    // A file renamed here from a name it still holds on the host is gone
+    // from both; a file made again under this name is spelt as this one was.
+    if (!r.isLink) removeKeptOf(r.st);
+    rememberRemoved(r.at, r.name);
     return 0;
 }
 
 int rename(const char* from, const char* to) {
     if (int f = faults::hit(faults::Op::rename)) return -f;
     Resolved a, b;
-    if (int e = resolve(from, a)) return e;
+    int ea = resolve(from, a, kKeepKept), eb = ea ? 0 : resolve(to, b, kKeepKept);
+    // Only the entry this rename may replace is still kept after it.
+    settleKept(ea == 0 && eb == 0 && b.replacesKept ? &b.at : nullptr, b.newName);
+    if (ea) return ea;
     if (a.device != Device::none || a.isRoot) return -kAccessDenied;
     if (!a.exists) return -kFileNotFound;
-    if (int e = resolve(to, b)) return e == -kFileNotFound ? -kAccessDenied : e;
+    if (eb) return eb == -kFileNotFound ? -kAccessDenied : eb;
     if (b.drive != a.drive) return -kNotSameDevice;
     if (b.device != Device::none || b.isRoot) return -kAccessDenied;
     int fromDir = a.at.fd(), toDir = b.at.fd();
@@ -389,13 +413,46 @@ int rename(const char* from, const char* to) {
         if (renameat(fromDir, a.name.c_str(), toDir, b.given.c_str()) != 0) return -dosError(errno);
         return 0;
     }
-    // Never onto a host entry DOS cannot see (a link out of the drives), nor
-    // onto one made since the look-up.
-    if (renameat2(fromDir, a.name.c_str(), toDir, b.given.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return -dosError(errno);
-    struct stat l;  // a host file system (or kernel) without the flag
-    if (fstatat(toDir, b.given.c_str(), &l, AT_SYMLINK_NOFOLLOW) == 0) return -kAccessDenied;
-    if (renameat(fromDir, a.name.c_str(), toDir, b.given.c_str()) != 0) return -dosError(errno);
+    const bool plainFile = S_ISREG(a.st.st_mode) && !a.isLink;
+    if (b.replacesKept) {
+        // Back to the name it still holds: only the second link goes.
+        if (sameObject(b.keptFile, a.st)) {
+            if (unlinkat(fromDir, a.name.c_str(), 0) != 0) return -dosError(errno);
+            forgetKept(b.at, b.newName);
+            flushDirectory(a.at);
+            return 0;
+        }
+        // Another file takes the name: the old entry is replaced in one
+        // step, once the new bytes are on the disk.
+        if (plainFile) flushFile(a);
+        if (renameat(fromDir, a.name.c_str(), toDir, b.newName.c_str()) != 0) return -dosError(errno);
+        forgetKept(b.at, b.newName);
+        flushDirectory(b.at);
+        return 0;
+    }
+    if (plainFile) {
+        // The old name keeps the file as a second link until a file is
+        // renamed onto it (or this one is removed, or the program ends).
+        if (linkat(fromDir, a.name.c_str(), toDir, b.newName.c_str(), 0) == 0) {
+            keepEntry(a.at, a.name, a.st);
+            forgetRemoved(b.at, b.newName);
+            flushDirectory(b.at);
+            return 0;
+        }
+        // EEXIST: a host entry DOS cannot see (a link out of the drives), or
+        // one made since the look-up; never replaced.
+        if (errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP && errno != ENOSYS)
+            return -dosError(errno);
+        // A host file system without hard links: a plain rename.
+    }
+    if (renameat2(fromDir, a.name.c_str(), toDir, b.newName.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS) return -dosError(errno);
+        struct stat l;  // a host file system (or kernel) without the flag
+        if (fstatat(toDir, b.newName.c_str(), &l, AT_SYMLINK_NOFOLLOW) == 0) return -kAccessDenied;
+        if (renameat(fromDir, a.name.c_str(), toDir, b.newName.c_str()) != 0) return -dosError(errno);
+    }
+    forgetRemoved(b.at, b.newName);
+    flushDirectory(b.at);
     return 0;
 }
 

@@ -93,15 +93,25 @@ struct Resolved {
     // it is a link.
     Dir targetDir;
     std::string targetName;
+    // When it does not exist: the host spelling a new entry of this name
+    // takes (see spellingFor), and whether that is an entry kept there,
+    // which the new one replaces; keptFile is the file the kept entry links.
+    std::string newName;
+    bool replacesKept = false;
+    struct stat keptFile {};
 };
 
 enum ResolveFlags : unsigned {
     kWildLast = 1,  // the last component may hold * and ? (find first)
+    kKeepKept = 2,  // entries kept for a replace stay (rename settles them itself)
 };
 
 // Maps a DOS path onto the host. Every directory on the way must exist
 // (else -kPathNotFound); the last component may be missing (exists false).
 // Returns 0 or a negative DOS error. The one way from a DOS path to the host.
+// A replace is two renames in a row: any other path call first gives up the
+// entries still kept (settleKept), so that what the host shows is what DOS
+// says as soon as the program goes on.
 int resolve(const char* path, Resolved& out, unsigned flags = 0);
 
 // Opens what r leads to (it exists) with the host open flags (no O_CREAT,
@@ -109,9 +119,13 @@ int resolve(const char* path, Resolved& out, unsigned flags = 0);
 // when the host entry no longer is what resolve found (it was replaced
 // meanwhile); never follows a link.
 int openResolved(const Resolved& r, int flags, struct stat& st);
-// Creates the file r names (it did not exist) as given: O_EXCL, so never
-// through a link. -1 with errno EEXIST when something has that name now.
+// Creates the file r names (it did not exist) as r.newName, in place of an
+// entry kept there: O_EXCL, so never through a link. -1 with errno EEXIST
+// when something has that name now.
 int createResolved(const Resolved& r, int flags);
+
+// Equal as DOS compares names (ASCII letters without regard to case).
+bool sameIgnoringCase(const std::string& a, const std::string& b);
 
 // The host name's DOS attributes (directory, read-only, hidden, archive).
 uint16_t attributesOf(const std::string& name, const struct stat& st);
@@ -123,6 +137,29 @@ bool representable(const std::string& name);
 bool statIn(const Place& at, const std::string& name, struct stat& st);
 
 void resetDrives();
+
+// ---- Entries kept for a replace (entries.cpp) ------------------------------------------
+// A regular file renamed away keeps its old host entry as a second link
+// until another file is renamed onto that name (one host rename replaces
+// it, so the name never stands empty), until it is renamed back, or until
+// the next other path call or the end of the program gives the entry up.
+// DOS does not see such an entry.
+void keepEntry(const Place& at, const std::string& hostName, const struct stat& file);
+// name in at (st what it leads to) is an entry kept.
+bool isKept(const Place& at, const std::string& name, const struct stat& st);
+// The host spelling a new entry named given takes in at: that of an entry
+// kept there under the same DOS name (*kept then names the file it links),
+// else that of one removed there earlier in the run, else given. So a
+// replaced file keeps its host spelling whatever case the program used.
+std::string spellingFor(const Place& at, const std::string& given, const struct stat** kept);
+void forgetKept(const Place& at, const std::string& hostName);   // it was replaced
+void removeKept(const Place& at, const std::string& hostName);   // unlinked and forgotten
+void removeKeptOf(const struct stat& file);                      // the file was removed
+void rememberRemoved(const Place& at, const std::string& hostName);
+void forgetRemoved(const Place& at, const std::string& hostName);
+// Unlinks every entry still kept but the one named (dir, hostName), if any.
+void settleKept(const Place* at = nullptr, const std::string& hostName = {});
+void resetEntries();
 
 // ---- Handles and the disk cache -----------------------------------------------------
 void resetHandles();

@@ -44,13 +44,6 @@ constexpr int kMaxLinks = 40;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
-}
-
 std::string join(const std::string& dir, const std::string& name) {
     if (!dir.empty() && dir.back() == '/') return dir + name;
     return dir + "/" + name;
@@ -111,6 +104,26 @@ bool badChar(unsigned char c, bool wild) {
     if (c < 0x20 || c == 0x7F) return true;
     if (!wild && (c == '*' || c == '?')) return true;
     return std::strchr("\"<>|:\\/", c) != nullptr;
+}
+
+// A name as DOS keeps it, eight and three characters padded with blanks:
+// blanks at the end of the name or of its base are no part of it
+// ("TEXT.TMP " and "TEXT .TMP" are TEXT.TMP), and "NAME." is NAME.
+std::string dosName(std::string t) {
+    auto trim = [](std::string& s, size_t end) {
+        size_t from = end;
+        while (from > 0 && s[from - 1] == ' ') --from;
+        s.erase(from, end - from);
+    };
+    trim(t, t.size());
+    if (t == "." || t == ".." || t.find_first_not_of('.') == std::string::npos) return t;
+    if (t.back() == '.') {
+        t.pop_back();
+        trim(t, t.size());
+    }
+    size_t dot = t.rfind('.');
+    if (dot != std::string::npos && dot > 0) trim(t, dot);
+    return t;
 }
 
 bool validComponent(const std::string& s, bool wild) {
@@ -215,15 +228,16 @@ int follow(const Place& from, const std::string& text, Target& out, int& links) 
 }
 
 // Finds name in the directory at: the exact spelling first, else the first
-// entry (in byte order) equal to it without regard to case.
+// entry (in byte order) equal to it without regard to case. Entries kept
+// for a replace are not there for DOS.
 bool lookup(const Place& at, const std::string& name, std::string& found, Target& out) {
     int links = 0;
     int e = step(at, name, out, links);
-    if (e == 0) {
+    if (e == 0 && !isKept(at, name, out.st)) {
         found = name;
         return true;
     }
-    if (e != ENOENT) return false;
+    if (e != 0 && e != ENOENT) return false;
     int fd = openat(at.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     DIR* d = fdopendir(fd);
@@ -238,7 +252,7 @@ bool lookup(const Place& at, const std::string& name, std::string& found, Target
         if (any && n >= found) continue;
         Target t;
         links = 0;
-        if (step(at, n, t, links) != 0) continue;
+        if (step(at, n, t, links) != 0 || isKept(at, n, t.st)) continue;
         found = n;
         out = std::move(t);
         any = true;
@@ -285,6 +299,13 @@ int walk(int drive, std::vector<std::string> comps, unsigned flags, Resolved& r)
             r.targetName = t.name;
         }
     }
+    r.newName = r.given;
+    if (!r.exists && r.device == Device::none && !(flags & kWildLast)) {
+        const struct stat* kept = nullptr;
+        r.newName = spellingFor(p, r.given, &kept);
+        r.replacesKept = kept != nullptr;
+        if (kept) r.keptFile = *kept;
+    }
     r.at = std::move(p);
     r.name = name;
     r.components = std::move(comps);
@@ -294,6 +315,13 @@ int walk(int drive, std::vector<std::string> comps, unsigned flags, Resolved& r)
 }  // namespace
 
 namespace detail {
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i])) return false;
+    return true;
+}
 
 void Fd::reset(int fd) {
     if (fd_ >= 0) ::close(fd_);
@@ -352,13 +380,20 @@ int openResolved(const Resolved& r, int flags, struct stat& st) {
 }
 
 int createResolved(const Resolved& r, int flags) {
-    return openat(r.at.fd(), r.given.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (r.replacesKept) removeKept(r.at, r.newName);
+    int fd = openat(r.at.fd(), r.newName.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0) forgetRemoved(r.at, r.newName);
+    return fd;
 }
 
 bool representable(const std::string& name) {
     if (name.empty() || name.size() > 255) return false;
     if (name == "." || name == "..") return true;
     if (!validComponent(name, false)) return false;
+    // Blanks DOS would drop from the name: no DOS path reaches it.
+    if (name.back() == ' ' || name.find(" .") != std::string::npos) {
+        if (dosName(name) != name) return false;
+    }
     return deviceNamed(name) == Device::none;
 }
 
@@ -402,6 +437,7 @@ bool isSomeCurrentDirectory(const struct stat& target) {
 
 int resolve(const char* path, Resolved& r, unsigned flags) {
     r = Resolved{};
+    if (!(flags & kKeepKept)) settleKept();
     if (!path) return -kPathNotFound;
     const char* p = path;
     int drive = gCurrent;
@@ -430,9 +466,7 @@ int resolve(const char* path, Resolved& r, unsigned flags) {
             tok += *q;
         }
     }
-    // "NAME." is NAME with an empty extension, as DOS reads it.
-    for (std::string& t : tokens)
-        if (t.size() > 1 && t.back() == '.' && t.find_first_not_of('.') != std::string::npos) t.pop_back();
+    for (std::string& t : tokens) t = dosName(t);
     // "C:\" and "" name the root or the current directory; any other empty
     // component (a doubled or trailing separator) is not a path.
     if (tokens.size() == 1 && tokens[0].empty()) tokens.clear();
@@ -518,7 +552,9 @@ int makeDirectory(const char* path) {
     Resolved r;
     if (int e = resolve(path, r)) return e;
     if (r.isRoot || r.exists || r.device != Device::none) return -kAccessDenied;
-    if (mkdirat(r.at.fd(), r.given.c_str(), 0777) != 0) return -dosError(errno);
+    if (r.replacesKept) removeKept(r.at, r.newName);
+    if (mkdirat(r.at.fd(), r.newName.c_str(), 0777) != 0) return -dosError(errno);
+    forgetRemoved(r.at, r.newName);
     return 0;
 }
 

@@ -98,6 +98,8 @@ TEST_F(ConfigSysTest, FailuresLeaveKnownFiles) {
         ASSERT_TRUE(pc::dos::faults::configure(k.faults)) << k.faults;
         EXPECT_FALSE(trevanic::WriteConfigSys()) << k.faults;
         pc::dos::faults::configure("");
+        // The host holds what DOS says from the program's next path call on.
+        EXPECT_EQ(pc::dos::getAttributes("C:\\config.sys") >= 0, k.sysKept) << k.faults;
         EXPECT_EQ(fs::exists(c / "config.sys") && slurp(c / "config.sys") == sys, k.sysKept) << k.faults;
         EXPECT_EQ(fs::exists(c / "config.old") && slurp(c / "config.old") == earlier, k.oldKept) << k.faults;
         EXPECT_EQ(fs::exists(c / "TRCONFIG.TMP"), k.tmpLeft) << k.faults;

@@ -222,6 +222,9 @@ TEST_F(DosTest, RenameAcrossDirectoriesAndCase) {
     fs::create_directories(c / "B");
     EXPECT_EQ(dos::rename("A\\ONE.TXT", "b\\Two.Txt"), 0);
     EXPECT_EQ(slurp(c / "B" / "Two.Txt"), "1");
+    // The old entry stays on the host for a rename onto it, until the next path call.
+    EXPECT_TRUE(fs::exists(c / "A" / "ONE.TXT"));
+    EXPECT_EQ(dos::getAttributes("A\\ONE.TXT"), -kFileNotFound);
     EXPECT_FALSE(fs::exists(c / "A" / "ONE.TXT"));
     EXPECT_EQ(dos::rename("B\\TWO.TXT", "B\\TWO.TXT"), 0);  // a change of case only
     EXPECT_TRUE(fs::exists(c / "B" / "TWO.TXT"));
