@@ -20,10 +20,56 @@ bool FileDate(const char* path, uint16_t& date) {
     return true;
 }
 
+namespace {
+
+// The name beside path with its extension replaced ("C:\TORVELD.SYS" gives
+// "C:\TORVELD.$$$"); false when it does not fit.
+bool NameBeside(const char* path, const char* extension, Path& out) {
+    size_t base = strLength(path);
+    for (size_t i = 0; path[i] != '\0'; ++i) {
+        if (path[i] == '\\' || path[i] == '/' || path[i] == ':') base = strLength(path);
+        else if (path[i] == '.') base = i;
+    }
+    if (base + 1 + strLength(extension) > size_t(kPathCap)) return false;
+    size_t i = 0;
+    for (; i < base; ++i) out[i] = path[i];
+    out[i++] = '.';
+    out[i] = '\0';
+    strAppend(out, extension);
+    return true;
+}
+
+// The complete copy temp takes the name destination. A file there steps
+// aside first and goes only once the new one holds the name, so that the
+// name always holds one whole file (the old one when this fails).
+bool TakeName(const char* temp, const char* destination) {
+    int attributes = pc::dos::getAttributes(destination);
+    if (attributes < 0) return pc::dos::rename(temp, destination) >= 0;
+    if (attributes & pc::dos::kReadOnly) return false;  // as a copy over it would be refused
+    Path aside;
+    if (!NameBeside(destination, "$OL", aside)) return false;
+    pc::dos::remove(aside);  // left by a run that was cut off
+    if (pc::dos::rename(destination, aside) < 0) return false;
+    if (pc::dos::rename(temp, destination) < 0) {
+        pc::dos::rename(aside, destination);
+        return false;
+    }
+    pc::dos::remove(aside);
+    return true;
+}
+
+}  // namespace
+
+// The copy is made under a temporary name beside the destination and takes
+// its name only when it is complete and carries the source's date: a
+// cut-off driver under the name, with the new one's date, would pass for
+// current, be loaded at boot and never be replaced.
 bool CopyFile(const char* source, const char* destination) {
+    Path temp;
+    if (!NameBeside(destination, "$$$", temp)) return false;
     int in = pc::dos::open(source, pc::dos::kOpenRead);
     if (in < 0) return false;
-    int out = pc::dos::create(destination, 0);
+    int out = pc::dos::create(temp, 0);
     if (out < 0) {
         pc::dos::close(in);
         return false;
@@ -54,9 +100,8 @@ bool CopyFile(const char* source, const char* destination) {
     if (ok && pc::dos::getFileTime(in, time, date) >= 0) pc::dos::setFileTime(out, time, date);
     if (pc::dos::close(out) < 0) ok = false;
     pc::dos::close(in);
-    // A cut-off copy is not left behind: carrying the source's date, a
-    // driver would pass for current, be loaded at boot and never replaced.
-    if (!ok) pc::dos::remove(destination);
+    ok = ok && TakeName(temp, destination);
+    if (!ok) pc::dos::remove(temp);
     return ok;
 }
 

@@ -1,6 +1,7 @@
 // Copying the driver to the boot drive when the copy there is missing or older.
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -144,8 +145,9 @@ TEST_F(DriverCopyTest, FailedCopyShowsBothPaths) {
     }
 }
 
-// A copy cut off by a full disk or a failed write leaves no destination,
-// so the next run copies the driver again.
+// A copy cut off by a full disk or a failed write leaves no part-copied
+// file: the destination is what it was (an old driver, older than the new
+// one, or none), so the next run copies the driver again.
 TEST_F(DriverCopyTest, FailedCopyLeavesNoPartialFile) {
     std::string big;
     for (int i = 0; i < 50000; ++i) big += char(i * 7);
@@ -162,10 +164,79 @@ TEST_F(DriverCopyTest, FailedCopyLeavesNoPartialFile) {
     loadShippedScreens();
     trevanic::InstallDriver();
     EXPECT_EQ(slurp(c / "TORVELD.OLD"), oldDriver) << "the old driver was saved first";
-    EXPECT_FALSE(fs::exists(c / "TORVELD.SYS"));
+    EXPECT_EQ(slurp(c / "TORVELD.SYS"), oldDriver) << "and is still there whole";
+    EXPECT_FALSE(fs::exists(c / "TORVELD.$$$"));
     start("", "");
     trevanic::InstallDriver();
     EXPECT_EQ(slurp(c / "TORVELD.SYS"), newDriver) << "the next run copies it";
+}
+
+// The copy is made beside the destination and takes its name only when it
+// is complete and dated; whatever fails on the way, the destination's host
+// entry holds the whole old file or the whole new one, under its spelling,
+// and nothing else is left.
+TEST_F(DriverCopyTest, CopyTakesTheNameOnlyWhenComplete) {
+    std::string big;
+    for (int i = 0; i < 50000; ++i) big += char(i * 13);
+    const struct {
+        const char* what;
+        const char* hostName;  // of the destination before ("" none)
+        const char* faults;
+        bool copied;
+        const char* leftover;  // a file a cut-off run left beside it ("" none)
+        const char* oldAt;     // where the old driver is afterwards, if not under hostName
+    } cases[] = {
+        {"new", "", "", true, "", ""},
+        {"over an old one", "TORVELD.SYS", "", true, "", ""},
+        {"over one spelt otherwise", "torveld.sys", "", true, "", ""},
+        {"over leftovers", "Torveld.Sys", "", true, "TORVELD.$$$", ""},
+        {"over an aside left", "TORVELD.SYS", "", true, "TORVELD.$OL", ""},
+        {"write fails", "TORVELD.SYS", "write#2=5", false, "", ""},
+        {"disk full", "TORVELD.SYS", "diskfull=30000", false, "", ""},
+        {"close fails", "TORVELD.SYS", "close#2=5", false, "", ""},
+        {"step aside fails", "TORVELD.SYS", "rename#1=5", false, "", ""},
+        {"the name not taken", "torveld.sys", "rename#2=5", false, "", ""},
+        {"new, the name not taken", "", "rename#1=5", false, "", ""},
+        // Two faults: as DOS has it, the old driver is left aside, whole.
+        {"nor put back", "TORVELD.SYS", "rename#2=5,rename#3=5", false, "", "TORVELD.$OL"},
+    };
+    for (const auto& k : cases) {
+        fs::remove_all(c);
+        fs::create_directories(c);
+        put(d / "BIG.BIN", big);
+        const std::string host = k.hostName[0] ? k.hostName : "TORVELD.SYS";
+        if (k.hostName[0]) put(c / host, oldDriver);
+        if (k.leftover[0]) put(c / k.leftover, "cut off");
+        start(k.faults, "");
+        stamp("D:\\BIG.BIN", dosDate(1994, 5, 12), dosTime(10, 0));
+        EXPECT_EQ(trevanic::CopyFile("D:\\BIG.BIN", "C:\\TORVELD.SYS"), k.copied) << k.what;
+        pc::dos::faults::configure("");
+        pc::dos::getAttributes("C:\\");  // the run goes on
+        std::set<std::string> names, expected;
+        for (const auto& e : fs::directory_iterator(c)) names.insert(e.path().filename().string());
+        const std::string oldAt = k.oldAt[0] ? k.oldAt : host;
+        if (k.copied || k.hostName[0]) expected.insert(k.copied ? host : oldAt);
+        EXPECT_EQ(names, expected) << k.what;
+        if (k.copied) {
+            EXPECT_TRUE(slurp(c / host) == big) << k.what;
+            EXPECT_EQ(dateOf("C:\\TORVELD.SYS"), dosDate(1994, 5, 12)) << k.what;
+            EXPECT_EQ(timeOf("C:\\TORVELD.SYS"), dosTime(10, 0)) << k.what;
+        } else if (k.hostName[0]) {
+            EXPECT_EQ(slurp(c / oldAt), oldDriver) << k.what;
+        }
+    }
+}
+
+// A read-only driver is not copied over, as before.
+TEST_F(DriverCopyTest, ReadOnlyDestinationRefused) {
+    put(d / "TORVELD.SYS", newDriver);
+    put(c / "TORVELD.SYS", oldDriver);
+    fs::permissions(c / "TORVELD.SYS", fs::perms::owner_read | fs::perms::group_read);
+    start("", "");
+    EXPECT_FALSE(trevanic::CopyFile("D:\\TORVELD.SYS", "C:\\TORVELD.SYS"));
+    EXPECT_EQ(slurp(c / "TORVELD.SYS"), oldDriver);
+    EXPECT_FALSE(fs::exists(c / "TORVELD.$$$"));
+    fs::permissions(c / "TORVELD.SYS", fs::perms::owner_all);
 }
 
 TEST_F(DriverCopyTest, NoScreenFileAsksAgain) {
