@@ -94,7 +94,9 @@ TEST_F(DosReplace, ReplacingKeepsTheHostSpelling) {
                 EXPECT_EQ(call.run(), call.result) << what;
                 // A replace by renames never leaves the name empty on the host.
                 const std::string now = fs::exists(d / k.host) ? slurp(d / k.host) : "(none)";
-                if (byRenames) EXPECT_TRUE(now == "old" || now == "new") << what << ": " << now;
+                if (byRenames) {
+                    EXPECT_TRUE(now == "old" || now == "new") << what << ": " << now;
+                }
             }
             EXPECT_EQ(readAll(k.dos), "new") << what;  // a path call: nothing kept after it
             EXPECT_EQ(entries(d), std::set<std::string>{k.host}) << what;
