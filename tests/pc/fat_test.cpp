@@ -271,7 +271,6 @@ TEST_F(FatTest, DamagedImagesAreRefusedWithTheReason) {
         {"FAT too small", patched(22, std::string("\x02\x00", 2)), 0, "FAT sizes disagree (a FAT of 2 sectors"},
         {"FATs fill the disk", patched(22, std::string("\x00\x10", 2)), 0, "FAT sizes disagree (2 FATs of 4096"},
         {"cut short", image.substr(0, 700000), 0, "the image is shorter than its file system"},
-        {"copies differ", patched(512 + 9 * 512 + 100, "\x42"), 0, "the copies of the FAT differ"},
         {"no table", image, 2, "has no partition table"},
     };
     for (const Case& c : cases) {
@@ -286,6 +285,28 @@ TEST_F(FatTest, DamagedImagesAreRefusedWithTheReason) {
     EXPECT_EQ(why, std::strerror(ENOENT));
     EXPECT_FALSE(fat::Volume::mount(tmp.string(), 0, why));
     EXPECT_EQ(why, "not a regular file");
+}
+
+// A program stopped between writing the first FAT and the second leaves
+// copies that differ: the first holds, as in DOS, and the next change to
+// the FAT makes them equal again.
+TEST_F(FatTest, FatCopiesThatDifferFollowTheFirst) {
+    fs::path img = mkfs("a.img", 1440, "-F 12");
+    mput(img, "A.TXT", "some text");
+    {
+        std::fstream f(img, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(512 + 9 * 512 + 3);  // the second FAT's entry of cluster 2
+        f.put('\x00');
+    }
+    ASSERT_NE(fsck(img), "");
+    {
+        auto v = mount(img);
+        ASSERT_TRUE(v);
+        EXPECT_EQ(digest(getFile(*v, {"A.TXT"})), digest("some text"));
+        putFile(*v, {"B.TXT"}, "more");
+    }
+    EXPECT_EQ(fsck(img), "");
+    EXPECT_EQ(mget(img, "A.TXT"), "some text");
 }
 
 TEST_F(FatTest, AnImageInUseIsRefused) {

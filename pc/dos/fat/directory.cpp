@@ -203,17 +203,26 @@ void Volume::longNameOf(const Dir& d, size_t index, std::vector<size_t>& out) co
     out.clear();  // a broken run is no one's: left as it is
 }
 
-// Erases the entry at index with its long name, the long name first: a stop
-// in between leaves the file under its short name alone.
+// Writes entries lo..hi of d, in as few writes as they lie together on the
+// image: a file's long name and its short entry change in one write unless
+// they straddle clusters that are apart.
+int Volume::storeEntries(const Dir& d, size_t lo, size_t hi) {
+    for (size_t i = lo; i <= hi;) {
+        size_t j = i + 1;
+        while (j <= hi && entryAt(d, j) == entryAt(d, j - 1) + kSize) ++j;
+        if (int e = put(entryAt(d, i), d.at(i), (j - i) * kSize)) return e;
+        i = j;
+    }
+    return 0;
+}
+
+// Erases the entry at index with its long name, together.
 int Volume::eraseEntry(Dir& d, size_t index) {
     std::vector<size_t> parts;
     longNameOf(d, index, parts);
-    for (size_t i : parts) {
-        d.at(i)[0] = kErased;
-        if (int e = storeEntry(d, i)) return e;
-    }
+    for (size_t i : parts) d.at(i)[0] = kErased;
     d.at(index)[0] = kErased;
-    return storeEntry(d, index);
+    return storeEntries(d, parts.empty() ? index : parts.back(), index);
 }
 
 Volume::OpenFile* Volume::openAt(uint32_t dirFirst, size_t index) {
@@ -391,30 +400,22 @@ int Volume::rename(const Path& from, const Path& to) {
     }
     OpenFile* of = openAt(a.dir.first, a.index);
     if (b.dir.first == a.dir.first) {
+        // The long name goes in the same write as the new short name.
         std::vector<size_t> parts;
         longNameOf(a.dir, a.index, parts);
-        for (size_t i : parts) {
-            a.dir.at(i)[0] = kErased;
-            if (int err = storeEntry(a.dir, i)) return err;
-        }
+        for (size_t i : parts) a.dir.at(i)[0] = kErased;
         std::memcpy(a.dir.at(a.index), b.name, 11);
-        return storeEntry(a.dir, a.index);
+        return storeEntries(a.dir, parts.empty() ? a.index : parts.back(), a.index);
     }
     size_t slot;
     if (int err = freeSlot(b.dir, slot)) return err;
     uint8_t moved[kSize];
     std::memcpy(moved, e, kSize);
     std::memcpy(moved, b.name, 11);
-    // The old entry goes first: a stop in between loses the file's clusters
-    // but never leaves two entries on one chain.
+    // The old entry goes first, then a directory's ".." is pointed at its
+    // new parent, then the new entry is written: a stop in between leaves
+    // lost clusters, never two entries on one chain nor a ".." that lies.
     if (int err = eraseEntry(a.dir, a.index)) return err;
-    std::memcpy(b.dir.at(slot), moved, kSize);
-    if (int err = storeEntry(b.dir, slot)) return err;
-    if (of) {
-        of->dirFirst = b.dir.first;
-        of->index = slot;
-        of->entryAt = entryAt(b.dir, slot);
-    }
     if (isDir) {
         Dir inside;
         if (int err = loadDir(first, inside)) return err;
@@ -422,6 +423,13 @@ int Volume::rename(const Path& from, const Path& to) {
             setFirstOf(inside.at(1), b.dir.first == rootFirst() ? 0 : b.dir.first);
             if (int err = storeEntry(inside, 1)) return err;
         }
+    }
+    std::memcpy(b.dir.at(slot), moved, kSize);
+    if (int err = storeEntry(b.dir, slot)) return err;
+    if (of) {
+        of->dirFirst = b.dir.first;
+        of->index = slot;
+        of->entryAt = entryAt(b.dir, slot);
     }
     return 0;
 }

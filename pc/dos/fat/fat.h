@@ -161,6 +161,7 @@ private:
     int resolve(const Path& path, Found& f) const;
     int openDirectory(const Path& path, Dir& d) const;
     void longNameOf(const Dir& d, size_t index, std::vector<size_t>& out) const;
+    int storeEntries(const Dir& d, size_t lo, size_t hi);
     int eraseEntry(Dir& d, size_t index);
     OpenFile* openAt(uint32_t dirFirst, size_t index);
 
@@ -186,6 +187,7 @@ private:
     uint32_t free_ = 0;
     uint32_t hint_ = 2;
     bool fsInfoKnown_ = true;     // the image's FSInfo free count is right
+    bool writingFsInfo_ = false;
     std::vector<std::unique_ptr<OpenFile>> files_;
     std::function<void(uint16_t&, uint16_t&)> clock_;
     std::function<void(uint64_t, size_t)> observer_;

@@ -238,16 +238,22 @@ int Volume::loadFat(std::string& why) {
         why = "cannot read the FAT";
         return -1;
     }
-    if (mirrored_) {
+    fatDirty_.assign(g_.fatSectors, false);
+    // Copies that differ (a program stopped between writing one and the
+    // next) follow the first, as DOS reads only that: the sectors that
+    // differ are written to all of them with the next change.
+    if (mirrored_ && !readOnly_) {
         std::vector<uint8_t> other(bytes);
+        const uint32_t bps = g_.bytesPerSector;
         for (uint32_t i = 1; i < g_.fats; ++i) {
-            if (get(fatAt_ + uint64_t(i) * bytes, other.data(), bytes) != 0 || other != fat_) {
-                why = "the copies of the FAT differ";
+            if (get(fatAt_ + uint64_t(i) * bytes, other.data(), bytes) != 0) {
+                why = "cannot read the FAT";
                 return -1;
             }
+            for (uint32_t s = 0; s < g_.fatSectors; ++s)
+                if (std::memcmp(&other[size_t(s) * bps], &fat_[size_t(s) * bps], bps) != 0) fatDirty_[s] = true;
         }
     }
-    fatDirty_.assign(g_.fatSectors, false);
     free_ = 0;
     for (uint32_t c = 2; c < g_.clusters + 2; ++c)
         if (next(c) == 0) ++free_;
@@ -364,11 +370,6 @@ int Volume::chain(uint32_t first, std::vector<uint32_t>& out) const {
 
 int Volume::commitFat() {
     if (!anyFatDirty_ || readOnly_) return 0;
-    // The free count in FSInfo is marked unknown before the FAT changes, so
-    // that a stop before the next flush leaves no wrong count behind.
-    if (g_.kind == Kind::fat32 && fsInfoKnown_) {
-        if (int e = writeFsInfo(false)) return e;
-    }
     const uint32_t bps = g_.bytesPerSector;
     const uint64_t copyBytes = uint64_t(g_.fatSectors) * bps;
     for (uint32_t s = 0; s < g_.fatSectors;) {
@@ -406,8 +407,12 @@ int Volume::writeFsInfo(bool known) {
     uint8_t counts[8];
     put32(counts, known ? free_ : 0xFFFFFFFF);
     put32(counts + 4, known ? hint_ : 0xFFFFFFFF);
-    if (std::memcmp(counts, s + 488, 8) != 0)
-        if (int e = put(at + 488, counts, 8)) return e;
+    if (std::memcmp(counts, s + 488, 8) != 0) {
+        writingFsInfo_ = true;
+        int e = put(at + 488, counts, 8);
+        writingFsInfo_ = false;
+        if (e) return e;
+    }
     fsInfoKnown_ = known;
     return 0;
 }
@@ -416,6 +421,11 @@ int Volume::writeFsInfo(bool known) {
 
 int Volume::put(uint64_t at, const void* data, size_t count) {
     if (readOnly_) return -kAccessDenied;
+    // FSInfo's free count is marked unknown before anything else changes,
+    // so that a stop before the next flush (lost clusters, say) leaves no
+    // wrong count behind.
+    if (fsInfoKnown_ && !writingFsInfo_ && g_.kind == Kind::fat32)
+        if (int e = writeFsInfo(false)) return e;
     if (observer_) observer_(at, count);
     const uint8_t* p = static_cast<const uint8_t*>(data);
     while (count) {
