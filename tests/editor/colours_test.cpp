@@ -2,12 +2,15 @@
 // blinking backgrounds, cancel, and saving to QNLOCAL.INI.
 #include "display_fixture.h"
 
+#include <strings.h>
+
 #include <cstring>
 #include <sstream>
 #include <vector>
 
 #include "editor/config/colours.h"
 #include "editor/config/inifile.h"
+#include "pc/dos.h"
 #include "pc/dos/faults.h"
 #include "pc/memory.h"
 
@@ -287,6 +290,26 @@ TEST_F(Colours, SavedColoursReadAtStart) {
     EXPECT_EQ(displayAttr[partUserInput], 0x30);
     EXPECT_EQ(textSetCount, 1);
     EXPECT_EQ(colourSets[1].text, 0x1E);
+}
+
+// Saving the colours replaces the settings file under the spelling the
+// host gave it, whatever the case of the name the editor uses.
+TEST_F(Colours, SaveKeepsTheLocalFileSpelling) {
+    for (const char* spelling : {"qnlocal.ini", "QnLocal.Ini", "QNLOCAL.INI"}) {
+        for (const auto& e : fs::directory_iterator(dir))
+            if (strncasecmp(e.path().filename().c_str(), "qnlocal", 7) == 0) fs::remove(e.path());
+        std::ofstream(dir / spelling, std::ios::binary) << "tabWidth=4\r\n";
+        ASSERT_TRUE(page("text \"1F\"\nkey Enter\nkey Enter\n")) << spelling;
+        pc::dos::getAttributes("C:\\");  // the editor goes on
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (strncasecmp(e.path().filename().c_str(), "qnlocal", 7) == 0) names.push_back(e.path().filename());
+        EXPECT_EQ(names, std::vector<std::string>{spelling});
+        std::ifstream in(dir / spelling, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+                  "tabWidth=4\r\ntextColors=1F70\r\nborderColors=70070F\r\nmsgColors=070FF007\r\n")
+            << spelling;
+    }
 }
 
 }  // namespace

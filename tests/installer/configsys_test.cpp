@@ -1,4 +1,5 @@
 // Reading config.sys and writing it back with the new driver line.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,35 @@ TEST_F(ConfigSysTest, FailuresLeaveKnownFiles) {
         if (k.tmpLeft) {
             EXPECT_EQ(slurp(c / "TRCONFIG.TMP"), sys + kDefault + "\r\n\x1a") << k.faults;
         }
+    }
+}
+
+// The boot drive's files keep the spelling the host gave them: the new
+// config.sys takes the old one's entry and config.old an earlier one's.
+TEST_F(ConfigSysTest, RewriteKeepsTheHostSpelling) {
+    const struct {
+        const char* sys;
+        const char* old;     // an earlier backup ("" none)
+        const char* backup;  // the backup's host name afterwards
+    } cases[] = {
+        {"CONFIG.SYS", "", "config.old"},
+        {"CONFIG.SYS", "CONFIG.OLD", "CONFIG.OLD"},
+        {"Config.Sys", "Config.Old", "Config.Old"},
+        {"config.sys", "config.old", "config.old"},
+    };
+    for (const auto& k : cases) {
+        fs::remove_all(c);
+        fs::create_directories(c);
+        put(c / k.sys, "FILES=30\r\n");
+        if (k.old[0]) put(c / k.old, "earlier\r\n");
+        start("", "");
+        ASSERT_TRUE(readAndWrite()) << k.sys;
+        pc::dos::getAttributes("C:\\");  // the installer goes on
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(c)) names.insert(e.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{k.sys, k.backup})) << k.sys;
+        EXPECT_EQ(slurp(c / k.sys), "FILES=30\r\n" + kDefault + "\r\n\x1a") << k.sys;
+        EXPECT_EQ(slurp(c / k.backup), "FILES=30\r\n") << k.sys;
     }
 }
 
