@@ -231,9 +231,9 @@ Result runCase(const std::string& caseDirText, const Setup& setup) {
     auto has = [&](const char* name) { return fs::exists(caseDir / name); };
 
     bool expectsSomething = has("expect.screen") || has("expect.status") || has("expect") ||
-                            has("expect.absent") || has("snap");
+                            has("expect.absent") || has("snap") || has("expect.entries");
     if (!expectsSomething) {
-        res.report = "the case expects nothing (add expect.screen, expect.status, expect/, expect.absent or snap/)\n";
+        res.report = "the case expects nothing (add expect.screen, expect.status, expect/, expect.absent, expect.entries or snap/)\n";
         return res;
     }
 
@@ -340,6 +340,23 @@ Result runCase(const std::string& caseDirText, const Setup& setup) {
             if (rel.empty()) continue;
             fs::path root = driveRootFor(rel, inDrive);
             if (!findNoCase(root, inDrive).empty()) failures += "file " + rel + " should not exist but does\n";
+        }
+    // Host spellings: each named entry is there spelt exactly so, and no
+    // other entry of its directory has its name in another case.
+    if (readFile(caseDir / "expect.entries", text))
+        for (const std::string& l : lines(text)) {
+            std::string rel = trim(l), inDrive;
+            if (rel.empty()) continue;
+            fs::path root = driveRootFor(rel, inDrive);
+            fs::path want = root / inDrive, dir = want.parent_path();
+            std::string spellings;
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(dir, ec))
+                if (lower(e.path().filename().string()) == lower(want.filename().string()))
+                    spellings += " " + e.path().filename().string();
+            if (spellings != " " + want.filename().string())
+                failures += "entry " + rel + " expected spelt so alone; the host has:" +
+                            (spellings.empty() ? std::string(" none") : spellings) + "\n";
         }
     if (fs::is_directory(caseDir / "snap"))
         for (const auto& e : fs::directory_iterator(caseDir / "snap")) {

@@ -66,6 +66,7 @@ TEST_F(RunnerTest, AMatchingCasePasses) {
     put("expect/host.txt", "other");  // the case's env wins
     put("expect/suite.txt", "yes\n");
     put("expect.absent", "gone.txt\n");
+    put("expect.entries", "args.txt\n");  // spelt exactly so
     put("snap/s1", "snap\n");
     scenario::Result r = run();
     EXPECT_TRUE(r.passed) << r.report;
@@ -82,6 +83,8 @@ TEST_F(RunnerTest, EachKindOfMismatchFailsAndSaysWhat) {
         {"expect/value.txt", "other", "file value.txt differs"},
         {"expect/never.txt", "x", "file never.txt was expected but does not exist"},
         {"expect.absent", "args.txt", "file args.txt should not exist but does"},
+        {"expect.entries", "ARGS.TXT", "entry ARGS.TXT expected spelt so alone; the host has: args.txt"},
+        {"expect.entries", "never.txt", "entry never.txt expected spelt so alone; the host has: none"},
         {"snap/s1", "other\n", "snapshot s1 differs"},
         {"snap/s2", "x", "snapshot s2 was not written"},
         {"expect.status", "0", "the script writes s1 but no snap/s1 compares it"},
