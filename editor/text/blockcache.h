@@ -23,6 +23,9 @@ struct BlockBuf {
     int32_t blockNo;    // holds bytes blockNo * kBlockSize onwards
     uint8_t* data;
     uint8_t dirty;      // write back before reuse (spill blocks)
+    // Bytes before this offset are on disk but not in the buffer: a spill
+    // block whose read failed when a character was to be added to it.
+    int16_t validFrom;
 };
 
 extern BlockBuf blockHeaders[kMaxBuffers];
@@ -43,9 +46,14 @@ void initBlockCache(uint8_t* memory, int16_t buffers);
 using BufferReuseHook = void (*)(const uint8_t* data);
 void setBufferReuseHook(BufferReuseHook hook);
 
-// The buffer holding the block, read when it is not cached. A block that
-// cannot be read is reported (readFailed) and reads as zeros.
-BlockBuf* getBlock(int16_t handle, int32_t blockNo);
+// The buffer holding the block, read when it is not cached, with the byte
+// at offset valid in it. A block that cannot be read is reported
+// (readFailed), counted in blockFailures and reads as zeros for this call
+// only: the buffer it comes in is free again.
+BlockBuf* getBlock(int16_t handle, int32_t blockNo, int32_t offset = 0);
+// The spill block in which the byte at offset is about to be stored: a
+// cached buffer that stays, even when the read of its earlier bytes fails.
+BlockBuf* getSpillBlock(int16_t handle, int32_t blockNo, int32_t offset);
 void dropFileBlocks(int16_t handle);    // without writing back
 
 }  // namespace mvqn

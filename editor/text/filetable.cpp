@@ -137,14 +137,15 @@ int getSpan(int16_t fileId, int32_t pos, uint8_t*& first, uint8_t*& last, int ba
         int32_t srcPos = p->srcPos + (pos - f.pieceStart);
         int32_t blockNo = srcPos / kBlockSize;
         int32_t offset = srcPos - blockNo * kBlockSize;
-        BlockBuf* b = getBlock(p->source == 0 ? f.handle : spillHandle, blockNo);
+        const int32_t failures = blockFailures;
+        BlockBuf* b = getBlock(p->source == 0 ? f.handle : spillHandle, blockNo, offset);
         spanTakers[bufferOf(b->data)] |= 1u << fileId;
         int32_t base = pos - offset;
         f.spanStart = base > f.pieceStart ? base : f.pieceStart;
         f.spanAddr = b->data + (f.spanStart - base);
         f.spanEnd = base + kBlockSize - 1 < f.pieceEnd ? base + kBlockSize - 1 : f.pieceEnd;
         at = b->data + offset;
-        blockFailed = b->handle == -1;
+        blockFailed = blockFailures != failures;
     }
     if (backward) {
         first = f.spanAddr;

@@ -127,11 +127,11 @@ bool writeText(int16_t fileId, Writer& w) {
             uint32_t n = uint32_t(last - first) + 1;
             if (n > uint32_t(end - pos)) n = uint32_t(end - pos);
             pos += int32_t(n);
-            if (!w.put(first, n)) return false;
             if (blockFailures != failures) {
                 saveError = kReadFault;
                 return false;
             }
+            if (!w.put(first, n)) return false;
         }
     }
     reportTextError({TextFault::saveProgress, nullptr, 100});

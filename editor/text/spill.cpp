@@ -65,7 +65,7 @@ void deleteSpillFile() {
 }
 
 void putSpillChar(int32_t pos, uint8_t c) {
-    BlockBuf* b = getBlock(spillHandle, pos / kBlockSize);
+    BlockBuf* b = getSpillBlock(spillHandle, pos / kBlockSize, pos % kBlockSize);
     b->dirty = 1;
     b->data[pos % kBlockSize] = c;
 }

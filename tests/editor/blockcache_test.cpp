@@ -3,6 +3,7 @@
 #include <random>
 
 #include "edtext_fixture.h"
+#include "editor/text/texterror.h"
 
 namespace mvqn {
 namespace {
@@ -156,6 +157,95 @@ TEST_F(BlockCache, ReadFailureShowsAMessageAndGivesZeros) {
     // The zeros are not kept: once the disk answers, the text is there again.
     ASSERT_TRUE(pc::dos::faults::configure(""));
     EXPECT_EQ(getChar(id, 10), uint8_t(pattern(2000)[10]));
+}
+
+int readFailures = 0;
+void countReadFailures(const TextError& e) {
+    if (e.fault == TextFault::readFailed) ++readFailures;
+}
+
+// A character added to the spill file while the read of its block fails is
+// kept in the cache (and later on disk); the bytes before it in that block
+// are read again when they are wanted.
+TEST_F(SmallCache, AFailedReadNeverLosesSpilledText) {
+    struct Case {
+        const char* what;
+        int32_t before;       // spill bytes already there, written back to disk
+        const char* faults;   // while the new text is added
+        int rubOut;           // bytes taken back after the first added one, before the rest
+    } cases[] = {
+        {"the first byte of an empty spill file", 0, "read=30", 0},
+        {"a block that starts with the new byte", 6 * kBlockSize, "read=30", 0},
+        {"a block written back that the new byte ends", 6 * kBlockSize + 5, "read=30", 0},
+        {"only the first read fails", 6 * kBlockSize + 5, "read#1=30", 0},
+        {"taken back below the first byte kept, then typed again", 6 * kBlockSize + 5, "read=30", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        initTextStore();
+        fs::remove(tmp / "qntemp.add");
+        ASSERT_EQ(createSpillFile(), 0);
+        setTextReporter(countReadFailures);
+        readFailures = 0;
+        std::string expect = pattern(size_t(c.before));
+        spill(expect);
+        // Five other blocks through the five buffers: every spill block is on disk.
+        put("F.TXT", pattern(size_t(5 * kBlockSize)));
+        int16_t file = openFile("F.TXT");
+        ASSERT_EQ(forwardSpans(file), pattern(size_t(5 * kBlockSize)));
+        ASSERT_TRUE(pc::dos::faults::configure(c.faults));
+        spill("E");
+        expect += "E";
+        for (int i = 0; i < c.rubOut && spillLength > c.before - 2; ++i) {
+            --spillLength;
+            expect.pop_back();
+        }
+        expect += "dit";
+        spill("dit");
+        EXPECT_GE(readFailures, 1) << "the failed read is said";
+        int16_t id = openFile(nullptr);
+        ASSERT_GE(id, 0);
+        setPieces(id, {{1, 0, int32_t(expect.size())}});
+        const int32_t last = int32_t(expect.size()) - 3 - (c.rubOut ? 0 : 1);
+        EXPECT_EQ(getChar(id, last), uint8_t(expect[size_t(last)])) << "what was added reads back";
+        ASSERT_TRUE(pc::dos::faults::configure(""));
+        EXPECT_EQ(forwardSpans(id), expect);
+        EXPECT_EQ(backwardSpans(id), expect);
+        // Through the disk as well, once every block was written back.
+        EXPECT_EQ(forwardSpans(file), pattern(size_t(5 * kBlockSize)));
+        EXPECT_EQ(slurp(spillName).substr(0, expect.size()), expect);
+        closeFile(id, 2);
+        closeFile(file, 2);
+        setTextReporter(nullptr);
+    }
+}
+
+// A changed spill block that no write takes and no buffer can keep is lost:
+// from then on its bytes fail to read rather than come back as whatever the
+// disk held before.
+TEST_F(SmallCache, ALostSpillBlockNeverReadsAsText) {
+    setTextReporter(countReadFailures);
+    readFailures = 0;
+    const std::string old = pattern(size_t(2 * kBlockSize));
+    spill(old);
+    put("F.TXT", pattern(size_t(5 * kBlockSize)));
+    int16_t file = openFile("F.TXT");
+    forwardSpans(file);  // both spill blocks on disk
+    // The same bytes again over a new text: five dirty blocks, then a sixth
+    // while no write goes through.
+    spillLength = 0;
+    ASSERT_TRUE(pc::dos::faults::configure("write=5"));
+    const std::string added = std::string(size_t(5 * kBlockSize + 1), 'n');
+    spill(added);
+    ASSERT_TRUE(pc::dos::faults::configure(""));
+    const int32_t failures = blockFailures;
+    int16_t id = openFile(nullptr);
+    setPieces(id, {{1, 0, int32_t(added.size())}});
+    const std::string now = forwardSpans(id);
+    EXPECT_GT(blockFailures, failures);
+    EXPECT_GE(readFailures, 1);
+    EXPECT_EQ(now.find(old.substr(0, 16)), std::string::npos) << "the old bytes are not the text";
+    setTextReporter(nullptr);
 }
 
 TEST_F(BlockCache, DroppedBlocksAreReadAgain) {
