@@ -110,6 +110,7 @@ CursorState cursor() {
 }
 
 bool videoModeSet() { return bios::videoModeSet(); }
+uint32_t videoModeSets() { return bios::videoModeSets(); }
 uint64_t pageVersion() { return bios::pageVersion(); }
 
 }  // namespace machine

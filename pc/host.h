@@ -70,6 +70,7 @@ void resetTermination();                       // none pending, not deferred (re
 struct CursorState { int row, col; uint8_t start, end; bool visible; };
 CursorState cursor();
 bool videoModeSet();     // the program has set a video mode (else console text is kept)
+uint32_t videoModeSets();  // how often it has: console text after the last one is kept
 uint64_t pageVersion();  // grows whenever the page, the cursor or the mode changes
 }  // namespace machine
 

@@ -254,7 +254,19 @@ void shutdownEditor() {
     setCursorPos(0, 0);
     if (startDirectory[0]) dosSetCurrentDir(startDirectory);
     selectDrive(startDrive);
-    deleteSpillFile();
+    // A work file left behind makes the next start show the work-file
+    // warning: the user learns here which file it is and why. The screen is
+    // given back already, so the console carries it, also after a
+    // termination request.
+    if (const int16_t error = deleteSpillFile()) {
+        const char* full = canonicalName(spillName);
+        char text[kNameSize + 200];
+        std::snprintf(text, sizeof text,
+                      "The work file %s could not be removed (DOS error %d).\r\n"
+                      "Delete it, or the next start shows the work-file warning.\r\n",
+                      full ? full : spillName, int(error));
+        consoleWrite(text);
+    }
 }
 
 namespace {

@@ -56,12 +56,12 @@ int createSpillFile() {
     return 0;
 }
 
-void deleteSpillFile() {
-    if (spillHandle < 0) return;
+int16_t deleteSpillFile() {
+    if (spillHandle < 0) return 0;
     dropFileBlocks(spillHandle);
     dosClose(spillHandle);
-    dosDelete(spillName);
     spillHandle = -1;
+    return dosDelete(spillName);
 }
 
 void putSpillChar(int32_t pos, uint8_t c) {

@@ -18,8 +18,9 @@ void initSpill();
 // 0 on success; when it cannot be created -(the DOS error), spillName naming
 // the file tried; -1 when the name does not fit.
 int createSpillFile();
-// Closes and deletes the spill file (shutdown).
-void deleteSpillFile();
+// Closes and deletes the spill file (shutdown): 0, or the DOS error of the
+// delete, when the file is left behind (spillName still names it).
+int16_t deleteSpillFile();
 
 // Writes one character of the spill file through the cache.
 void putSpillChar(int32_t pos, uint8_t c);

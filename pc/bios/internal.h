@@ -19,6 +19,7 @@ int queuedKeys();
 void touchPage();
 uint64_t pageVersion();
 bool videoModeSet();
+uint32_t videoModeSets();
 // Bit 5 of the CGA/MDA mode-select register was written through its port.
 void setBlinkFromPort(bool blink);
 

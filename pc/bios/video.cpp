@@ -20,6 +20,7 @@ constexpr uint16_t kPageBytes = kRowBytes * kMaxRows;
 struct VideoState {
     int scanLines = 400;     // selected with 12h/30h, applied at the next mode set
     bool modeSet = false;    // the program has called setVideoMode
+    uint32_t modeSets = 0;   // how often
     bool blink = true;
     uint64_t version = 1;
 };
@@ -90,6 +91,7 @@ void applyMode(int mode) {
 void touchPage() { ++gVideo.version; }
 uint64_t pageVersion() { return gVideo.version; }
 bool videoModeSet() { return gVideo.modeSet; }
+uint32_t videoModeSets() { return gVideo.modeSets; }
 
 void resetVideo() {
     gVideo = VideoState{};
@@ -109,6 +111,7 @@ int getVideoColumns() { return columns(); }
 
 void setVideoMode(int mode) {
     gVideo.modeSet = true;
+    ++gVideo.modeSets;
     applyMode(mode);
 }
 

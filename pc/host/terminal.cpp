@@ -229,6 +229,12 @@ public:
     }
 
     void consoleText(const char* text, size_t length) override {
+        // What a DOS screen would still show at the end: the console text
+        // since the last video mode set, which cleared what came before.
+        if (machine::videoModeSets() != consoleModeSets_) {
+            console_.clear();
+            consoleModeSets_ = machine::videoModeSets();
+        }
         console_.append(text, length);
         if (console_.size() > kConsoleKeep) console_.erase(0, console_.size() - kConsoleKeep);
         consoleSeen_ = true;
@@ -237,7 +243,7 @@ public:
     void shutdown(int) override {
         present();
         restoreTerminal();
-        if (!machine::videoModeSet() && !console_.empty()) {
+        if (!console_.empty() && consoleModeSets_ == machine::videoModeSets()) {
             std::string text = consoleUtf8(console_.data(), console_.size());
             writeRaw(text.data(), text.size());
         }
@@ -403,6 +409,7 @@ private:
     IdleWatch idle_;
     std::deque<InputEvent> queue_;
     std::string console_;
+    uint32_t consoleModeSets_ = 0;  // video mode sets before console_ began
     uint64_t start_ = 0, lastPresent_ = 0, escDeadline_ = 0;
     bool hungUp_ = false;  // the terminal went away; the program was told
     uint64_t initialVersion_ = 0, shownVersion_ = 0;

@@ -70,9 +70,19 @@ using Spill = EdText;
 
 TEST_F(Spill, ShutdownDeletesTheSpillFile) {
     spill("some text");
-    deleteSpillFile();
+    EXPECT_EQ(deleteSpillFile(), 0);
     EXPECT_FALSE(fs::exists(tmp / "qntemp.add"));
     EXPECT_EQ(spillHandle, -1);
+}
+
+// A work file that cannot be deleted is told to the caller, which names it.
+TEST_F(Spill, AWorkFileLeftBehindIsTold) {
+    spill("some text");
+    ASSERT_TRUE(pc::dos::faults::configure("remove=5"));
+    EXPECT_EQ(deleteSpillFile(), 5);
+    EXPECT_TRUE(fs::exists(tmp / "qntemp.add"));
+    EXPECT_EQ(spillHandle, -1);
+    EXPECT_EQ(std::string(spillName), "qntemp.add");
 }
 
 TEST_F(Spill, CanonicalNames) {

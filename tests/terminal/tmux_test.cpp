@@ -325,6 +325,30 @@ TEST(TmuxKeytest, ConsoleTextStaysOnTheNormalScreen) {
         << t.screen();
 }
 
+// Console text written after the last video mode set (the editor's words
+// after it gave the screen back) stays on the normal screen too: here the
+// work file that could not be removed.
+TEST(TmuxEditor, AWorkFileLeftBehindIsNamedOnTheNormalScreen) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    char tmpl[] = "/tmp/mvqn-workfile-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    for (const char* f : {"mvqn.ini", "mvqn.err", "mvqn.msg"})
+        run({"cp", std::string(SOURCE_DIR) + "/data/" + f, dir + "/" + f});
+    std::ofstream(dir + "/TEXT.TMP", std::ios::binary) << "first line of the text\r\n";
+    Tmux t("cd '" + dir + "' && PC_FAULTS=remove=5 '" + MVQN + "' '' TEXT.TMP; echo status $?; exec sleep 600");
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("first line") != std::string::npos; })) << t.screen();
+    t.tmux({"send-keys", "-t", "t", "C-q"});
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("status 5") != std::string::npos; })) << t.screen();
+    EXPECT_EQ(t.format("#{alternate_on}"), "0");
+    EXPECT_NE(t.screen().find("The work file C:\\qntemp.add could not be removed (DOS error 5).\n"
+                              "Delete it, or the next start shows the work-file warning.\nstatus 5"),
+              std::string::npos)
+        << t.screen();
+    EXPECT_EQ(t.screen().find("back from initFileio"), std::string::npos) << "text before the screen was set up";
+    run({"rm", "-rf", dir});
+}
+
 TEST(TmuxKeytest, NoticeWhileThePaneIsTooSmall) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
     Tmux t(std::string("exec ") + KEYTEST);
