@@ -12,13 +12,18 @@ void writeLastState(const char* directory, const Window* window) {
     writeLastStateName(directory, window ? fileName(window->fileId) : nullptr);
 }
 
-void writeLastStateName(const char* directory, const char* name) {
-    char path[kPathField + 16];
+void lastStatePath(const char* directory, char* path) {
     size_t n = std::strlen(directory);
-    if (n >= kPathField) return;
+    if (n >= kPathField) n = kPathField - 1;
     std::memcpy(path, directory, n);
     if (n > 0 && path[n - 1] == '\\') --n;
     std::strcpy(path + n, "\\mvqn.las");
+}
+
+void writeLastStateName(const char* directory, const char* name) {
+    if (std::strlen(directory) >= kPathField) return;
+    char path[kPathField + 16];
+    lastStatePath(directory, path);
 
     char line[kNameSize + 4];
     size_t length = name ? std::strlen(name) : 0;

@@ -6,6 +6,9 @@ namespace mvqn {
 
 struct Window;
 
+// The last-state file's name in directory ("C:\DIR" form); out holds
+// kPathField + 16 characters.
+void lastStatePath(const char* directory, char* out);
 // Writes the file in directory (the start directory, "C:\DIR" form). Names
 // the window's file; a window without a file (or none) names nothing.
 // Failures are ignored.

@@ -62,6 +62,16 @@ bool showSaveReport(const TextError& e) {
     case TextFault::deleteFailed: showNamed(kCatCannotDelete, kMsgError, e.name); return true;
     case TextFault::renameFailed: showNamed(kCatCannotRename, kMsgError, e.name); return true;
     case TextFault::textKept: showNamed(kCatTextKept, kMsgError, e.name); return true;
+    case TextFault::ownFile: {
+        // The catalogue has no word for this.
+        Quoted q(e.name);
+        char text[kCatalogueEntrySize * 2];
+        std::snprintf(text, sizeof text, "%s is the editor's %s: the text is not saved there", q.text,
+                      e.number ? "last-state file" : "work file");
+        fitMessage(text, 0);
+        showMessage(text, kMsgError);
+        return true;
+    }
     default: return false;
     }
 }
@@ -95,6 +105,11 @@ int saveAs(Window* window, int way) {
         std::snprintf(target, sizeof target, "%.*s%s", dir, current, reply);
     } else {
         std::snprintf(target, sizeof target, "%s", reply);
+    }
+    // Before the question whether to replace it: the answer cannot matter.
+    if (refuseOwnFile(target)) {
+        showCatalogueMessage(kCatNotSaved, kMsgInfo);
+        return -1;
     }
     const int attributes = dosGetAttributes(target);
     const bool exists = attributes >= 0;

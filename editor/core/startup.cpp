@@ -148,6 +148,7 @@ void initTextStore() {
     buffers = initFileio();
     initLineMarks();
     initChangeLog();
+    setProtectedFile(nullptr);
 }
 
 
@@ -259,12 +260,11 @@ void shutdownEditor() {
     // given back already, so the console carries it, also after a
     // termination request.
     if (const int16_t error = deleteSpillFile()) {
-        const char* full = canonicalName(spillName);
         char text[kNameSize + 200];
         std::snprintf(text, sizeof text,
                       "The work file %s could not be removed (DOS error %d).\r\n"
                       "Delete it, or the next start shows the work-file warning.\r\n",
-                      full ? full : spillName, int(error));
+                      spillFullName, int(error));
         consoleWrite(text);
     }
 }
@@ -302,6 +302,9 @@ int startEditor(const char* options, const char* fileName, const char* directFil
 
     initWindows();
     initTextStore();
+    char lastState[kPathField + 16];
+    lastStatePath(lastStateDirectory(), lastState);
+    setProtectedFile(lastState);
     consoleWrite("\nback from initFileio");
 
     setupScreenAndMouse(5, 10, true);

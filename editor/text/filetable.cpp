@@ -11,6 +11,7 @@
 #include "editor/text/texterror.h"
 #include "editor/text/textsettings.h"
 #include "pc/dos.h"
+#include "pc/dos/fileinfo.h"
 
 namespace mvqn {
 
@@ -178,8 +179,7 @@ int16_t openFile(const char* name) {
         canonical = asked;
         // The spill file holds every added character: as a text of its own
         // it would be read while it grows and could be saved over itself.
-        const char* spill = spillHandle >= 0 && spillName[0] ? canonicalName(spillName) : nullptr;
-        if (spill && sameName(spill, asked)) {
+        if (spillHandle >= 0 && spillFullName[0] && pc::dos::sameFile(asked, spillFullName) == 1) {
             reportTextError({TextFault::workFile, name});
             return -1;
         }

@@ -10,6 +10,7 @@
 #include "editor/text/spill.h"
 #include "editor/text/texterror.h"
 #include "pc/dos.h"
+#include "pc/dos/fileinfo.h"
 
 namespace mvqn {
 
@@ -288,6 +289,7 @@ int saveReplacing(int16_t fileId, const char* name, int append) {
 }
 
 uint8_t rescueBuffer[1024];
+char protectedFile[kNameSize];
 
 // Free only when DOS says there is no such file: a name that could not be
 // looked at may hold a kept text.
@@ -326,6 +328,10 @@ int saveHeld(int16_t fileId, const char* name, int append) {
         reportTextError({TextFault::cannotWrite, name ? name : "", saveError});
         return 0;
     }
+    if (refuseOwnFile(name)) {
+        saveError = pc::dos::kAccessDenied;
+        return 0;
+    }
     // Only a name that is not there (or a device) is written straight: a
     // file that merely could not be looked at must never be truncated.
     int attributes = dosGetAttributes(name);
@@ -355,6 +361,21 @@ int saveTo(int16_t fileId, const char* name, int append) {
     const int written = saveHeld(fileId, name, append);
     releaseTextReports();
     return written;
+}
+
+void setProtectedFile(const char* name) {
+    std::snprintf(protectedFile, sizeof protectedFile, "%s", name ? name : "");
+}
+
+bool refuseOwnFile(const char* name) {
+    const char* own[] = {spillHandle >= 0 ? spillFullName : "", protectedFile};
+    for (long which = 0; which < 2; ++which) {
+        if (own[which][0] && pc::dos::sameFile(name, own[which]) == 1) {
+            reportTextError({TextFault::ownFile, own[which], which});
+            return true;
+        }
+    }
+    return false;
 }
 
 void rescueNameFor(const char* name, char* out) {

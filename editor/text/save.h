@@ -12,6 +12,13 @@ namespace mvqn {
 // 1 written completely, 0 failed (reported, and saveError says why).
 int saveTo(int16_t fileId, const char* name, int append);
 
+// The editor's last-state file, which no save may write any more than the
+// spill file (its next line would replace the text); null: none.
+void setProtectedFile(const char* name);
+// Whether name leads to the spill file or the protected file, whatever its
+// spelling: reported (ownFile) and true when it does.
+bool refuseOwnFile(const char* name);
+
 // The DOS error of the last failed saveTo, 0 after a success or a failure
 // that had none (no write buffer).
 extern int16_t saveError;

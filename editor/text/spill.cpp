@@ -12,6 +12,7 @@ int16_t spillHandle;
 int32_t spillLength;
 char spillPath[80];
 char spillName[80];
+char spillFullName[80];
 
 namespace {
 
@@ -26,6 +27,7 @@ void initSpill() {
     spillLength = 0;
     spillPath[0] = 0;
     spillName[0] = 0;
+    spillFullName[0] = 0;
 }
 
 int createSpillFile() {
@@ -53,6 +55,19 @@ int createSpillFile() {
     std::strcpy(spillName, name);  // also what could not be created, for the message
     if (handle < 0) return handle;
     spillHandle = handle;
+    // The browser may change the current directory: the name it has now is
+    // the one to compare and report.
+    char dir[sizeof spillFullName];
+    const bool relative = !(name[0] && name[1] == ':') && name[0] != '\\';
+    std::strcpy(spillFullName, name);
+    if (relative && dosGetCurrentDir(0, dir, sizeof dir) >= 0) {
+        size_t n = std::strlen(dir);
+        if (n && dir[n - 1] != '\\') dir[n++] = '\\';
+        if (n + std::strlen(name) < sizeof spillFullName) {
+            std::memcpy(spillFullName, dir, n);
+            std::strcpy(spillFullName + n, name);
+        }
+    }
     return 0;
 }
 
@@ -61,7 +76,7 @@ int16_t deleteSpillFile() {
     dropFileBlocks(spillHandle);
     dosClose(spillHandle);
     spillHandle = -1;
-    return dosDelete(spillName);
+    return dosDelete(spillFullName);
 }
 
 void putSpillChar(int32_t pos, uint8_t c) {

@@ -10,6 +10,7 @@ extern int16_t spillHandle;     // open for reading and writing; -1 none
 extern int32_t spillLength;     // bytes appended; the next goes here
 extern char spillPath[80];      // directory part, initially empty
 extern char spillName[80];      // the full name the file was created under
+extern char spillFullName[80];  // the same in canonical form (drive and directory), or as created
 
 // Handle -1, length 0, path and name empty.
 void initSpill();

@@ -164,6 +164,12 @@ void resetHandles() {
     }
 }
 
+int hostDescriptor(int handle) {
+    Handle* h = get(handle);
+    if (!h) return -1;
+    return h->device == Device::none ? h->fd : -1;
+}
+
 }  // namespace detail
 
 int create(const char* path, uint16_t attributes) {

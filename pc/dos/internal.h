@@ -163,6 +163,9 @@ void resetEntries();
 
 // ---- Handles and the disk cache -----------------------------------------------------
 void resetHandles();
+// The host descriptor of a handle open on a host file; -1 for no such
+// handle or a device.
+int hostDescriptor(int handle);
 
 // ---- Console ---------------------------------------------------------------------------
 void resetConsole();

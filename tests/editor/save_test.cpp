@@ -5,6 +5,7 @@
 #include "editor/config/options.h"
 #include "editor/services/dosio.h"
 #include "editor/text/save.h"
+#include "editor/text/spill.h"
 #include "editor/text/texterror.h"
 #include "edtext_fixture.h"
 
@@ -306,6 +307,62 @@ TEST_F(Save, CloseAsksAndAnswersAreKept) {
     setPieces(id, {{1, spill("typed"), 5}});
     EXPECT_EQ(closeFile(id, 1), 0);
     EXPECT_TRUE(leftovers().empty());
+}
+
+// D: is the same host directory as C: under another letter.
+class SaveOwnFiles : public Save {
+protected:
+    void configure(pc::Profile& p) override { p.drives.push_back({'D', tmp.string()}); }
+};
+
+// The editor's work file and its last-state file are never a save's target,
+// however the name is spelt; the text stays, the files keep their bytes.
+TEST_F(SaveOwnFiles, TheWorkFileAndTheLastStateFileAreRefused) {
+    fs::create_directories(tmp / "SUB");
+    fs::create_symlink(tmp / "qntemp.add", tmp / "link.add");
+    put("mvqn.las", " C:\\OLD.TXT \r\n");
+    setProtectedFile("C:\\mvqn.las");
+    struct Case {
+        const char* name;
+        long which;  // 0 the work file, 1 the last-state file, -1 neither (saved)
+    } cases[] = {
+        {"qntemp.add", 0},       {"QNTEMP.ADD", 0},        {"C:\\qntemp.add", 0}, {"SUB\\..\\qntemp.add", 0},
+        {".\\Qntemp.Add", 0},    {"D:\\QNTEMP.ADD", 0},    {"link.add", 0},       {"C:/qntemp.add", 0},
+        {"mvqn.las", 1},         {"D:\\SUB\\..\\MVQN.LAS", 1}, {"C:\\Mvqn.Las", 1},
+        {"qntemp.ade", -1},      {"SUB\\mvqn.las", -1},
+    };
+    int16_t id;
+    const std::string text = changed("DOC.TXT", lines(50, "\r\n"), id);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearReports();
+        const int ok = saveTo(id, c.name, 0);
+        if (c.which < 0) {
+            EXPECT_EQ(ok, 1);
+            EXPECT_FALSE(reported(TextFault::ownFile));
+            continue;
+        }
+        EXPECT_EQ(ok, 0);
+        ASSERT_TRUE(reported(TextFault::ownFile)) << dump();
+        EXPECT_EQ(reports.back().number, c.which);
+        EXPECT_EQ(reportNames.back(), c.which ? "C:\\mvqn.las" : "C:\\qntemp.add");
+        // Spill blocks may go to disk meanwhile, but never the saved text.
+        EXPECT_EQ(slurp("qntemp.add").find("line 0 of"), std::string::npos);
+        EXPECT_EQ(slurp("mvqn.las"), " C:\\OLD.TXT \r\n");
+        EXPECT_TRUE(Same(forwardSpans(id), text));
+        EXPECT_TRUE(leftovers().empty());
+    }
+    // Also when the last-state file is not there yet.
+    fs::remove(tmp / "mvqn.las");
+    clearReports();
+    EXPECT_EQ(saveTo(id, "MVQN.LAS", 0), 0);
+    EXPECT_TRUE(reported(TextFault::ownFile));
+    EXPECT_FALSE(fs::exists(tmp / "mvqn.las"));
+    // Nor is the work file opened as a text, by any name.
+    clearReports();
+    EXPECT_EQ(openFile("D:\\link.add"), -1);
+    EXPECT_TRUE(reported(TextFault::workFile));
+    setProtectedFile(nullptr);
 }
 
 // Every failing call of a save, in turn: the target is its old bytes or the
