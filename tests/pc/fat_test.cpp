@@ -567,6 +567,50 @@ TEST_F(FatTest, WritesPastTheEndTruncationAndOverwrites) {
     EXPECT_EQ(digest(mget(img, "G.BIN")), digest(expect));
 }
 
+// Small reads come from a block read ahead; every write, gap and
+// truncation must show in it at once.
+TEST_F(FatTest, ReadsAfterWritesSeeTheWrites) {
+    fs::path img = mkfs("a.img", 1440, "");
+    std::string model;
+    {
+        auto v = mount(img);
+        ASSERT_TRUE(v);
+        int f = v->create({"R.BIN"}, 0);
+        ASSERT_GE(f, 0);
+        std::mt19937 r(5);
+        for (int step = 0; step < 3000; ++step) {
+            uint32_t pos = uint32_t(r() % 140000), n = 1 + r() % 3000;
+            switch (r() % 4) {
+            case 0: {
+                std::string b = bytes(n, uint32_t(step));
+                ASSERT_EQ(v->write(f, pos, b.data(), n), long(n));
+                if (model.size() < pos + n) model.resize(pos + n, '\0');
+                model.replace(pos, n, b);
+                break;
+            }
+            case 1:
+                if (r() % 8 == 0) {
+                    ASSERT_EQ(v->truncate(f, pos), 0);
+                    model.resize(pos, '\0');
+                }
+                break;
+            default: {
+                std::string b(n, 'x');
+                long got = v->read(f, pos, b.data(), n);
+                long want = pos >= model.size() ? 0 : long(std::min<size_t>(n, model.size() - pos));
+                ASSERT_EQ(got, want) << step;
+                if (want) {
+                    ASSERT_EQ(digest(b.substr(0, size_t(want))), digest(model.substr(pos, size_t(want)))) << step;
+                }
+            }
+            }
+        }
+        EXPECT_EQ(v->close(f), 0);
+    }
+    EXPECT_EQ(fsck(img), "");
+    EXPECT_EQ(digest(mget(img, "R.BIN")), digest(model));
+}
+
 TEST_F(FatTest, TimesAndAttributes) {
     fs::path img = mkfs("a.img", 1440, "");
     {

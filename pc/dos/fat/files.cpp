@@ -123,8 +123,28 @@ long Volume::read(int id, uint32_t pos, void* buffer, uint32_t count) {
     if (!f) return -kInvalidHandle;
     if (pos >= f->size || count == 0) return 0;
     count = std::min(count, f->size - pos);
-    uint32_t done;
-    if (int e = transfer(*f, pos, static_cast<uint8_t*>(buffer), nullptr, count, done)) return done ? long(done) : e;
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    uint32_t done = 0;
+    constexpr uint32_t kBlock = 65536;
+    if (count >= kBlock) {
+        int e = transfer(*f, pos, out, nullptr, count, done);
+        return done ? long(done) : e ? e : 0;
+    }
+    while (done < count) {
+        uint32_t at = pos + done;
+        if (at < f->cacheAt || at >= f->cacheAt + f->cacheLength) {
+            f->cache.resize(kBlock);
+            f->cacheAt = at - at % kBlock;
+            f->cacheLength = 0;
+            uint32_t n = std::min(kBlock, f->size - f->cacheAt), got;
+            int e = transfer(*f, f->cacheAt, f->cache.data(), nullptr, n, got);
+            f->cacheLength = got;
+            if (at >= f->cacheAt + got) return done ? long(done) : e ? e : 0;
+        }
+        uint32_t n = std::min(count - done, f->cacheAt + f->cacheLength - at);
+        std::memcpy(out + done, &f->cache[at - f->cacheAt], n);
+        done += n;
+    }
     return long(done);
 }
 
@@ -144,6 +164,7 @@ void Volume::grow(OpenFile& f, uint64_t end) {
 }
 
 int Volume::zeroFill(OpenFile& f, uint32_t from, uint32_t to) {
+    f.cacheLength = 0;
     static const uint8_t kZeros[16384] = {};
     while (from < to) {
         uint32_t n = std::min<uint32_t>(to - from, sizeof kZeros);
@@ -170,6 +191,10 @@ long Volume::write(int id, uint32_t pos, const void* buffer, uint32_t count) {
     uint32_t done;
     int e = transfer(*f, pos, nullptr, static_cast<const uint8_t*>(buffer), uint32_t(end - pos), done);
     if (done == 0 && e) return e;
+    if (f->cacheLength && pos < f->cacheAt + f->cacheLength && pos + done > f->cacheAt) {
+        uint32_t lo = std::max(pos, f->cacheAt), hi = std::min(pos + done, f->cacheAt + f->cacheLength);
+        std::memcpy(&f->cache[lo - f->cacheAt], static_cast<const uint8_t*>(buffer) + (lo - pos), hi - lo);
+    }
     if (pos + done > f->size) f->size = pos + done;
     now(f->time, f->date);
     f->dirty = f->written = true;
@@ -183,6 +208,7 @@ int Volume::truncate(int id, uint32_t size) {
     const uint32_t cb = g_.clusterBytes();
     now(f->time, f->date);
     f->dirty = f->written = true;
+    f->cacheLength = 0;
     if (size >= f->size) {
         size_t had = f->clusters.size();
         grow(*f, size);

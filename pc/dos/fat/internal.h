@@ -66,6 +66,10 @@ struct Volume::OpenFile {
     uint16_t time = 0, date = 0;
     bool dirty = false;     // size, first cluster or time differ from the entry
     bool written = false;
+    // The file's bytes at cacheAt, read ahead a block at a time, so that
+    // small reads cost no host call each; writes go through it.
+    std::vector<uint8_t> cache;
+    uint32_t cacheAt = 0, cacheLength = 0;
 };
 
 }  // namespace pc::dos::fat
