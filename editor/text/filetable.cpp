@@ -43,6 +43,32 @@ bool isSeparator(char c) { return c == '\\' || c == ':'; }
 
 // Removes "\..\" together with the directory name before it; above a root
 // the ".." simply goes (DOS never leaves a drive's root).
+// DOS drops the blanks at the end of a name and of its base ("TEXT.TMP "
+// and "TEXT .TMP" are TEXT.TMP), so the name of a file says it so too.
+void dropBlanks(char* s) {
+    char* out = s;
+    for (const char* part = s; *part;) {
+        const char* end = part;
+        while (*end && !isSeparator(*end)) ++end;
+        const char* dot = nullptr;
+        for (const char* p = part; p < end; ++p)
+            if (*p == '.') dot = p;
+        if (dot == part) dot = nullptr;  // "." and ".." have no base
+        const char* baseEnd = dot ? dot : end;
+        const char* keep = baseEnd;
+        while (keep > part && keep[-1] == ' ') --keep;
+        for (const char* p = part; p < keep; ++p) *out++ = *p;
+        if (dot) {
+            const char* extEnd = end;
+            while (extEnd > dot && extEnd[-1] == ' ') --extEnd;
+            for (const char* p = dot; p < extEnd; ++p) *out++ = *p;
+        }
+        if (*end) *out++ = *end++;
+        part = end;
+    }
+    *out = 0;
+}
+
 void resolveParents(char* s) {
     for (char* hit; (hit = std::strstr(s, "\\..\\")) != nullptr;) {
         char* from = hit + 4;  // what follows the second backslash
@@ -358,6 +384,7 @@ const char* canonicalName(const char* name) {
     if (len + std::strlen(rest) >= sizeof result) return nullptr;
     std::strcat(result, rest);
     resolveParents(result);
+    dropBlanks(result);
     if (std::strlen(result) >= sizeof canonicalBuffer) return nullptr;
     std::strcpy(canonicalBuffer, result);
     return canonicalBuffer;

@@ -105,6 +105,11 @@ TEST_F(Spill, CanonicalNames) {
         {"sub/y.c", "C:\\DIR\\sub\\y.c"},
         {"C:\\", "C:\\"},
         {"", "C:\\DIR\\"},
+        // DOS drops the blanks after a name or its base.
+        {"TEXT.TMP ", "C:\\DIR\\TEXT.TMP"},
+        {"TEXT .TMP  ", "C:\\DIR\\TEXT.TMP"},
+        {"sub \\y.c", "C:\\DIR\\sub\\y.c"},
+        {"a b.c", "C:\\DIR\\a b.c"},
     };
     for (const auto& c : cases) {
         const char* got = canonicalName(c.name);
