@@ -204,6 +204,7 @@ void loadProfile() {
         else bad("PC_HOST", h, "must be terminal or headless");
     } else {
         p.headless = !(isatty(0) && isatty(1));
+        p.noTerminal = p.headless;
     }
     if (const char* v = var("PC_SCRIPT")) p.script = v;
     if (const char* v = var("PC_SCREEN")) p.screenFile = v;

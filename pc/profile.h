@@ -25,6 +25,7 @@ struct Profile {
     int lastDrive = 3;                  // PC_LASTDRIVE (default: highest mapped drive, A=1)
     std::string dosPath;                // PC_PATH, or built from the host PATH
     bool headless = false;              // PC_HOST
+    bool noTerminal = false;            // PC_HOST not set, and stdin or stdout not a terminal
     // Headless host.
     std::string script;                 // PC_SCRIPT
     std::string screenFile;             // PC_SCREEN

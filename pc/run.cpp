@@ -44,6 +44,20 @@ int runProgram(int argc, char** argv, ProgramMain program) {
     }
 }
 
+// Started from a pipe, a file or a job without a terminal, and not asked
+// to run headless: the program would read an empty script and end at once.
+// It says why, before it has touched any file.
+[[noreturn]] void refuseWithoutTerminal(const char* argv0) {
+    const char* name = argv0 && *argv0 ? argv0 : "the program";
+    if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
+    std::fprintf(stderr,
+                 "%s needs a terminal: its standard input and output must be a terminal.\n"
+                 "To run it without one, from a script of keys, set PC_HOST=headless and\n"
+                 "PC_SCRIPT=FILE (one action a line: key Enter, text \"...\", screen FILE, ...).\n",
+                 name);
+    std::exit(kNoTerminalStatus);
+}
+
 }  // namespace
 
 void resetMachine() {
@@ -63,6 +77,7 @@ int runHosted(int argc, char** argv, ProgramMain program, Host& h) {
     setHost(&h);
     resetMachine();
     int status = runProgram(argc, argv, program);
+    if (auto* headless = dynamic_cast<HeadlessHost*>(&h)) status = headless->endStatus(status);
     h.shutdown(status);
     setHost(previous);
     return status;
@@ -74,6 +89,7 @@ void run(int argc, char** argv, ProgramMain program) {
 }
 
 void runLoaded(int argc, char** argv, ProgramMain program) {
+    if (profile().noTerminal) refuseWithoutTerminal(argc > 0 ? argv[0] : nullptr);
     std::unique_ptr<Host> h;
     if (!wantHeadless()) h.reset(makeTerminalHost());
     HeadlessHost* headless = nullptr;
@@ -90,6 +106,7 @@ void runLoaded(int argc, char** argv, ProgramMain program) {
         std::exit(2);
     }
     int status = runProgram(argc, argv, program);
+    if (headless) status = headless->endStatus(status);
     h->shutdown(status);
     setHost(nullptr);
     h.reset();

@@ -8,9 +8,12 @@ class Host;
 using ProgramMain = int (*)(int argc, char** argv);
 
 // Reads the profile, resets the machine, makes the host that PC_HOST asks for
-// (the terminal when stdin and stdout are terminals, else headless), runs the
-// program and ends the process with its status. dos::terminate() ends it too.
+// (the terminal when it is not set), runs the program and ends the process
+// with its status. dos::terminate() ends it too. Without PC_HOST, when stdin
+// or stdout is not a terminal, it says that the program needs one and ends
+// with kNoTerminalStatus before the program starts.
 [[noreturn]] void run(int argc, char** argv, ProgramMain program);
+constexpr int kNoTerminalStatus = 3;
 // As run, with the profile already in force (a launcher that maps the drives
 // itself: loadProfile, then its own changes, then setProfile).
 [[noreturn]] void runLoaded(int argc, char** argv, ProgramMain program);

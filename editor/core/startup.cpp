@@ -326,9 +326,12 @@ int startEditor(const char* options, const char* fileName, const char* directFil
 
     startupState = 1;
     bool editing = false;
+    int startSignal = 0;
     // Ctrl-Break before the main loop gives up the start, as Escape in the
-    // browser does, rather than end the program with its work file left.
+    // browser does, rather than end the program with its work file left; so
+    // does an end from outside (nothing has been changed yet).
     pc::dos::setCtrlBreakHandler(true);
+    pc::dos::setTerminationHandler(true);
     try {
         if (directFile) {
             // A missing file is offered for creation; nothing is emptied.
@@ -347,6 +350,9 @@ int startEditor(const char* options, const char* fileName, const char* directFil
         }
     } catch (const pc::dos::CtrlBreak&) {
         editing = false;
+    } catch (const pc::dos::Termination& t) {
+        editing = false;
+        startSignal = t.signal;
     }
 
     edited = editing;
@@ -360,7 +366,6 @@ int startEditor(const char* options, const char* fileName, const char* directFil
         showMessage(quitKeyAdded ? kQuitKeyBound : "", kMsgInfo);
         // Told to end from outside, the editor keeps every changed text in a
         // file of its own, then shuts down as after a quit.
-        pc::dos::setTerminationHandler(true);
         for (;;) {
             pc::dos::setCtrlBreakHandler(true);
             try {
@@ -379,6 +384,8 @@ int startEditor(const char* options, const char* fileName, const char* directFil
                 displayUpdates = 1;
             }
         }
+    } else if (startSignal) {
+        exitStatus = static_cast<int16_t>(128 + startSignal);
     } else {
         // No editing session: the suite learns the result from mvqn.las.
         exitStatus = kExitDone;

@@ -356,6 +356,7 @@ struct HeadlessHost::State {
     std::vector<keys::Stroke> pending;
     size_t pendingNext = 0;
     std::string outDir, screenFile, consoleFile;
+    bool usedUp = false;    // the program asked for more than the script holds
 };
 
 HeadlessHost::HeadlessHost(const std::string& scriptText, const std::string& scriptName)
@@ -422,7 +423,19 @@ void HeadlessHost::pollInput(InputWait wait) {
         s_->pendingNext = 0;
     }
     if (wait == InputWait::check) return;
-    if (s_->next >= s_->actions.size()) throw ProgramExit{124};
+    if (s_->next >= s_->actions.size()) {
+        // A program that winds up by itself when told to end is told so, as
+        // by a hang-up, so that it keeps its changed texts and removes its
+        // work file; asking again after that, or without a handler, it ends.
+        const bool first = !s_->usedUp;
+        s_->usedUp = true;
+        if (first && machine::terminationDeferred() && !machine::terminationTaken() &&
+            !machine::terminationPending()) {
+            machine::requestTermination(kScriptHangUp);
+            return;
+        }
+        throw ProgramExit{kScriptUsedUpStatus};
+    }
     const Action& a = s_->actions[s_->next++];
     switch (a.kind) {
     case Kind::keys:
@@ -509,6 +522,11 @@ uint8_t HeadlessHost::attrAt(int row, int col) const { return bios::page()[row *
 machine::CursorState HeadlessHost::cursor() const { return machine::cursor(); }
 const std::string& HeadlessHost::console() const { return s_->console; }
 int HeadlessHost::status() const { return s_->status; }
+bool HeadlessHost::scriptUsedUp() const { return s_->usedUp; }
+
+int HeadlessHost::endStatus(int status) const {
+    return s_->usedUp && status == 128 + kScriptHangUp ? kScriptUsedUpStatus : status;
+}
 
 Host* makeHeadlessHost() {
     std::string text;

@@ -10,6 +10,11 @@
 
 namespace pc {
 
+// The status of a run whose script was used up, and the signal that tells
+// a program that winds up by itself to do so.
+constexpr int kScriptUsedUpStatus = 124;
+constexpr int kScriptHangUp = 1;
+
 class HeadlessHost : public Host {
 public:
     // Parses the whole script at once; a bad line is reported by error()
@@ -39,6 +44,12 @@ public:
     machine::CursorState cursor() const;
     const std::string& console() const;
     int status() const;  // the status shutdown() received, -1 before
+    // Whether the program asked for input beyond the end of the script. A
+    // program that takes terminations itself is then told to end as by a
+    // hang-up (kScriptHangUp) and winds up; endStatus turns the status it
+    // ends with after that into kScriptUsedUpStatus, as for every other program.
+    bool scriptUsedUp() const;
+    int endStatus(int status) const;
 
 private:
     struct State;

@@ -144,3 +144,93 @@ TEST(RunProcess, EveryEndLeavesTheScreenAndTheConsoleFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+int gWoundUp = 0;  // the signal a program that winds up by itself was told to end by
+
+// Reads keys until told to end, winds up, and ends as a hang-up would have it;
+// with again set it waits for input once more while winding up.
+template <bool again>
+int windsUpByItself(int, char**) {
+    pc::dos::setTerminationHandler(true);
+    try {
+        for (;;) gSeen += char(pc::bios::readKey());
+    } catch (const pc::dos::Termination& t) {
+        gWoundUp = t.signal;
+        if (again) pc::bios::readKey();
+        return 128 + t.signal;
+    }
+}
+
+// A used-up script ends a program that takes terminations itself as a
+// hang-up does: it is told to end, winds up, and the run ends with 124, as
+// every used-up script ends. One that waits for input while winding up is
+// ended there, with 124 too.
+TEST(RunUsedUp, AProgramThatWindsUpByItselfIsToldToEnd) {
+    const struct {
+        const char* script;
+        pc::ProgramMain program;
+        int status;
+        int woundUp;
+        const char* seen;
+    } cases[] = {
+        {"text \"ab\"\n", windsUpByItself<false>, 124, 1, "ab"},
+        {"text \"ab\"\n", windsUpByItself<true>, 124, 1, "ab"},
+        {"", windsUpByItself<false>, 124, 1, ""},
+        // A hang-up from the script itself keeps its own status.
+        {"text \"ab\"\nterminate HUP\n", windsUpByItself<false>, 129, 1, "ab"},
+        {"terminate TERM\n", windsUpByItself<false>, 143, 15, ""},
+    };
+    for (const auto& c : cases) {
+        pc::setProfile(pc::Profile{});
+        gSeen.clear();
+        gWoundUp = 0;
+        pc::HeadlessHost host(c.script);
+        char name[] = "prog";
+        char* argv[] = {name, nullptr};
+        EXPECT_EQ(pc::runHosted(1, argv, c.program, host), c.status) << c.script;
+        EXPECT_EQ(host.status(), c.status) << c.script;
+        EXPECT_EQ(gWoundUp, c.woundUp) << c.script;
+        EXPECT_EQ(gSeen, c.seen) << c.script;
+    }
+}
+
+// Without a terminal and without PC_HOST the program is not started: the
+// message says why and how to run it headless, the status is its own, and
+// no file is written (not even the last screen PC_SCREEN names).
+TEST(RunProcess, WithoutATerminalOrPcHostTheProgramIsNotStarted) {
+    const std::string dir = ::testing::TempDir() + "/run_no_terminal";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string err = dir + "/stderr", screen = dir + "/screen", made = dir + "/made";
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int in = ::open("/dev/null", O_RDONLY);
+        int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(in, 0);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        unsetenv("PC_HOST");
+        setenv("PC_SCREEN", screen.c_str(), 1);
+        char name[] = "/some/where/prog";
+        char* argv[] = {name, nullptr};
+        pc::run(1, argv, [](int, char**) {
+            std::ofstream(::testing::TempDir() + "/run_no_terminal/made") << "x";
+            return 0;
+        });
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), pc::kNoTerminalStatus);
+    const std::string text = fileText(err);
+    EXPECT_EQ(text.rfind("prog needs a terminal", 0), 0u) << text;
+    EXPECT_NE(text.find("PC_HOST=headless"), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(made)) << "the program did not run";
+    EXPECT_FALSE(std::filesystem::exists(screen)) << "no screen file";
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
