@@ -5,7 +5,9 @@
 // directory that is removed at the end.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "editor/config/options.h"
 #include "editor/core/commands.h"
@@ -32,6 +35,7 @@
 #include "pc/profile.h"
 #include "pc/run.h"
 #include "headless.h"
+#include "session.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -42,10 +46,8 @@ namespace {
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 // Prose of words with neither x nor X, in lines of about 70 characters,
-// size bytes; every `every` bytes (0: never) a line holds `inLine`, and
-// `tail` is placed 1000 bytes before the end.
-void writeText(const fs::path& path, int64_t size, const std::string& inLine, int64_t every,
-               const std::string& tail) {
+// size bytes; every `every` bytes (0: never) a line holds `inLine`.
+void writeText(const fs::path& path, int64_t size, const std::string& inLine, int64_t every) {
     static const char* words[] = {"the", "scanner", "reads", "a", "page", "of", "light", "and", "dark",
                                   "lines", "into", "its", "memory", "while", "drivers", "wait", "for",
                                   "quiet", "ports", "Morvaline", "Trevanic", "setting", "value", "row"};
@@ -53,7 +55,6 @@ void writeText(const fs::path& path, int64_t size, const std::string& inLine, in
     std::mt19937 rng(7);
     std::string buf, line;
     int64_t written = 0, nextMark = every;
-    bool tailDone = tail.empty();
     while (written < size) {
         buf.clear();
         while (buf.size() < (1 << 20)) {
@@ -64,10 +65,6 @@ void writeText(const fs::path& path, int64_t size, const std::string& inLine, in
                 line += inLine;
                 nextMark += every;
             }
-            if (!tailDone && at >= size - 1000) {
-                line += tail;
-                tailDone = true;
-            }
             buf += line + "\n";
         }
         if (written + int64_t(buf.size()) > size) buf.resize(size_t(size - written));
@@ -76,12 +73,91 @@ void writeText(const fs::path& path, int64_t size, const std::string& inLine, in
     }
 }
 
-// The best of three runs of a shell command, in seconds.
-double timeCommand(const std::string& command) {
+// The texts a search sweeps: lines made by `line`, and `tail` put at the
+// start of a line about 1000 bytes before the end. Returns where the tail
+// begins.
+struct Lines {
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    uint64_t next() {  // xorshift: fast enough for a gigabyte
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    }
+};
+
+template <typename MakeLine>
+int64_t writeWithTail(const fs::path& path, int64_t size, const std::string& tail, MakeLine line) {
+    std::ofstream out(path, std::ios::binary);
+    std::string buf;
+    int64_t written = 0, tailAt = -1;
+    while (written < size) {
+        buf.clear();
+        while (buf.size() < (1 << 20)) {
+            if (tailAt < 0 && written + int64_t(buf.size()) >= size - 1000) {
+                tailAt = written + int64_t(buf.size());
+                buf += tail;
+            }
+            line(buf);
+        }
+        if (written + int64_t(buf.size()) > size) buf.resize(size_t(size - written));
+        out.write(buf.data(), std::streamsize(buf.size()));
+        written += int64_t(buf.size());
+    }
+    return tailAt;
+}
+
+// Lines of about 70 characters of the scanner's prose: 24 words, none with
+// x, X or z, and "quiet" (with its q) in almost every line.
+void scannerProse(Lines& rng, std::string& buf) {
+    static const char* words[] = {"the", "scanner", "reads", "a", "page", "of", "light", "and", "dark",
+                                  "lines", "into", "its", "memory", "while", "drivers", "wait", "for",
+                                  "quiet", "ports", "Morvaline", "Trevanic", "setting", "value", "row"};
+    const size_t start = buf.size();
+    while (buf.size() - start < 70) {
+        buf += words[(rng.next() >> 16) % 24];
+        buf += ' ';
+    }
+    buf += '\n';
+}
+
+// Lines of 0 to 150 random letters a-w and A-W (no x, y, z in either case).
+void randomLetters(Lines& rng, std::string& buf) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwABCDEFGHIJKLMNOPQRSTUVW";
+    const int n = int(rng.next() % 151);
+    for (int i = 0; i < n; ++i) buf += letters[(rng.next() >> 20) % 46];
+    buf += '\n';
+}
+
+// Lines of about 70 characters of common English words, without j, q, x or
+// z; a third of the words begin with t, as in English prose.
+void englishWords(Lines& rng, std::string& buf) {
+    static const char* tWords[] = {"the", "the", "the", "the", "to", "to", "that", "this", "they",
+                                   "there", "time", "them", "then", "than", "these", "two", "take",
+                                   "think", "through", "those", "three", "too", "told", "turn"};
+    static const char* others[] = {
+        "of", "and", "a", "in", "is", "it", "for", "on", "was", "he", "with", "as", "his", "be",
+        "at", "by", "I", "have", "from", "or", "had", "not", "but", "what", "all", "were", "we",
+        "when", "your", "can", "said", "an", "each", "which", "she", "do", "how", "their", "if",
+        "will", "up", "other", "about", "out", "many", "some", "her", "would", "make", "like",
+        "him", "into", "has", "look", "more", "write", "go", "see", "number", "no", "way", "could",
+        "people", "my", "over", "know", "water", "been", "call", "who", "oil", "now", "find",
+        "long", "down", "day", "did", "get", "come", "made", "may", "part", "The", "It", "We"};
+    const size_t start = buf.size();
+    while (buf.size() - start < 70) {
+        const uint64_t r = rng.next();
+        buf += r % 3 == 0 ? tWords[(r >> 8) % 24] : others[(r >> 8) % (sizeof others / sizeof *others)];
+        buf += (r >> 40) % 11 == 0 ? ". " : (r >> 40) % 11 == 1 ? ", " : " ";
+    }
+    buf += '\n';
+}
+
+// The best of `runs` runs of a shell command, in seconds.
+double timeCommand(const std::string& command, int runs = 3) {
     double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < runs; ++i) {
         const auto t0 = Clock::now();
-        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
+        if (std::system(command.c_str()) > 256) std::fprintf(stderr, "failed: %s\n", command.c_str());
         const double t = seconds(t0);
         if (t < best) best = t;
     }
@@ -131,38 +207,114 @@ int main(int argc, char** argv) {
     std::unique_ptr<pc::HeadlessHost>& host = machine.host;
     startEditor();
 
-    // 1 GiB: a search from the top for a string 1000 bytes before the end.
-    const int64_t giga = only == "replace" ? 0 : int64_t(1) << 30;
-    const fs::path huge = dir / "HUGE.TXT";
-    writeText(huge, giga - 1, "", 0, "Xanthic quartz lamp");
-    struct Needle {
-        const char* key;
-        const char* what;
-    };
-    if (giga) for (const Needle& n : {Needle{"Xanthic quartz", "first character rare (x, X)"},
-                            Needle{"quartz lamp", "first character common (q, Q in every 'quiet')"}}) {
-        const double grep = timeCommand("grep -c '" + std::string(n.key) + "' " + huge.string() + " >/dev/null");
-        double best = 1e9;
-        int32_t found = -1, line = 0;
-        for (int i = 0; i < 3; ++i) {
-            while (windowList) closeWindow(windowList, 2, 0);
-            Window* w = createWindow("HUGE.TXT", 1, 0, 23, 79, 0, 1);
-            if (!w) return 1;
-            setSelection(nullptr, 0, -1);
-            std::snprintf(searchTyped, sizeof searchTyped, "%s", n.key);
-            const auto t0 = Clock::now();
-            searchText(2, w);
-            const double t = seconds(t0);
-            if (t < best) best = t;
-            found = selWindow == w ? selFirst : -1;
-            line = w->topLine;
+    // Searches from the top for a key about 1000 bytes before the end, each
+    // against grep -c of the same key (as a line pattern: ^ and $ stand for
+    // a line feed at its start or end) in the C locale, taking turns.
+    if (only != "replace") {
+        const std::string letters49 = "pleasantmeadowsunderthebroadlimbsofoldhemlocktree";  // a-w only
+        const std::string lettersTail = "Zelkovas grow by hemlocks\ny and yq or qy\n" + letters49 + "\n";
+        const std::string proseTail = "Xanthic quartz lamp\n";
+        const std::string wordsTail = "it was the quixotic zebra that jumped over the quixotic\n"
+                                      "quixotic joy and the jovial ox in a lazy fjord\n"
+                                      "people could make water flow into the long day now\n";
+        struct Text {
+            const char* name;
+            int64_t size;
+            const std::string* tail;
+            void (*line)(Lines&, std::string&);
+        };
+        const Text texts[] = {{"1 GiB of random letters", int64_t(1) << 30, &lettersTail, randomLetters},
+                              {"300 MiB of English words", int64_t(300) << 20, &wordsTail, englishWords},
+                              {"1 GiB of the scanner's prose", int64_t(1) << 30, &proseTail, scannerProse}};
+        struct Shape {
+            int text;
+            std::string key;  // as searched: \n a line feed
+            int fold;
+            const char* what;
+        };
+        const Shape shapes[] = {
+            {0, "y", 0, "1, rare"},
+            {0, "y", 1, "1, rare, folded"},
+            {0, "yq", 0, "2, rare first"},
+            {0, "qy", 1, "2, common first, folded"},
+            {0, "Zelkovas", 0, "8, rare first"},
+            {0, "hemlocks", 0, "8, common first"},
+            {0, "hemlocks", 1, "8, common first, folded"},
+            {0, letters49, 0, "49, common first"},
+            {0, letters49, 1, "49, common first, folded"},
+            {0, "\nZelkovas", 0, "9, line feed first"},
+            {0, "hemlocks\n", 1, "9, line feed last, folded"},
+            {1, "the quixotic", 0, "12, t first"},
+            {1, "the quixotic", 1, "12, t first, folded"},
+            {1, "quixotic zebra", 0, "14, rare first"},
+            {1, "quixotic zebra", 1, "14, rare first, folded"},
+            {1, "q", 0, "1, rare"},
+            {1, "the quixotic zebra that jumped over the quixotic\n", 0, "49, t first, line feed last"},
+            {1, "people could make water flow into the long day n", 1, "49, common letters, folded"},
+            {1, "\nquixotic joy", 1, "13, line feed first, folded"},
+            {1, "over the quixotic\n", 0, "18, line feed last"},
+            {2, "Xanthic quartz", 0, "14, rare first"},
+            {2, "xanthic quartz", 1, "14, rare first, folded"},
+            {2, "quartz lamp", 1, "11, q in almost every line, folded"},
+            {2, "\nXanthic", 0, "8, line feed first"},
+        };
+        const std::string filter = argc > 2 ? argv[2] : "";
+        double worst = 0;
+        for (int t = 0; t < 3; ++t) {
+            const Text& text = texts[t];
+            auto wanted = [&](const Shape& k) {
+                return k.text == t && (filter.empty() || k.key.find(filter) != std::string::npos);
+            };
+            if (std::none_of(std::begin(shapes), std::end(shapes), wanted)) continue;
+            const fs::path path = dir / "HUGE.TXT";
+            Lines rng;
+            const int64_t tailAt = writeWithTail(path, text.size, *text.tail, [&](std::string& b) { text.line(rng, b); });
+            std::printf("%s, the keys %lld bytes before its end (medians of 5, taking turns with grep -c):\n", text.name,
+                        static_cast<long long>(text.size - tailAt));
+            for (const Shape& k : shapes) {
+                if (!wanted(k)) continue;
+                std::string typed, pattern;
+                for (char c : k.key) typed += c == '\n' ? "\\N" : std::string(1, c);
+                pattern = k.key;
+                if (pattern.front() == '\n') pattern = "^" + pattern.substr(1);
+                if (pattern.back() == '\n') pattern = pattern.substr(0, pattern.size() - 1) + "$";
+                const std::string grep = std::string("LC_ALL=C grep -c ") + (k.fold ? "-i " : "") + "-e '" +
+                                         pattern + "' " + path.string() + " >/dev/null";
+                std::vector<double> ours, theirs;
+                int32_t found = -1, topLine = 0, topPos = 0;
+                for (int i = 0; i < 5; ++i) {
+                    theirs.push_back(timeCommand(grep, 1));
+                    while (windowList) closeWindow(windowList, 2, 0);
+                    Window* w = createWindow("HUGE.TXT", 1, 0, 23, 79, 0, 1);
+                    if (!w) return 1;
+                    setSelection(nullptr, 0, -1);
+                    std::snprintf(searchTyped, sizeof searchTyped, "%s", typed.c_str());
+                    ignoreCase = int16_t(k.fold);
+                    const auto t0 = Clock::now();
+                    searchText(2, w);
+                    ours.push_back(seconds(t0));
+                    found = selWindow == w ? selFirst : -1;
+                    topLine = w->topLine;
+                    topPos = w->topPos;
+                }
+                std::string tailFolded = *text.tail;
+                if (k.fold)
+                    for (char& c : tailFolded) c = char(std::tolower(static_cast<unsigned char>(c)));
+                const int64_t expected = tailAt + int64_t(tailFolded.find(k.key));
+                const bool lineRight = found >= 0 && topLine == bench::hostLineFeeds(path, topPos) + 1;
+                const double ratio = bench::median(ours) / bench::median(theirs);
+                if (ratio > worst) worst = ratio;
+                std::string shown;
+                for (char c : k.key) shown += c == '\n' ? "\\n" : std::string(1, c);
+                std::printf("  %-52s %-28s %.3f s, grep %.3f s: %.2f%s\n", ("\"" + shown + "\"").c_str(), k.what,
+                            bench::median(ours), bench::median(theirs), ratio,
+                            found != expected ? " WRONG MATCH" : lineRight ? "" : " WRONG LINE");
+            }
         }
-        std::printf("1 GiB, search from the top for \"%s\" (%s): found at %d, top line %d: %.3f s; "
-                    "grep -c %.3f s; ratio %.2f (goal: at most 2)\n",
-                    n.key, n.what, found, line, best, grep, best / grep);
+        std::printf("search: worst ratio to grep -c %.2f (goal: at most 1.0)\n", worst);
+        while (windowList) closeWindow(windowList, 2, 0);
+        fs::remove(dir / "HUGE.TXT");
     }
-    while (windowList) closeWindow(windowList, 2, 0);
-    fs::remove(huge);
 
     // 100 MiB with 100,000 matches, then with 30,000: replace them all,
     // without confirmation. Each match costs two piece records (the
@@ -173,7 +325,7 @@ int main(int argc, char** argv) {
     const fs::path big = dir / "BIG.TXT";
     for (const int64_t matches : {int64_t(100000), int64_t(30000)}) {
         if (only == "search") break;
-        writeText(big, size, "needle ", size / matches, "");
+        writeText(big, size, "needle ", size / matches);
         const double sed =
             timeCommand("sed 's/needle/thread/g' " + big.string() + " > " + (dir / "sed.out").string());
         host = std::make_unique<pc::HeadlessHost>("");  // no answer left over from the run before

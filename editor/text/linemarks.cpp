@@ -69,10 +69,9 @@ Marks& marksOf(int16_t fileId) {
     return m;
 }
 
-// Characters at pos that lie one after the other in memory: the file's own
-// bytes straight from the disk cache (up to a whole cache block), or else
-// the span. False at the end of the text.
-bool runAt(int16_t fileId, int32_t pos, const uint8_t*& p, int32_t& n) {
+}  // namespace
+
+bool textRunAt(int16_t fileId, int32_t pos, const uint8_t*& p, int32_t& n) {
     FileDesc& f = fileTable[fileId];
     if (pos < 0 || pos >= f.length) return false;
     if (f.handle != spillHandle) {
@@ -99,6 +98,8 @@ bool runAt(int16_t fileId, int32_t pos, const uint8_t*& p, int32_t& n) {
     n = int32_t(last - first) + 1;
     return true;
 }
+
+namespace {
 
 // A full table: every other checkpoint goes and the spacing doubles.
 void thinWhenFull(Marks& m) {
@@ -127,7 +128,7 @@ void extend(int16_t fileId, Marks& m, int32_t limitPos, int32_t limitLf) {
     while (pos < limitPos && lf < limitLf) {
         const uint8_t* p;
         int32_t n;
-        if (!runAt(fileId, pos, p, n)) break;
+        if (!textRunAt(fileId, pos, p, n)) break;
         if (n > limitPos - pos) n = limitPos - pos;
         while (n > 0 && lf < limitLf) {
             const int32_t s = n < kStep ? n : kStep;
@@ -196,7 +197,7 @@ int32_t skipLineFeeds(int16_t fileId, int32_t pos, int32_t& k) {
     while (found < k) {
         const uint8_t* p;
         int32_t n;
-        if (!runAt(fileId, pos, p, n)) break;
+        if (!textRunAt(fileId, pos, p, n)) break;
         while (n > 0 && found < k) {
             const int32_t s = n < kStep ? n : kStep;
             const int32_t c = countLineFeeds(p, s);
@@ -250,7 +251,7 @@ int32_t countBetween(int16_t fileId, int32_t from, int32_t to) {
     while (from < to) {
         const uint8_t* p;
         int32_t n;
-        if (!runAt(fileId, from, p, n)) break;
+        if (!textRunAt(fileId, from, p, n)) break;
         if (n > to - from) n = to - from;
         count += countLineFeeds(p, n);
         from += n;
@@ -292,7 +293,7 @@ void markAfterInsertion(int16_t fileId, Marks& m, int32_t pos, int32_t end, int3
     for (int32_t from = end - 1; from < m.frontPos && from - end < m.bytes && at < 0;) {
         const uint8_t* p;
         int32_t n;
-        if (!runAt(fileId, from, p, n)) break;
+        if (!textRunAt(fileId, from, p, n)) break;
         if (const void* hit = std::memchr(p, '\n', size_t(n))) at = from + int32_t(static_cast<const uint8_t*>(hit) - p) + 1;
         from += n;
     }

@@ -57,6 +57,13 @@ int32_t lineFeedsBetween(int16_t fileId, int32_t from, int32_t to);
 // most `longest` characters; else -1 (unknown).
 int32_t knownLineFeeds(int16_t fileId, int32_t from, int32_t to, int32_t longest);
 
+// ---- Reading ------------------------------------------------------------------
+// The characters from pos on that lie one after the other in memory: the
+// file's own bytes in place in the disk cache (up to a whole cache block)
+// where a piece lies in the file, else the span. False at the end of the
+// text. Valid until the next DOS call or cache operation.
+bool textRunAt(int16_t fileId, int32_t pos, const uint8_t*& p, int32_t& n);
+
 // ---- Long lines ------------------------------------------------------------------
 // Runs of at least kLongRun characters known to hold no line feed.
 constexpr int32_t kLongRun = 16 * 1024;

@@ -2,6 +2,7 @@
 
 #include "editor/text/filetable.h"
 #include "editor/text/lines.h"
+#include "editor/text/linemarks.h"
 #include "editor/text/scan.h"
 
 namespace mvqn {
@@ -79,23 +80,57 @@ int32_t searchForward(int16_t fileId, int32_t from, int32_t to, const uint8_t* k
     if (keyLength <= 0 || !isFileOpen(fileId)) return -1;
     if (from < 0) from = 0;
     if (to > length - 1) to = length - 1;
-    const uint8_t c0 = key[0];
-    const uint8_t c1 = fold ? otherCase(c0) : c0;
-    while (from <= to && from + keyLength <= length) {
-        uint8_t *first, *last;
-        if (getSpan(fileId, from, first, last, 0) != 0) break;
-        const int32_t span = int32_t(last - first) + 1;
-        const int32_t run = span < to - from + 1 ? span : to - from + 1;
-        int32_t passed = 0;
-        const int32_t hit = scanTwoCounting(first, run, c0, c1, passed);
-        lines += passed;
-        if (hit < 0) {
-            from += run;
-            continue;
+    // The last start a whole key fits after; the sweep still counts the
+    // line feeds beyond it up to `to`.
+    const int32_t lastStart = length - keyLength;
+    SweptKey swept = sweptKey(key, keyLength, fold);
+    const KeyPair& pair = swept.pair;
+    while (from <= to) {
+        // A run of the text in memory: the file's bytes in place where they
+        // lie in the file, else a span.
+        const uint8_t* p;
+        int32_t n;
+        if (!textRunAt(fileId, from, p, n)) break;
+        const int32_t sweepEnd = n - 1 < to - from ? n - 1 : to - from;  // the run's part swept
+        const int32_t startEnd = sweepEnd < lastStart - from ? sweepEnd : lastStart - from;
+        // Starts whose pair lies inside the run are swept in bulk, the few
+        // after them (whose keys all run on past the run) one by one.
+        const int32_t bulkEnd = startEnd < n - 1 - swept.reach ? startEnd : n - 1 - swept.reach;
+        int32_t s = 0;
+        bool runLeft = false;
+        while (s <= startEnd) {
+            int32_t c = -1;
+            if (s <= bulkEnd) {
+                int32_t passed = 0;
+                c = findKeyCounting(p, n, s, bulkEnd, swept, passed);
+                lines += passed;
+                if (c < 0) s = bulkEnd + 1;
+            }
+            for (; c < 0 && s <= startEnd; ++s) {
+                lines += p[s] == '\n';
+                if ((s + pair.at1 >= n || (p[s + pair.at1] | pair.fold1) == pair.byte1) &&
+                    (s + pair.at2 >= n || (p[s + pair.at2] | pair.fold2) == pair.byte2))
+                    c = s;
+            }
+            if (c < 0) break;
+            // lines now counts the line feeds through c. A key that lies in
+            // the run has matched.
+            if (c + keyLength <= n) return from + c;
+            if (keyBytesMatch(swept, p + c, n - c)) {
+                // The rest lies beyond the run, which the reads for it may
+                // take away: the sweep goes on from a new run.
+                if (matchesAt(fileId, from + n, key + (n - c), keyLength - (n - c), fold, nullptr, 0))
+                    return from + c;
+                from += c + 1;
+                runLeft = true;
+                break;
+            }
+            s = c + 1;
         }
-        const int32_t m = from + hit - 1;
-        if (matchesAt(fileId, m + 1, key + 1, keyLength - 1, fold, first + hit, span - hit)) return m;
-        from = m + 1;
+        if (runLeft) continue;
+        const int32_t counted = startEnd < 0 ? 0 : startEnd + 1;  // line feeds counted before here
+        lines += countLineFeeds(p + counted, sweepEnd + 1 - counted);
+        from += sweepEnd + 1;
     }
     return -1;
 }

@@ -3,6 +3,8 @@
 // windows in turn and the window placed around a match.
 #include "display_fixture.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -12,7 +14,9 @@
 #include "editor/config/inifile.h"
 #include "editor/display/motion.h"
 #include "editor/text/scan.h"
+#include "editor/text/edits.h"
 #include "editor/text/search.h"
+#include "editor/text/spill.h"
 #include "pc/input.h"
 
 namespace mvqn::test {
@@ -89,6 +93,79 @@ TEST(SearchScan, TwoCharsAndLineFeeds) {
             EXPECT_EQ(scanTwo(text.data(), n, 'Q', 'q'), found) << n << " " << hitAt;
             EXPECT_EQ(scanTwoBack(text.data(), n, 'Q', 'q'), back) << n << " " << hitAt;
         }
+    }
+}
+
+// The key sweep against a plain model: the first start in first..last
+// whose key matches (folded or not), or whose pair matches where the key
+// runs past the buffer, and the line feeds up to it. Buffers of few
+// letters so that pairs match often and the sweep turns to both bytes;
+// every length around the 64- and 128-byte steps, with both widths.
+TEST(SearchScan, KeySweepAgreesWithAPlainModel) {
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+    const char alphabet[] = "abAB\nxa";
+    auto small = [](uint8_t c) { return c >= 'A' && c <= 'Z' ? uint8_t(c + 32) : c; };
+    for (bool wide : {true, false}) {
+        const bool before = useWideCompares(wide);
+        for (int length : {1, 2, 40, 63, 64, 65, 127, 128, 129, 200, 300, 1000, 5000}) {
+            std::vector<uint8_t> text(static_cast<size_t>(length));
+            for (uint8_t& c : text) c = uint8_t(alphabet[next() % 7]);
+            for (int keyLength : {1, 2, 3, 8, 49}) {
+                for (int fold = 0; fold < 2; ++fold) {
+                    // A key cut from the text (so that it is found), or made up.
+                    std::vector<uint8_t> key(static_cast<size_t>(keyLength));
+                    const int at = int(next() % uint32_t(length));
+                    for (int i = 0; i < keyLength; ++i)
+                        key[size_t(i)] = at + i < length && next() % 4 ? text[size_t(at + i)] : uint8_t(alphabet[next() % 7]);
+                    if (fold)
+                        for (uint8_t& c : key) c = small(c);
+                    SweptKey k = sweptKey(key.data(), keyLength, fold);
+                    const int last = length - 1 - k.reach;
+                    auto matchesAt = [&](int s) {
+                        if (s + keyLength > length)
+                            return ((text[size_t(s + k.pair.at1)] | k.pair.fold1) == k.pair.byte1 &&
+                                    (text[size_t(s + k.pair.at2)] | k.pair.fold2) == k.pair.byte2);
+                        for (int i = 0; i < keyLength; ++i)
+                            if ((fold ? small(text[size_t(s + i)]) : text[size_t(s + i)]) != key[size_t(i)]) return false;
+                        return true;
+                    };
+                    // Every start reported in turn, as a search goes on after a candidate.
+                    for (int first = 0; first <= last;) {
+                        int expect = -1;
+                        for (int s = first; s <= last && expect < 0; ++s)
+                            if (matchesAt(s)) expect = s;
+                        int32_t lines = -1;
+                        const int32_t got = findKeyCounting(text.data(), length, first, last, k, lines);
+                        ASSERT_EQ(got, expect) << wide << " " << length << " " << keyLength << " " << fold << " " << first;
+                        const int upTo = expect < 0 ? last : expect;
+                        EXPECT_EQ(lines, std::count(text.begin() + first, text.begin() + upTo + 1, '\n'))
+                            << wide << " " << length << " " << keyLength << " " << fold << " " << first;
+                        if (expect < 0) break;
+                        first = expect + 1;
+                    }
+                }
+            }
+        }
+        useWideCompares(before);
+    }
+}
+
+TEST(SearchScan, PairOfTheRarestBytes) {
+    struct Case {
+        const char* key;
+        int fold;
+        int32_t at1, at2;  // the rarest byte's offset, the next one's
+        uint8_t fold1;
+    };
+    for (const Case& k : {Case{"the quixotic", 0, 4, 7, 0}, Case{"Xanthic quartz", 0, 0, 13, 0},
+                          Case{"q", 1, 0, 0, 0x20}, Case{"a\nb", 0, 2, 1, 0}, Case{"eeee", 0, 0, 1, 0},
+                          Case{"at\x01", 1, 2, 0, 0}}) {
+        const SweptKey swept = sweptKey(reinterpret_cast<const uint8_t*>(k.key), int32_t(std::strlen(k.key)), k.fold);
+        EXPECT_EQ(swept.pair.at1, k.at1) << k.key;
+        EXPECT_EQ(swept.pair.at2, k.at2) << k.key;
+        EXPECT_EQ(swept.pair.fold1, k.fold1) << k.key;
+        EXPECT_EQ(swept.reach, std::max(k.at1, k.at2)) << k.key;
     }
 }
 
@@ -222,6 +299,81 @@ TEST_F(SearchTest, SweepsAgreeWithAPlainModel) {
                 if (m < 0) break;
                 EXPECT_EQ(lines, std::count(text.begin() + m, text.begin() + start + 1, '\n'));
                 start = m - 1;
+            }
+        }
+    }
+}
+
+TEST_F(SearchTest, SweepsAgreeOnABigEditedText) {
+    // A text larger than the disk cache's blocks, read in place where it
+    // lies in the file, with typed characters (spill pieces) at and around
+    // the edges of those blocks; keys across every edge, both ways.
+    uint32_t seed = 99;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+    ASSERT_EQ(createSpillFile(), 0);
+    std::string text(200 * 1024, ' ');
+    for (char& c : text) c = "abcdeABCDE \n"[next() % 12];
+    Window* w = freshWindow(text, 1, 0, 22, 79);
+    ASSERT_NE(w, nullptr);
+    const int16_t f = w->fileId;
+    for (int32_t pos : {65536 + 3, 65536, 65536 - 2, 131072 + 1, 131072, 7, 150000, 199000}) {
+        const char c = "xyXY\n"[next() % 5];
+        typeInto(f, pos, uint8_t(c));
+        text.insert(size_t(pos), 1, c);
+    }
+    ASSERT_EQ(fileLength(f), int32_t(text.size()));
+    std::string folded = text;
+    for (char& c : folded) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (int32_t edge : {0, 7, 65534, 65536, 65539, 131072, 131073, 150000, 199000, 204790}) {
+        for (int keyLength : {1, 2, 5, 17, 49}) {
+            for (int back : {0, 1, 24, 48}) {
+                const int32_t at = edge - back;
+                if (at < 0 || at + keyLength > int32_t(text.size())) continue;
+                for (int fold = 0; fold < 2; ++fold) {
+                    const std::string& model = fold ? folded : text;
+                    const std::string key = model.substr(size_t(at), size_t(keyLength));
+                    const int32_t from = at > 70000 ? at - 70000 : 0;
+                    int32_t lines = -1;
+                    const size_t expect = model.find(key, size_t(from));
+                    const int32_t m = forward(f, from, int32_t(text.size()), key.c_str(), fold, lines);
+                    ASSERT_EQ(m, int32_t(expect)) << edge << " " << keyLength << " " << back << " " << fold;
+                    EXPECT_EQ(lines, std::count(text.begin() + from, text.begin() + m + 1, '\n'))
+                        << edge << " " << keyLength << " " << back << " " << fold;
+                    const int32_t start = int32_t(expect) + 30000 < int32_t(text.size()) - 1 ? int32_t(expect) + 30000
+                                                                                             : int32_t(text.size()) - 1;
+                    const size_t expectBack = model.rfind(key, size_t(start));
+                    const int32_t b = backward(f, 0, start, key.c_str(), fold, lines);
+                    ASSERT_EQ(b, int32_t(expectBack)) << edge << " " << keyLength << " " << back << " " << fold;
+                    EXPECT_EQ(lines, std::count(text.begin() + b, text.begin() + start + 1, '\n'));
+                }
+            }
+        }
+    }
+}
+
+TEST_F(SearchTest, KeysAcrossTheEndOfARun) {
+    // The file's bytes are read in place, a disk-cache block at a time: at
+    // the end of one (64 KiB into the file) a key is compared on into the
+    // next. Cut at every point, the key stands there whole, or only its
+    // part after the edge (its part before wrong), or only its part before.
+    const int32_t edge = 65536;
+    for (const std::string key : {std::string("abcXYZWV"), std::string("Q\nR"), std::string(49, 'k') + "J"}) {
+        for (int32_t before = 1; before < int32_t(key.size()); ++before) {
+            for (int kind = 0; kind < 3; ++kind) {
+                std::string text(140 * 1024, 'd');
+                std::string here = key;
+                if (kind == 1) here.replace(0, size_t(before), size_t(before), 'e');              // wrong before the edge
+                if (kind == 2) here.replace(size_t(before), std::string::npos, key.size() - size_t(before), 'e');  // wrong after it
+                text.replace(size_t(edge - before), here.size(), here);
+                text.replace(100000, key.size(), key);
+                text[5] = '\n';
+                Window* w = freshWindow(text, 1, 0, 22, 79);
+                ASSERT_NE(w, nullptr);
+                int32_t lines = -1;
+                const int32_t expect = kind == 0 ? edge - before : 100000;
+                ASSERT_EQ(forward(w->fileId, 0, int32_t(text.size()), key.c_str(), 0, lines), expect)
+                    << key << " " << before << " " << kind;
+                EXPECT_EQ(lines, std::count(text.begin(), text.begin() + expect + 1, '\n')) << key << " " << before;
             }
         }
     }
