@@ -1,7 +1,10 @@
-// Search keys and the two sweeps that find a key in a text: span by span,
-// the key's first character looked for in both letter cases at once, the
-// rest compared only at a hit, the line feeds passed counted on the way so
-// that a window's line number follows a jump without a second pass.
+// Search keys and the two sweeps that find a key in a text. Forward, run by
+// run (the file's own bytes in place in the disk cache, spans elsewhere):
+// the key's rarest byte looked for in a vector sweep (in both letter cases
+// when folded; its two rarest bytes at once where one alone keeps failing),
+// the key compared only at a hit. Backward, span by span on its first
+// character. Both count the line feeds passed on the way, so that a
+// window's line number follows a jump without a second pass.
 #pragma once
 
 #include <cstdint>
