@@ -357,7 +357,7 @@ TEST_F(SearchTest, KeysAcrossTheEndOfARun) {
     // next. Cut at every point, the key stands there whole, or only its
     // part after the edge (its part before wrong), or only its part before.
     const int32_t edge = 65536;
-    for (const std::string key : {std::string("abcXYZWV"), std::string("Q\nR"), std::string(49, 'k') + "J"}) {
+    for (const std::string& key : {std::string("abcXYZWV"), std::string("Q\nR"), std::string(49, 'k') + "J"}) {
         for (int32_t before = 1; before < int32_t(key.size()); ++before) {
             for (int kind = 0; kind < 3; ++kind) {
                 std::string text(140 * 1024, 'd');
