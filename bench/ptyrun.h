@@ -59,13 +59,14 @@ public:
     ~PtyProgram() { stop(); }
 
     // Reads output until the program has been quiet for quietMs (or maxMs
-    // passed); returns the bytes read.
-    size_t drain(int quietMs = 400, int maxMs = 10000) {
+    // passed); returns the bytes read. With quietAfterMs, once output has
+    // come the quiet that ends it is that much shorter.
+    size_t drain(int quietMs = 400, int maxMs = 10000, int quietAfterMs = -1) {
         size_t total = 0;
         auto begin = std::chrono::steady_clock::now();
         for (;;) {
             struct pollfd p{master_, POLLIN, 0};
-            int r = ::poll(&p, 1, quietMs);
+            int r = ::poll(&p, 1, total > 0 && quietAfterMs >= 0 ? quietAfterMs : quietMs);
             if (r <= 0) break;
             char buf[65536];
             ssize_t n = ::read(master_, buf, sizeof buf);
@@ -100,8 +101,13 @@ public:
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
             drain(100, 2000);
+            // A program that does not end when asked (some editors only
+            // save on SIGTERM) is killed.
             int status;
-            ::waitpid(pid_, &status, 0);
+            if (::waitpid(pid_, &status, WNOHANG) == 0) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, &status, 0);
+            }
             pid_ = -1;
         }
         if (master_ >= 0) ::close(master_);
@@ -121,8 +127,9 @@ private:
 };
 
 // A directory with the suite's files and a TEXT.TMP of prose-like lines:
-// paragraphs of words, lines of 20 to 76 characters, blank lines between.
-inline std::string suiteWithText(const std::string& suite) {
+// paragraphs of words, lines of 20 to 76 characters, blank lines between;
+// 400 paragraphs, or as many as make `bytes`.
+inline std::string suiteWithText(const std::string& suite, size_t bytes = 0) {
     namespace fs = std::filesystem;
     char tmpl[] = "/tmp/bench-term-XXXXXX";
     if (!::mkdtemp(tmpl)) return "";
@@ -141,7 +148,7 @@ inline std::string suiteWithText(const std::string& suite) {
         return (seed >> 16) & 0x7FFF;
     };
     std::string text;
-    for (int para = 0; para < 400; ++para) {
+    for (int para = 0; bytes ? text.size() < bytes : para < 400; ++para) {
         int lines = 2 + int(next() % 6);
         for (int l = 0; l < lines; ++l) {
             size_t width = 20 + next() % 57;

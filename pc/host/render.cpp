@@ -20,12 +20,35 @@ void appendNumber(std::string& out, int n) {
     while (len > 0) out += digits[--len];
 }
 
+int numberLength(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : n < 10000 ? 4 : 10; }
+
 // A control sequence with an optional count: ESC [ n X, the count left out at 1.
 void csiCount(std::string& out, int n, char final) {
     out += "\x1b[";
     if (n != 1) appendNumber(out, n);
     out += final;
 }
+int csiCountLength(int n) { return 3 + (n != 1 ? numberLength(n) : 0); }
+
+// The glyphs' UTF-8 with their lengths, looked up once a cell.
+struct Glyph {
+    char bytes[4];
+    uint8_t length;
+};
+const Glyph* glyphTable() {
+    static const auto table = [] {
+        static Glyph t[256];
+        for (int ch = 0; ch < 256; ++ch) {
+            const char* g = cp437Utf8(uint8_t(ch));
+            size_t n = std::strlen(g);
+            std::memcpy(t[ch].bytes, g, n);
+            t[ch].length = uint8_t(n);
+        }
+        return t;
+    }();
+    return table;
+}
+void appendGlyph(std::string& out, const Glyph* glyphs, uint8_t ch) { out.append(glyphs[ch].bytes, glyphs[ch].length); }
 
 // The SGR state of a PC attribute, as the terminal holds it.
 struct Pen {
@@ -54,27 +77,42 @@ Pen penFor(uint8_t attr, bool blink, bool mono) {
     return p;
 }
 
-std::string sgrParams(const Pen& p) {
-    std::string s = "0;";
-    appendNumber(s, p.fg);
-    s += ';';
-    appendNumber(s, p.bg);
-    if (p.underline) s += ";4";
-    if (p.blink) s += ";5";
+// SGR parameters written into a small buffer (no allocation a colour change).
+struct Params {
+    char text[32];
+    int length = 0;
+    void number(int n) {
+        char digits[12];
+        int len = 0;
+        do {
+            digits[len++] = char('0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        while (len > 0) text[length++] = digits[--len];
+    }
+    void add(int n) {
+        if (length > 0) text[length++] = ';';
+        number(n);
+    }
+};
+
+Params sgrParams(const Pen& p) {
+    Params s;
+    s.add(0);
+    s.add(p.fg);
+    s.add(p.bg);
+    if (p.underline) s.add(4);
+    if (p.blink) s.add(5);
     return s;
 }
 
 // Only what differs between two pens.
-std::string sgrChange(const Pen& from, const Pen& to) {
-    std::string s;
-    auto add = [&s](int n) {
-        if (!s.empty()) s += ';';
-        appendNumber(s, n);
-    };
-    if (from.fg != to.fg) add(to.fg);
-    if (from.bg != to.bg) add(to.bg);
-    if (from.underline != to.underline) add(to.underline ? 4 : 24);
-    if (from.blink != to.blink) add(to.blink ? 5 : 25);
+Params sgrChange(const Pen& from, const Pen& to) {
+    Params s;
+    if (from.fg != to.fg) s.add(to.fg);
+    if (from.bg != to.bg) s.add(to.bg);
+    if (from.underline != to.underline) s.add(to.underline ? 4 : 24);
+    if (from.blink != to.blink) s.add(to.blink ? 5 : 25);
     return s;
 }
 
@@ -86,6 +124,20 @@ constexpr size_t kHideAbove = 256; // larger updates hide the cursor while drawi
 constexpr int kClearAtLeast = 16;  // blank cells of one attribute worth a coloured clear
 constexpr int kMaxScroll = 12;     // rows a scroll may move the terminal's rows by
 
+// A key of a row of page cells, to find equal rows before comparing them.
+uint64_t rowKey(const uint8_t* cells, int cols) {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    int n = 2 * cols, i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, cells + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 29;
+    }
+    for (; i < n; ++i) h = (h ^ cells[i]) * 0x100000001B3ull;
+    return h;
+}
+
 }  // namespace
 
 const char* glyphUtf8(uint8_t ch) { return cp437Utf8(ch); }
@@ -96,7 +148,10 @@ int glyphFromUnicode(uint32_t codePoint) {
     return ch >= 0x20 && ch != 0x7F ? ch : -1;
 }
 
-std::string sgrFor(uint8_t attr, bool blink, bool mono) { return sgrParams(penFor(attr, blink, mono)); }
+std::string sgrFor(uint8_t attr, bool blink, bool mono) {
+    Params p = sgrParams(penFor(attr, blink, mono));
+    return std::string(p.text, size_t(p.length));
+}
 
 int cursorStyle(uint8_t start, uint8_t end, int charHeight) {
     if ((start & 0x20) || (start & 0x1F) > (end & 0x1F)) return 0;
@@ -109,6 +164,7 @@ int cursorStyle(uint8_t start, uint8_t end, int charHeight) {
 
 void Renderer::invalidate() {
     full_ = true;
+    prevValid_ = false;
     notice_ = false;
     cursorRow_ = cursorCol_ = -1;
     style_ = shown_ = -1;
@@ -140,14 +196,14 @@ void Renderer::restoreRow(int r, const RowState& s) {
 void Renderer::setPen(std::string& out, uint8_t attr) {
     if (attr_ == attr) return;
     Pen to = penFor(attr, blink_, mono_);
-    std::string params = sgrParams(to);
+    Params params = sgrParams(to);
     if (attr_ >= 0) {
-        std::string change = sgrChange(penFor(uint8_t(attr_), blink_, mono_), to);
-        if (change.size() < params.size()) params = change;
+        Params change = sgrChange(penFor(uint8_t(attr_), blink_, mono_), to);
+        if (change.length < params.length) params = change;
     }
-    if (!params.empty()) {
+    if (params.length > 0) {
         out += "\x1b[";
-        out += params;
+        out.append(params.text, size_t(params.length));
         out += 'm';
     }
     attr_ = attr;
@@ -155,61 +211,122 @@ void Renderer::setPen(std::string& out, uint8_t attr) {
 
 // The shortest way from where the cursor is to (r, c): an absolute move, a
 // relative one, a new line, or the unchanged cells in between written again.
+// The candidates are measured first; only the shortest is written.
 void Renderer::moveTo(std::string& out, int r, int c) {
     if (cursorRow_ == r && cursorCol_ == c) return;
-    std::string best = "\x1b[";
-    appendNumber(best, r + 1);
-    if (c > 0) {
-        best += ';';
-        appendNumber(best, c + 1);
-    }
-    best += 'H';
-    auto consider = [&best](const std::string& s) {
-        if (s.size() < best.size()) best = s;
-    };
-    // Along the row from column `from` (known) to c.
-    auto along = [&](int from) {
-        std::string s;
-        if (from == c) return s;
+    const Glyph* glyphs = glyphTable();
+    enum class Along { none, forward, again, cr, back, crForward };
+    // Along the row from column `from` (known) to c: its length and kind.
+    auto along = [&](int from, Along& kind) {
+        if (from == c) {
+            kind = Along::none;
+            return 0;
+        }
         if (c > from) {
-            csiCount(s, c - from, 'C');
+            int n = csiCountLength(c - from);
+            kind = Along::forward;
             if (c - from <= 6 && attr_ >= 0) {
-                std::string again;
+                int again = 0;
                 bool ok = true;
                 for (int i = from; i < c && ok; ++i) {
                     ok = known_[r][i] && shownAttr_[r][i] == attr_;
-                    again += glyphUtf8(shownChar_[r][i]);
+                    again += glyphs[shownChar_[r][i]].length;
                 }
-                if (ok && again.size() < s.size()) s = again;
+                if (ok && again < n) {
+                    n = again;
+                    kind = Along::again;
+                }
             }
-        } else if (c == 0) {
-            s += '\r';
-        } else {
-            csiCount(s, from - c, 'D');
-            std::string cr = "\r";
-            csiCount(cr, c, 'C');
-            if (cr.size() < s.size()) s = cr;
+            return n;
         }
-        return s;
+        if (c == 0) {
+            kind = Along::cr;
+            return 1;
+        }
+        int n = csiCountLength(from - c);
+        kind = Along::back;
+        if (1 + csiCountLength(c) < n) {
+            n = 1 + csiCountLength(c);
+            kind = Along::crForward;
+        }
+        return n;
     };
+    auto writeAlong = [&](int from, Along kind) {
+        switch (kind) {
+        case Along::none: break;
+        case Along::forward: csiCount(out, c - from, 'C'); break;
+        case Along::again:
+            for (int i = from; i < c; ++i) appendGlyph(out, glyphs, shownChar_[r][i]);
+            break;
+        case Along::cr: out += '\r'; break;
+        case Along::back: csiCount(out, from - c, 'D'); break;
+        case Along::crForward:
+            out += '\r';
+            csiCount(out, c, 'C');
+            break;
+        }
+    };
+    enum class Way { absolute, along, column, crAlong, newLines };
+    Way way = Way::absolute;
+    Along kind = Along::none;
+    int best = 3 + numberLength(r + 1) + (c > 0 ? 1 + numberLength(c + 1) : 0);
     if (cursorRow_ == r && cursorCol_ >= 0) {
-        consider(along(cursorCol_));
-        std::string cha = "\x1b[";
-        appendNumber(cha, c + 1);
-        cha += 'G';
-        consider(cha);
+        Along k;
+        int n = along(cursorCol_, k);
+        if (n < best) {
+            best = n;
+            way = Way::along;
+            kind = k;
+        }
+        if (3 + numberLength(c + 1) < best) {
+            best = 3 + numberLength(c + 1);
+            way = Way::column;
+        }
     }
     if (cursorRow_ == r && cursorCol_ < 0) {
-        std::string s(1, '\r');
-        consider(s += along(0));
+        Along k;
+        int n = 1 + along(0, k);
+        if (n < best) {
+            best = n;
+            way = Way::crAlong;
+            kind = k;
+        }
     }
     // CR LF never scrolls here: the page's rows are all on the terminal.
     if (cursorRow_ >= 0 && r > cursorRow_ && r - cursorRow_ <= 2) {
-        std::string s;
-        for (int i = cursorRow_; i < r; ++i) s += "\r\n";
-        consider(s + along(0));
+        Along k;
+        int n = 2 * (r - cursorRow_) + along(0, k);
+        if (n < best) {
+            best = n;
+            way = Way::newLines;
+            kind = k;
+        }
     }
-    out += best;
+    switch (way) {
+    case Way::absolute:
+        out += "\x1b[";
+        appendNumber(out, r + 1);
+        if (c > 0) {
+            out += ';';
+            appendNumber(out, c + 1);
+        }
+        out += 'H';
+        break;
+    case Way::along: writeAlong(cursorCol_, kind); break;
+    case Way::column:
+        out += "\x1b[";
+        appendNumber(out, c + 1);
+        out += 'G';
+        break;
+    case Way::crAlong:
+        out += '\r';
+        writeAlong(0, kind);
+        break;
+    case Way::newLines:
+        for (int i = cursorRow_; i < r; ++i) out += "\r\n";
+        writeAlong(0, kind);
+        break;
+    }
     cursorRow_ = r;
     cursorCol_ = c;
 }
@@ -218,7 +335,7 @@ void Renderer::drawCell(std::string& out, const uint8_t* line, int r, int c, int
     uint8_t ch = line[2 * c], at = line[2 * c + 1];
     moveTo(out, r, c);
     setPen(out, at);
-    out += glyphUtf8(ch);
+    appendGlyph(out, glyphTable(), ch);
     shownChar_[r][c] = ch;
     shownAttr_[r][c] = at;
     known_[r][c] = true;
@@ -250,15 +367,13 @@ void Renderer::drawRow(std::string& out, const uint8_t* line, int r, int cols, i
         drawCell(out, line, r, c, termCols);
         // A run of one cell is its glyph and a repeat count; tmux repeats
         // only single-byte characters, so a frame line is written out.
-        if (std::strlen(glyphUtf8(line[2 * c])) != 1) continue;
+        if (glyphTable()[line[2 * c]].length != 1) continue;
         int last = c;
         for (int i = c + 1; i < eraseAt && line[2 * i] == line[2 * c] && line[2 * i + 1] == line[2 * c + 1]; ++i)
             if (differs(line, r, i)) last = i;
         int n = last - c;
-        std::string rep;
-        csiCount(rep, n, 'b');
-        if (n < 1 || rep.size() >= size_t(n)) continue;
-        out += rep;
+        if (n < 1 || csiCountLength(n) >= n) continue;
+        csiCount(out, n, 'b');
         for (int i = c + 1; i <= last; ++i) {
             shownChar_[r][i] = line[2 * c];
             shownAttr_[r][i] = line[2 * c + 1];
@@ -330,20 +445,26 @@ bool Renderer::shiftRow(std::string& out, const uint8_t* line, int r, int cols, 
     return false;
 }
 
-void Renderer::drawRows(std::string& body, const Frame& f, int rows, int cols, int termCols) {
+// `before[r]`, when not null, is what row r of the terminal shows as page
+// cells: a row equal to it byte for byte has not changed.
+void Renderer::drawRows(std::string& body, const Frame& f, const uint8_t* const* before, int rows, int cols,
+                        int termCols) {
     for (int r = 0; r < rows; ++r) {
         const uint8_t* line = f.cells + size_t(r) * size_t(f.stride);
+        if (before[r] && std::memcmp(before[r], line, size_t(2 * cols)) == 0) continue;
         bool changed = false;
         for (int c = 0; c < cols && !changed; ++c) changed = differs(line, r, c);
         if (!changed) continue;
-        RowState before;
-        saveRow(r, before);
-        std::string byCells;
+        RowState shownBefore;
+        saveRow(r, shownBefore);
+        std::string& byCells = byCells_;
+        byCells.clear();
         drawRow(byCells, line, r, cols, termCols);
         RowState cells;
         saveRow(r, cells);
-        restoreRow(r, before);
-        std::string shifted;
+        restoreRow(r, shownBefore);
+        std::string& shifted = shifted_;
+        shifted.clear();
         if (shiftRow(shifted, line, r, cols, termCols)) {
             // The shift covers only the changed run; the rest of the row is as it was.
             if (shifted.size() < byCells.size()) {
@@ -374,34 +495,19 @@ void Renderer::restore(const Snapshot& s) {
     attr_ = s.pen;
 }
 
-bool Renderer::shownRowIs(int shownRow, const uint8_t* line, int cols) const {
-    for (int c = 0; c < cols; ++c)
-        if (differs(line, shownRow, c)) return false;
-    return true;
-}
-
 // Rows of the page that the terminal shows a few rows higher or lower (a
 // window's text scrolled by a line or a few): the terminal moves them itself
 // within a scroll region, and only what is new is drawn. Taken when that is
 // shorter than drawing the rows; false when it is not (nothing is written).
-bool Renderer::scrollRows(std::string& body, const Frame& f, int rows, int cols, int termRows, int termCols) {
+bool Renderer::scrollRows(std::string& body, const Frame& f, const uint64_t* keys, int rows, int cols, int termRows,
+                          int termCols) {
+    if (!prevValid_) return false;
     auto pageRow = [&f](int r) { return f.cells + size_t(r) * size_t(f.stride); };
-    // Cheap first look: which rows changed at all, and a key for each row to compare.
+    auto shows = [&](int r, int shownRow) {
+        return keys[r] == prevKey_[shownRow] && std::memcmp(pageRow(r), prevPage_[shownRow], size_t(2 * cols)) == 0;
+    };
     int changed = 0;
-    uint64_t pageKey[kMaxRows], shownKey[kMaxRows];
-    for (int r = 0; r < rows; ++r) {
-        const uint8_t* line = pageRow(r);
-        uint64_t h = 1469598103934665603ull, g = 1469598103934665603ull;
-        bool allKnown = true;
-        for (int c = 0; c < cols; ++c) {
-            h = (h ^ (uint64_t(visible(line[2 * c])) | uint64_t(line[2 * c + 1]) << 8)) * 1099511628211ull;
-            g = (g ^ (uint64_t(visible(shownChar_[r][c])) | uint64_t(shownAttr_[r][c]) << 8)) * 1099511628211ull;
-            allKnown = allKnown && known_[r][c];
-        }
-        pageKey[r] = h;
-        shownKey[r] = allKnown ? g : ~h;  // a row not all known matches nothing
-        changed += h != shownKey[r];
-    }
+    for (int r = 0; r < rows; ++r) changed += !shows(r, r);
     if (changed < 3) return false;
     // The shift and the rows it suits best: page row r shows what row r + k
     // shows now, for the most rows net of those it does not (an elevator
@@ -411,12 +517,11 @@ bool Renderer::scrollRows(std::string& body, const Frame& f, int rows, int cols,
         if (k == 0) continue;
         int score = 0, start = k < 0 ? -k : 0;
         for (int r = start; r < rows && r + k < rows; ++r) {
-            bool same = pageKey[r] == shownKey[r + k] && shownRowIs(r + k, pageRow(r), cols);
             if (score <= 0) {
                 score = 0;
                 start = r;
             }
-            score += same ? 1 : -1;
+            score += shows(r, r + k) ? 1 : -1;
             if (score > bestScore) {
                 bestScore = score;
                 bestK = k;
@@ -425,13 +530,17 @@ bool Renderer::scrollRows(std::string& body, const Frame& f, int rows, int cols,
             }
         }
     }
-    if (bestScore < 2) return false;
+    // Worth trying only when much of what changed would move (not a new page
+    // that happens to have blank lines where the old one had them).
+    if (bestScore < 2 || 3 * bestScore < changed) return false;
     const int k = bestK, n = k > 0 ? k : -k;
     const int top = k > 0 ? bestStart : bestStart + k, bottom = k > 0 ? bestStart + bestRun - 1 + k : bestStart + bestRun - 1;
     Snapshot before;
     save(before);
+    const uint8_t* shownRows[kMaxRows];
+    for (int r = 0; r < rows; ++r) shownRows[r] = prevPage_[r];
     std::string plain;
-    drawRows(plain, f, rows, cols, termCols);
+    drawRows(plain, f, shownRows, rows, cols, termCols);
     Snapshot drawn;
     save(drawn);
     restore(before);
@@ -452,13 +561,15 @@ bool Renderer::scrollRows(std::string& body, const Frame& f, int rows, int cols,
             std::memcpy(shownChar_[r], shownChar_[src], sizeof shownChar_[r]);
             std::memcpy(shownAttr_[r], shownAttr_[src], sizeof shownAttr_[r]);
             std::memcpy(known_[r], known_[src], sizeof known_[r]);
+            shownRows[r] = prevPage_[src];
         } else {
             // New rows: blank in a colour the terminals do not agree on.
             std::memset(known_[r], 0, sizeof known_[r]);
+            shownRows[r] = nullptr;
         }
     }
     cursorRow_ = cursorCol_ = 0;
-    drawRows(scroll, f, rows, cols, termCols);
+    drawRows(scroll, f, shownRows, rows, cols, termCols);
     if (scroll.size() < plain.size()) {
         body += scroll;
         return true;
@@ -479,6 +590,7 @@ std::string Renderer::render(const Frame& f, int termRows, int termCols) {
             appendNumber(out, rows);
             notice_ = true;
             full_ = true;
+            prevValid_ = false;
             shown_ = 0;
             attr_ = -1;
             cursorRow_ = cursorCol_ = -1;
@@ -497,6 +609,7 @@ std::string Renderer::render(const Frame& f, int termRows, int termCols) {
         blink_ = f.blink;
         mono_ = f.mono;
         full_ = false;
+        prevValid_ = false;
         // Clear in the colour of the commonest blank, so those cells need nothing more.
         int count[256] = {};
         for (int r = 0; r < rows; ++r)
@@ -521,7 +634,19 @@ std::string Renderer::render(const Frame& f, int termRows, int termCols) {
             }
         style_ = shown_ = -1;  // the terminal may have lost them too
     }
-    if (!scrollRows(body, f, rows, cols, termRows, termCols)) drawRows(body, f, rows, cols, termCols);
+    uint64_t keys[kMaxRows];
+    for (int r = 0; r < rows; ++r) keys[r] = rowKey(f.cells + size_t(r) * size_t(f.stride), cols);
+    if (!scrollRows(body, f, keys, rows, cols, termRows, termCols)) {
+        const uint8_t* before[kMaxRows];
+        for (int r = 0; r < rows; ++r) before[r] = prevValid_ ? prevPage_[r] : nullptr;
+        drawRows(body, f, before, rows, cols, termCols);
+    }
+    // The terminal now shows the page: kept to compare the next one with.
+    for (int r = 0; r < rows; ++r) {
+        std::memcpy(prevPage_[r], f.cells + size_t(r) * size_t(f.stride), size_t(2 * cols));
+        prevKey_[r] = keys[r];
+    }
+    prevValid_ = true;
     if (!body.empty() && shown_ != 0 && body.size() > kHideAbove) {
         out += "\x1b[?25l";  // no cursor flying over a large update
         shown_ = 0;

@@ -66,9 +66,9 @@ private:
     };
     void save(Snapshot& s) const;
     void restore(const Snapshot& s);
-    bool shownRowIs(int shownRow, const uint8_t* line, int cols) const;
-    void drawRows(std::string& body, const Frame& f, int rows, int cols, int termCols);
-    bool scrollRows(std::string& body, const Frame& f, int rows, int cols, int termRows, int termCols);
+    void drawRows(std::string& body, const Frame& f, const uint8_t* const* before, int rows, int cols, int termCols);
+    bool scrollRows(std::string& body, const Frame& f, const uint64_t* keys, int rows, int cols, int termRows,
+                    int termCols);
     void saveRow(int r, RowState& s) const;
     void restoreRow(int r, const RowState& s);
     bool differs(const uint8_t* line, int r, int c) const;
@@ -89,6 +89,12 @@ private:
     int shown_ = -1;           // cursor shown 1, hidden 0, -1 unknown
     int attr_ = -1;            // attribute in force, -1 unknown
     bool blink_ = false, mono_ = false;
+    // The page as the terminal shows it after the last frame (valid unless
+    // the terminal's contents were lost since), and a key of each row.
+    uint8_t prevPage_[kMaxRows][2 * kMaxCols];
+    uint64_t prevKey_[kMaxRows];
+    bool prevValid_ = false;
+    std::string byCells_, shifted_;  // kept to spare an allocation a row
 };
 
 }  // namespace pc
