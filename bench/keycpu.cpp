@@ -2,7 +2,7 @@
 // 1 MiB text of prose, 200 PgDn from the top and 200 characters typed in the
 // middle of a line (four rounds of 50, an Enter between them that is not
 // counted), each key sent once the update of the one before has arrived.
-// (Typing first, from the top, then the PgDn.) The time is the process's own (its scheduler's run time, kernel work for
+// (Typing first, from the top, then the PgDn; three rounds, medians.) The time is the process's own (its scheduler's run time, kernel work for
 // it included), read before and after. The reference, measured the same way
 // in the same run, is the best of the terminal editors mg and ne that are
 // installed (apt-get install mg ne); without them the figures measured for
@@ -10,6 +10,7 @@
 //   bench_keycpu [SUITE_DIR]   (default build/suite, from cmake --install)
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -84,12 +85,12 @@ int main(int argc, char** argv) {
     }
     std::string dir = bench::suiteWithText(suite, 1 << 20);
     if (dir.empty()) return 1;
-    // Each program edits a copy of its own, so that none sees another's changes.
+    // Each program edits a fresh copy, so that none sees another's changes.
+    fs::rename(fs::path(dir) / "TEXT.TMP", fs::path(dir) / "ORIGINAL.TXT");
     auto copyFor = [&](const char* name) {
-        fs::copy_file(fs::path(dir) / "TEXT.TMP", fs::path(dir) / name, fs::copy_options::overwrite_existing);
+        fs::copy_file(fs::path(dir) / "ORIGINAL.TXT", fs::path(dir) / name, fs::copy_options::overwrite_existing);
         return std::string(name);
     };
-    copyFor("PEER.TXT");
     // BENCH_WRAP runs the editor under another program (a profiler: "valgrind --tool=callgrind").
     std::vector<std::string> editor;
     if (const char* wrap = std::getenv("BENCH_WRAP")) {
@@ -102,16 +103,37 @@ int main(int argc, char** argv) {
         }
     }
     editor.insert(editor.end(), {fs::absolute(suite + "/mvqn").string(), "", "TEXT.TMP"});
-    PerKey mvqn = measure(editor, dir);
+    // Three rounds, the programs taking turns; the median of each.
+    constexpr int kRounds = 3;
+    std::vector<double> mvqnPgdn, mvqnTyped;
+    std::vector<std::string> peers;
+    for (const char* peer : {"/usr/bin/mg", "/usr/bin/ne"})
+        if (fs::exists(peer)) peers.push_back(peer);
+    std::vector<std::vector<double>> peerPgdn(peers.size()), peerTyped(peers.size());
+    for (int round = 0; round < kRounds; ++round) {
+        copyFor("TEXT.TMP");
+        PerKey m = measure(editor, dir);
+        mvqnPgdn.push_back(m.pgdn);
+        mvqnTyped.push_back(m.typed);
+        for (size_t i = 0; i < peers.size(); ++i) {
+            copyFor("PEER.TXT");
+            PerKey p = measure({peers[i], "PEER.TXT"}, dir);
+            peerPgdn[i].push_back(p.pgdn);
+            peerTyped[i].push_back(p.typed);
+        }
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    PerKey mvqn{median(mvqnPgdn), median(mvqnTyped)};
     std::printf("  mvqn     PgDn %.3f ms   typed character %.3f ms\n", mvqn.pgdn, mvqn.typed);
     PerKey best{0.09, 0.08};  // measured before for mg (PgDn) and ne (typing)
     std::string bestName = "figures measured before";
     bool measured = false;
-    for (const char* peer : {"/usr/bin/mg", "/usr/bin/ne"}) {
-        if (!fs::exists(peer)) continue;
-        copyFor("PEER.TXT");
-        PerKey p = measure({peer, "PEER.TXT"}, dir);
-        std::printf("  %-8s PgDn %.3f ms   typed character %.3f ms\n", fs::path(peer).filename().c_str(), p.pgdn,
+    for (size_t i = 0; i < peers.size(); ++i) {
+        PerKey p{median(peerPgdn[i]), median(peerTyped[i])};
+        std::printf("  %-8s PgDn %.3f ms   typed character %.3f ms\n", fs::path(peers[i]).filename().c_str(), p.pgdn,
                     p.typed);
         if (p.pgdn < 0 || p.typed < 0) continue;  // it did not answer every key
         if (!measured || p.pgdn < best.pgdn) best.pgdn = p.pgdn;

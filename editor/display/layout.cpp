@@ -17,7 +17,30 @@ namespace mvqn {
 uint8_t charClass[256];
 int16_t longestLine = 1;
 
+namespace {
+
+// What the banner's text is made of: the same again, the text formatted
+// last time is taken (a key that moves nothing the banner shows costs no
+// formatting).
+struct BannerInputs {
+    char fill = 0;
+    bool save = false, modified = false, overType = false, readOnly = false, unixEnds = false;
+    int firstLine = 0, lastLine = 0, firstColumn = 0, lastColumn = 0;
+    char name[kNameSize] = {};
+    bool operator==(const BannerInputs& o) const {
+        return fill == o.fill && save == o.save && modified == o.modified && overType == o.overType &&
+               readOnly == o.readOnly && unixEnds == o.unixEnds && firstLine == o.firstLine && lastLine == o.lastLine &&
+               firstColumn == o.firstColumn && lastColumn == o.lastColumn && std::strcmp(name, o.name) == 0;
+    }
+};
+BannerInputs lastBannerInputs;
+char lastBanner[256] = "";
+bool lastBannerValid = false;
+
+}  // namespace
+
 void initLayout() {
+    lastBannerValid = false;
     std::memset(charClass, classOrdinary, sizeof charClass);
     charClass[10] = classLineFeed;
     charClass[0] = classNul;
@@ -254,12 +277,28 @@ void drawBanner(Window* w) {
         w->endLine = 1;
     }
     const int firstLine = w->topLine >= w->endLine ? w->topLine - 1 : w->topLine;
-    char banner[256];
-    formatCatalogueMessage(banner, sizeof banner, kCatBanner,
-                           {char(fill), save ? "SAVE" : "", name, modified ? "*" : "",
-                            overType ? "  OverType" : "", readOnlyFile ? "  ReadOnly" : "",
-                            (w->lineEnds & kUnixLineEnds) ? "  UNIX" : "", firstLine,
-                            w->endLine - 1, w->hScroll + 1, w->hScroll + width});
+    BannerInputs inputs;
+    inputs.fill = char(fill);
+    inputs.save = save;
+    inputs.modified = modified;
+    inputs.overType = overType;
+    inputs.readOnly = readOnlyFile;
+    inputs.unixEnds = (w->lineEnds & kUnixLineEnds) != 0;
+    inputs.firstLine = firstLine;
+    inputs.lastLine = w->endLine - 1;
+    inputs.firstColumn = w->hScroll + 1;
+    inputs.lastColumn = w->hScroll + width;
+    std::strncpy(inputs.name, name, sizeof inputs.name - 1);
+    if (!lastBannerValid || !(inputs == lastBannerInputs)) {
+        formatCatalogueMessage(lastBanner, sizeof lastBanner, kCatBanner,
+                               {char(fill), save ? "SAVE" : "", name, modified ? "*" : "",
+                                overType ? "  OverType" : "", readOnlyFile ? "  ReadOnly" : "",
+                                inputs.unixEnds ? "  UNIX" : "", firstLine, w->endLine - 1, w->hScroll + 1,
+                                w->hScroll + width});
+        lastBannerInputs = inputs;
+        lastBannerValid = true;
+    }
+    const char* banner = lastBanner;
     int col = w->left + 1;
     for (int i = 0; banner[i] && col < w->right; ++i, ++col)
         putCell(w->top, col, uint8_t(banner[i]),

@@ -333,7 +333,7 @@ void Renderer::moveTo(std::string& out, int r, int c) {
 
 void Renderer::drawCell(std::string& out, const uint8_t* line, int r, int c, int termCols) {
     uint8_t ch = line[2 * c], at = line[2 * c + 1];
-    moveTo(out, r, c);
+    if (cursorRow_ != r || cursorCol_ != c) moveTo(out, r, c);
     setPen(out, at);
     appendGlyph(out, glyphTable(), ch);
     shownChar_[r][c] = ch;
@@ -342,6 +342,21 @@ void Renderer::drawCell(std::string& out, const uint8_t* line, int r, int c, int
     // Past the last column the terminal may wait to wrap: only the row is sure
     // (autowrap is off).
     cursorCol_ = c + 1 < termCols ? c + 1 : -1;
+}
+
+// Fewer bytes than drawRow can send for the row (counted up to `enough`):
+// each run of one glyph that is not blank and holds a changed cell takes at
+// least a byte (only blanks can go by an erase).
+int Renderer::leastBytesByCells(const uint8_t* line, int r, int cols, int enough) const {
+    int least = 0;
+    for (int c = 0; c < cols && least < enough;) {
+        int e = c + 1;
+        bool changed = differs(line, r, c);
+        while (e < cols && line[2 * e] == line[2 * c] && line[2 * e + 1] == line[2 * c + 1]) changed |= differs(line, r, e++);
+        if (changed && !blank(line[2 * c])) ++least;
+        c = e;
+    }
+    return least;
 }
 
 // One row by cells: a blank tail of one attribute is erased to the end of
@@ -445,34 +460,37 @@ bool Renderer::shiftRow(std::string& out, const uint8_t* line, int r, int cols, 
     return false;
 }
 
-// `before[r]`, when not null, is what row r of the terminal shows as page
-// cells: a row equal to it byte for byte has not changed.
-void Renderer::drawRows(std::string& body, const Frame& f, const uint8_t* const* before, int rows, int cols,
-                        int termCols) {
+// Rows marked unchanged are known to show the page already.
+void Renderer::drawRows(std::string& body, const Frame& f, const bool* unchanged, int rows, int cols, int termCols) {
     for (int r = 0; r < rows; ++r) {
         const uint8_t* line = f.cells + size_t(r) * size_t(f.stride);
-        if (before[r] && std::memcmp(before[r], line, size_t(2 * cols)) == 0) continue;
+        if (unchanged[r]) continue;
         bool changed = false;
         for (int c = 0; c < cols && !changed; ++c) changed = differs(line, r, c);
         if (!changed) continue;
+        // A shift first (it covers only the changed run; the rest of the row is
+        // as it was); drawing by cells only when that could be shorter.
         RowState shownBefore;
         saveRow(r, shownBefore);
+        std::string& shifted = shifted_;
+        shifted.clear();
+        const bool didShift = shiftRow(shifted, line, r, cols, termCols);
+        RowState afterShift;
+        if (didShift) saveRow(r, afterShift);
+        restoreRow(r, shownBefore);
+        if (didShift && int(shifted.size()) < leastBytesByCells(line, r, cols, int(shifted.size()) + 1)) {
+            restoreRow(r, afterShift);
+            body += shifted;
+            continue;
+        }
         std::string& byCells = byCells_;
         byCells.clear();
         drawRow(byCells, line, r, cols, termCols);
-        RowState cells;
-        saveRow(r, cells);
-        restoreRow(r, shownBefore);
-        std::string& shifted = shifted_;
-        shifted.clear();
-        if (shiftRow(shifted, line, r, cols, termCols)) {
-            // The shift covers only the changed run; the rest of the row is as it was.
-            if (shifted.size() < byCells.size()) {
-                body += shifted;
-                continue;
-            }
+        if (didShift && shifted.size() < byCells.size()) {
+            restoreRow(r, afterShift);
+            body += shifted;
+            continue;
         }
-        restoreRow(r, cells);
         body += byCells;
     }
 }
@@ -499,16 +517,21 @@ void Renderer::restore(const Snapshot& s) {
 // window's text scrolled by a line or a few): the terminal moves them itself
 // within a scroll region, and only what is new is drawn. Taken when that is
 // shorter than drawing the rows; false when it is not (nothing is written).
-bool Renderer::scrollRows(std::string& body, const Frame& f, const uint64_t* keys, int rows, int cols, int termRows,
+bool Renderer::scrollRows(std::string& body, const Frame& f, const bool* same, int rows, int cols, int termRows,
                           int termCols) {
     if (!prevValid_) return false;
-    auto pageRow = [&f](int r) { return f.cells + size_t(r) * size_t(f.stride); };
-    auto shows = [&](int r, int shownRow) {
-        return keys[r] == prevKey_[shownRow] && std::memcmp(pageRow(r), prevPage_[shownRow], size_t(2 * cols)) == 0;
-    };
     int changed = 0;
-    for (int r = 0; r < rows; ++r) changed += !shows(r, r);
+    for (int r = 0; r < rows; ++r) changed += !same[r];
     if (changed < 3) return false;
+    auto pageRow = [&f](int r) { return f.cells + size_t(r) * size_t(f.stride); };
+    uint64_t pageKey[kMaxRows], shownKey[kMaxRows];
+    for (int r = 0; r < rows; ++r) {
+        pageKey[r] = rowKey(pageRow(r), cols);
+        shownKey[r] = rowKey(prevPage_[r], cols);
+    }
+    auto shows = [&](int r, int shownRow) {
+        return pageKey[r] == shownKey[shownRow] && std::memcmp(pageRow(r), prevPage_[shownRow], size_t(2 * cols)) == 0;
+    };
     // The shift and the rows it suits best: page row r shows what row r + k
     // shows now, for the most rows net of those it does not (an elevator
     // that moved breaks no run).
@@ -537,10 +560,8 @@ bool Renderer::scrollRows(std::string& body, const Frame& f, const uint64_t* key
     const int top = k > 0 ? bestStart : bestStart + k, bottom = k > 0 ? bestStart + bestRun - 1 + k : bestStart + bestRun - 1;
     Snapshot before;
     save(before);
-    const uint8_t* shownRows[kMaxRows];
-    for (int r = 0; r < rows; ++r) shownRows[r] = prevPage_[r];
     std::string plain;
-    drawRows(plain, f, shownRows, rows, cols, termCols);
+    drawRows(plain, f, same, rows, cols, termCols);
     Snapshot drawn;
     save(drawn);
     restore(before);
@@ -555,21 +576,23 @@ bool Renderer::scrollRows(std::string& body, const Frame& f, const uint64_t* key
     scroll += 'r';
     csiCount(scroll, n, k > 0 ? 'S' : 'T');
     scroll += "\x1b[r";
+    bool unchanged[kMaxRows];
+    for (int r = 0; r < rows; ++r) unchanged[r] = same[r];
     for (int r = k > 0 ? top : bottom; k > 0 ? r <= bottom : r >= top; r += k > 0 ? 1 : -1) {
         int src = r + k;
         if (src >= top && src <= bottom) {
             std::memcpy(shownChar_[r], shownChar_[src], sizeof shownChar_[r]);
             std::memcpy(shownAttr_[r], shownAttr_[src], sizeof shownAttr_[r]);
             std::memcpy(known_[r], known_[src], sizeof known_[r]);
-            shownRows[r] = prevPage_[src];
+            unchanged[r] = shows(r, src);
         } else {
             // New rows: blank in a colour the terminals do not agree on.
             std::memset(known_[r], 0, sizeof known_[r]);
-            shownRows[r] = nullptr;
+            unchanged[r] = false;
         }
     }
     cursorRow_ = cursorCol_ = 0;
-    drawRows(scroll, f, shownRows, rows, cols, termCols);
+    drawRows(scroll, f, unchanged, rows, cols, termCols);
     if (scroll.size() < plain.size()) {
         body += scroll;
         return true;
@@ -599,7 +622,8 @@ std::string Renderer::render(const Frame& f, int termRows, int termCols) {
     }
     if (notice_ || rows != shownRows_ || f.blink != blink_ || f.mono != mono_) full_ = true;
     notice_ = false;
-    std::string body;
+    std::string& body = body_;
+    body.clear();
     // Where the cursor and the pen were: a small update that ends there can
     // save and restore them (DECSC, DECRC) for less than a move back.
     const int startRow = cursorRow_, startCol = cursorCol_, startPen = attr_;
@@ -634,19 +658,16 @@ std::string Renderer::render(const Frame& f, int termRows, int termCols) {
             }
         style_ = shown_ = -1;  // the terminal may have lost them too
     }
-    uint64_t keys[kMaxRows];
-    for (int r = 0; r < rows; ++r) keys[r] = rowKey(f.cells + size_t(r) * size_t(f.stride), cols);
-    if (!scrollRows(body, f, keys, rows, cols, termRows, termCols)) {
-        const uint8_t* before[kMaxRows];
-        for (int r = 0; r < rows; ++r) before[r] = prevValid_ ? prevPage_[r] : nullptr;
-        drawRows(body, f, before, rows, cols, termCols);
-    }
+    // Rows equal byte for byte to what the terminal shows have not changed.
+    bool same[kMaxRows];
+    for (int r = 0; r < rows; ++r)
+        same[r] = prevValid_ && std::memcmp(f.cells + size_t(r) * size_t(f.stride), prevPage_[r], size_t(2 * cols)) == 0;
+    if (!scrollRows(body, f, same, rows, cols, termRows, termCols)) drawRows(body, f, same, rows, cols, termCols);
     // The terminal now shows the page: kept to compare the next one with.
-    for (int r = 0; r < rows; ++r) {
-        std::memcpy(prevPage_[r], f.cells + size_t(r) * size_t(f.stride), size_t(2 * cols));
-        prevKey_[r] = keys[r];
-    }
+    for (int r = 0; r < rows; ++r)
+        if (!same[r]) std::memcpy(prevPage_[r], f.cells + size_t(r) * size_t(f.stride), size_t(2 * cols));
     prevValid_ = true;
+    out.reserve(body.size() + 32);
     if (!body.empty() && shown_ != 0 && body.size() > kHideAbove) {
         out += "\x1b[?25l";  // no cursor flying over a large update
         shown_ = 0;
@@ -658,11 +679,13 @@ std::string Renderer::render(const Frame& f, int termRows, int termCols) {
         if (shown_ != 0) out += "\x1b[?25l";
         shown_ = 0;
     } else {
-        std::string back;
+        std::string& back = back_;
+        back.clear();
         moveTo(back, f.cursorRow, f.cursorCol);
         if (fromStart && !body.empty() && back.size() > 4 && startRow == f.cursorRow && startCol == f.cursorCol &&
             startRow >= 0 && startCol >= 0 && out.size() == body.size()) {
-            out = "\x1b" "7" + out + "\x1b" "8";
+            out.insert(0, "\x1b" "7");
+            out += "\x1b" "8";
             attr_ = startPen;
         } else {
             out += back;

@@ -66,12 +66,13 @@ private:
     };
     void save(Snapshot& s) const;
     void restore(const Snapshot& s);
-    void drawRows(std::string& body, const Frame& f, const uint8_t* const* before, int rows, int cols, int termCols);
-    bool scrollRows(std::string& body, const Frame& f, const uint64_t* keys, int rows, int cols, int termRows,
+    void drawRows(std::string& body, const Frame& f, const bool* unchanged, int rows, int cols, int termCols);
+    bool scrollRows(std::string& body, const Frame& f, const bool* same, int rows, int cols, int termRows,
                     int termCols);
     void saveRow(int r, RowState& s) const;
     void restoreRow(int r, const RowState& s);
     bool differs(const uint8_t* line, int r, int c) const;
+    int leastBytesByCells(const uint8_t* line, int r, int cols, int enough) const;
     void drawRow(std::string& out, const uint8_t* line, int r, int cols, int termCols);
     bool shiftRow(std::string& out, const uint8_t* line, int r, int cols, int termCols);
     void drawCell(std::string& out, const uint8_t* line, int r, int c, int termCols);
@@ -90,11 +91,10 @@ private:
     int attr_ = -1;            // attribute in force, -1 unknown
     bool blink_ = false, mono_ = false;
     // The page as the terminal shows it after the last frame (valid unless
-    // the terminal's contents were lost since), and a key of each row.
+    // the terminal's contents were lost since).
     uint8_t prevPage_[kMaxRows][2 * kMaxCols];
-    uint64_t prevKey_[kMaxRows];
     bool prevValid_ = false;
-    std::string byCells_, shifted_;  // kept to spare an allocation a row
+    std::string byCells_, shifted_, body_, back_;  // kept to spare allocations
 };
 
 }  // namespace pc

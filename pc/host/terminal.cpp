@@ -29,8 +29,10 @@ constexpr int kEscapeWaitMs = 30;   // a lone ESC is Escape after this long
 constexpr int kSequenceWaitMs = 500;  // the rest of a sequence cut off by the tty
 constexpr int kIdleWaitMs = 20;     // a polling program sleeps this long a query
 constexpr int kLongWorkFrameMs = 50;
-// Processor time between two input queries above which the program is
-// taken to be working, not only polling (a poll loop takes microseconds).
+// Time between two input queries (the wait in the query not counted) above
+// which the program is taken to be working, not only polling (a poll loop
+// takes microseconds; a program put off the processor for that long only
+// sleeps a query later).
 constexpr uint64_t kWorkMicroseconds = 1000;
 
 const char kEnterScreen[] =
@@ -166,10 +168,11 @@ void onResize(int) {
     wakeWait();
 }
 
-// Processor time of the process: what a program spends between two queries.
-uint64_t cpuMicroseconds() {
+// The monotonic clock, which needs no system call (the process's processor
+// clock does, four times a key).
+uint64_t monotonicMicroseconds() {
     struct timespec ts;
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
     return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
 }
 
@@ -204,8 +207,8 @@ public:
     void pollInput(InputWait wait) override {
         // A query may become a sleep until input (see IdleWatch); that still
         // ends for the Escape timeout, a resize and a resume.
-        uint64_t version = machine::pageVersion(), cpu = cpuMicroseconds();
-        bool worked = version != versionAtQuery_ || cpu - cpuAtQuery_ >= kWorkMicroseconds;
+        uint64_t version = machine::pageVersion(), now = monotonicMicroseconds();
+        bool worked = version != versionAtQuery_ || now - timeAtQuery_ >= kWorkMicroseconds;
         wait = idle_.wait(wait, worked);
         serviceSignals();
         if (wait == InputWait::check) presentIfDue();
@@ -218,7 +221,7 @@ public:
         if (queue_.empty()) readInput(wait);
         if (!queue_.empty()) deliverNext();
         versionAtQuery_ = machine::pageVersion();
-        cpuAtQuery_ = cpuMicroseconds();
+        timeAtQuery_ = monotonicMicroseconds();
     }
 
     uint64_t clockMs() override {
@@ -413,7 +416,7 @@ private:
     uint64_t start_ = 0, lastPresent_ = 0, escDeadline_ = 0;
     bool hungUp_ = false;  // the terminal went away; the program was told
     uint64_t initialVersion_ = 0, shownVersion_ = 0;
-    uint64_t versionAtQuery_ = 0, cpuAtQuery_ = 0;  // as the previous query left them
+    uint64_t versionAtQuery_ = 0, timeAtQuery_ = 0;  // as the previous query left them
     int termRows_ = 25, termCols_ = 80;
     bool started_ = false, baselineTaken_ = false, consoleSeen_ = false, dirty_ = true, shiftHeld_ = false;
 };
