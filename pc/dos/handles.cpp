@@ -437,8 +437,10 @@ int rename(const char* from, const char* to) {
         return 0;
     }
     if (plainFile) {
+        flushFile(a);  // whole under its new name after a power cut too
         // The old name keeps the file as a second link until a file is
-        // renamed onto it (or this one is removed, or the program ends).
+        // renamed onto it (or it is renamed back, or the next other path
+        // call or the end of the program gives the old name up).
         if (linkat(fromDir, a.name.c_str(), toDir, b.newName.c_str(), 0) == 0) {
             keepEntry(a.at, a.name, a.st);
             forgetRemoved(b.at, b.newName);
