@@ -18,6 +18,10 @@ what=$1 mvqn=$(realpath "$2") trevanic=$(realpath "$3") data=$(realpath "$4") sc
 command -v strace >/dev/null 2>&1 || { echo "strace is not installed: skipped"; exit 77; }
 strace -f -qq -o /dev/null true >/dev/null 2>&1 || { echo "strace may not trace here: skipped"; exit 77; }
 
+# A sanitizer build's leak check cannot run under ptrace and would fail every
+# traced run at its end; the later option wins.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/killed-XXXXXX")
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 calls="rename,renameat,renameat2,link,linkat,unlink,unlinkat,fsync,fdatasync,write,pwrite64,pwritev,pwritev2"
