@@ -45,6 +45,15 @@ char askKey(const char* question, char letter) {
     return answer ? answer[0] : 0;
 }
 
+// text with the quoted name for %s, shortened to fit, as an error message.
+void showQuoted(const char* text, const char* name) {
+    Quoted q(name);
+    char message[kCatalogueEntrySize * 2];
+    std::snprintf(message, sizeof message, text, q.text);
+    fitMessage(message, 0);
+    showMessage(message, kMsgError);
+}
+
 bool isYes(char answer) { return answer && std::tolower(uint8_t(answer)) == yesLetter(); }
 
 }  // namespace
@@ -62,6 +71,9 @@ bool showSaveReport(const TextError& e) {
     case TextFault::deleteFailed: showNamed(kCatCannotDelete, kMsgError, e.name); return true;
     case TextFault::renameFailed: showNamed(kCatCannotRename, kMsgError, e.name); return true;
     case TextFault::textKept: showNamed(kCatTextKept, kMsgError, e.name); return true;
+    // The catalogue has no words for these.
+    case TextFault::oldKept: showQuoted("The old file was kept in %s", e.name); return true;
+    case TextFault::partialLeft: showQuoted("%s could not be removed: it may hold part of the text only", e.name); return true;
     case TextFault::ownFile: {
         // The catalogue has no word for this.
         Quoted q(e.name);

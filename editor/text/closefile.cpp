@@ -49,7 +49,10 @@ int closeFile(int16_t fileId, int mode) {
     if (named) {
         dropFileBlocks(f.handle);
         int16_t error = dosClose(f.handle);
-        if (error) reportTextError({TextFault::closeFailed, f.name, long(error)});
+        if (error) {
+            reportTextError({TextFault::closeFailed, f.name, long(error)});
+            dosClose(f.handle);  // once more, so that the handle is not lost
+        }
     }
     freePieceList(f.firstPiece);
     f.firstPiece = f.cachedPiece = nullptr;

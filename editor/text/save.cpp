@@ -163,7 +163,7 @@ bool copyFile(const char* name, Writer& w) {
             break;
         }
     }
-    dosClose(in);
+    if (dosClose(in)) dosClose(in);  // a handle kept would be lost to the editor
     return ok;
 }
 
@@ -179,6 +179,12 @@ bool closeTarget(int16_t handle, const char* name) {
 }
 
 bool fits(const char* name) { return std::strlen(name) < kNameSize; }
+
+// Deletes a file that a failed save began; one that stays is said, so that
+// no cut-off copy is taken for the text.
+void discard(const char* name) {
+    if (dosDelete(name)) reportTextError({TextFault::partialLeft, name});
+}
 
 // Straight into a file that does not exist yet, or a device: what was
 // created and not completed is deleted again.
@@ -213,13 +219,13 @@ int saveDirect(int16_t fileId, const char* name, int append) {
         saveError = 0;
         reportTextError({TextFault::noWriteBuffer});
         dosClose(h);
-        if (created && !device) dosDelete(name);
+        if (created && !device) discard(name);
         return 0;
     }
     bool ok = writeText(fileId, w);
     w.release();
     ok = closeTarget(h, name) && ok;
-    if (!ok && created && !device) dosDelete(name);
+    if (!ok && created && !device) discard(name);
     return ok ? 1 : 0;
 }
 
@@ -240,12 +246,16 @@ int replaceFile(const char* name, const char* temp) {
     if (error) {
         saveError = error;
         reportTextError({TextFault::renameFailed, name, error});
-        if (dosRename(aside, name)) reportTextError({TextFault::textKept, aside});
+        // The old file could not come back: both files are named for what they hold.
+        if (dosRename(aside, name)) reportTextError({TextFault::oldKept, aside});
         reportTextError({TextFault::textKept, temp});
         return 0;
     }
     error = dosDelete(aside);
-    if (error) reportTextError({TextFault::deleteFailed, aside, error});
+    if (error) {
+        reportTextError({TextFault::deleteFailed, aside, error});
+        reportTextError({TextFault::oldKept, aside});
+    }
     return 1;
 }
 
@@ -275,14 +285,14 @@ int saveReplacing(int16_t fileId, const char* name, int append) {
         saveError = 0;
         reportTextError({TextFault::noWriteBuffer});
         dosClose(h);
-        dosDelete(temp);
+        discard(temp);
         return 0;
     }
     bool ok = (!append || copyFile(name, w)) && writeText(fileId, w);
     w.release();
     ok = closeTarget(h, temp) && ok;
     if (!ok) {
-        dosDelete(temp);
+        discard(temp);
         return 0;
     }
     return replaceFile(name, temp);

@@ -39,6 +39,8 @@ enum class TextFault : uint8_t {
     deleteFailed,    // name, number: the old file could not be put aside or deleted
     renameFailed,    // name, number: the new text could not take the name
     textKept,        // name: a complete copy of the text was left in this file
+    oldKept,         // name: the old file's bytes were left in this file
+    partialLeft,     // name: a cut-off copy that could not be deleted
     ownFile,         // name, number: the target is the editor's work file (0) or last-state file (1)
 };
 

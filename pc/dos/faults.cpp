@@ -129,6 +129,8 @@ int hit(Op op) {
     return 0;
 }
 
+long calls(Op op) { return gCalls[static_cast<int>(op)]; }
+
 uint32_t takeRoom(uint32_t count) {
     if (!gRules.diskLimited) return count;
     uint32_t n = gRules.room < count ? static_cast<uint32_t>(gRules.room) : count;

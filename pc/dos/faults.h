@@ -40,6 +40,9 @@ bool valid(const std::string& rules, std::string* error = nullptr);
 
 // Counts one call of op; returns the DOS error it must fail with, or 0.
 int hit(Op op);
+// The calls of op counted since the rules were configured (for sweeps that
+// fail each call in turn).
+long calls(Op op);
 
 // The number of bytes a file write of count bytes may write now, and takes
 // them from the room left on the disk (all of count when no disk limit).

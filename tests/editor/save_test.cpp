@@ -1,5 +1,7 @@
 // Writing texts out: byte for byte, over the file being read, beside it
 // through a temporary file, and never half of each when a DOS call fails.
+#include <cstdio>
+#include <map>
 #include <vector>
 
 #include "editor/config/options.h"
@@ -418,6 +420,126 @@ TEST_F(Save, EveryFailingCallLeavesOldOrNew) {
         }
     }
     EXPECT_GT(runs, 60);
+}
+
+// Any two failures in one save (each pair of failing calls, and each
+// failing call with a full disk): the target is its old bytes or the
+// complete new text, or else the messages name every file left with the old
+// bytes or the new text, and rightly; a cut-off file is never left unnamed,
+// and a save said to be done is done.
+TEST_F(Save, EveryPairOfFailuresLeavesOldOrNewOrSaysWhere) {
+    using pc::dos::faults::Op;
+    enum Way { over, append, fresh, back };
+    const struct {
+        const char* name;
+        Op op;
+    } ops[] = {{"create", Op::create}, {"open", Op::open},     {"write", Op::write},  {"read", Op::read},
+               {"close", Op::close},   {"remove", Op::remove}, {"rename", Op::rename}};
+    // Large enough for several reads and writes of the write buffer.
+    const std::string old = lines(5000, "\r\n");
+    struct {
+        long runs = 0, oldBytes = 0, newText = 0, announced = 0, wrong = 0;
+    } count;
+    std::array<long, std::size(ops)> calls{};
+    // One save under rules, checked; calls: how often each operation was called.
+    auto run = [&](Way way, const std::string& rules) {
+        SCOPED_TRACE(testing::Message() << "way " << way << " " << rules);
+        for (auto& e : fs::directory_iterator(tmp))
+            if (e.path().filename() != "qntemp.add") fs::remove(e.path());
+        int16_t id;
+        const std::string text = changed("DOC.TXT", old, id);
+        if (way != fresh && way != back) put("T.TXT", "old target\r\n");
+        const std::string before = way == back ? old : way == fresh ? "" : "old target\r\n";
+        const std::string after = way == append ? before + text : text;
+        const std::string target = way == back ? "DOC.TXT" : "T.TXT";
+        clearReports();
+        pc::dos::faults::configure(rules);
+        const bool ok = way == back ? closeFile(id, 0) == 0 : saveTo(id, target.c_str(), way == append) == 1;
+        for (size_t i = 0; i < std::size(ops); ++i) calls[i] = pc::dos::faults::calls(ops[i].op);
+        pc::dos::faults::configure("");
+        // The files as the program leaves them: an old entry the PC kept
+        // while it was renamed aside goes at the next path call.
+        dosGetAttributes("C:\\");
+        ++count.runs;
+        const int failuresBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        // What each file holds, and what the messages say it holds.
+        enum Holds { none, oldBytes, newText, partial };
+        auto holds = [&](const std::string& name) {
+            if (!fs::exists(tmp / name)) return name == target && way == fresh ? oldBytes : none;
+            const std::string bytes = slurp(name);
+            if (bytes == after) return newText;
+            if (bytes == before && !(name == target && way == fresh)) return oldBytes;
+            return partial;
+        };
+        std::map<std::string, Holds> said;
+        for (size_t i = 0; i < reports.size(); ++i) {
+            std::string n = reportNames[i];
+            if (n.rfind("C:\\", 0) == 0) n = n.substr(3);
+            switch (reports[i].fault) {
+            case TextFault::textKept: said[n] = newText; break;
+            case TextFault::oldKept: said[n] = oldBytes; break;
+            case TextFault::partialLeft: said[n] = partial; break;
+            case TextFault::deleteFailed:
+                if (n != target) said[n] = oldBytes;
+                break;
+            default: break;
+            }
+        }
+        // A copy said to be cut off may be anything: it is only not to be trusted.
+        for (const auto& [name, claim] : said)
+            EXPECT_TRUE(holds(name) == claim || (claim == partial && fs::exists(tmp / name)))
+                << name << " is said to hold what it does not" << dump();
+        std::vector<std::string> left = leftovers();
+        for (const std::string& name : left)
+            EXPECT_TRUE(said.count(name)) << name << " left unsaid" << dump();
+        const Holds now = holds(target);
+        if (ok) {
+            EXPECT_EQ(now, newText) << "said to be saved" << dump();
+        } else {
+            EXPECT_FALSE(reports.empty()) << "a failure is said";
+            EXPECT_TRUE(isFileOpen(id));
+            EXPECT_TRUE(Same(forwardSpans(id), text)) << "the text stays in the editor";
+        }
+        if (now == partial) {
+            EXPECT_EQ(said.count(target) ? said[target] : none, partial) << dump();
+        }
+        if (now == oldBytes) {
+            ++count.oldBytes;
+        } else if (now == newText) {
+            ++count.newText;
+        } else {
+            ++count.announced;
+            // The target is gone or cut off (and said to be): the old file's
+            // bytes are in a file named for them.
+            bool kept = way == fresh;
+            for (const auto& [name, claim] : said) kept = kept || (claim == oldBytes && holds(name) == oldBytes);
+            EXPECT_TRUE(kept) << "the old bytes are nowhere said" << dump();
+        }
+        if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != failuresBefore)
+            ++count.wrong;
+        if (isFileOpen(id)) closeFile(id, 2);
+    };
+    for (Way way : {over, append, fresh, back}) {
+        run(way, "");
+        const auto clean = calls;
+        for (size_t a = 0; a < std::size(ops); ++a) {
+            for (long n = 1; n <= clean[a]; ++n) {
+                const std::string first = std::string(ops[a].name) + "#" + std::to_string(n) + "=5";
+                run(way, first);
+                const auto under = calls;
+                for (size_t b = a; b < std::size(ops); ++b)
+                    for (long m = b == a ? n + 1 : 1; m <= under[b]; ++m)
+                        run(way, first + "," + ops[b].name + "#" + std::to_string(m) + "=5");
+                const long size = long(old.size());
+                for (long room : {0L, 3L, size / 2, size - 1, size + 5})
+                    run(way, first + ",diskfull=" + std::to_string(room));
+            }
+        }
+    }
+    std::printf("pairs of failures in a save: %ld runs; target old %ld, new %ld, announced %ld; wrong %ld\n",
+                count.runs, count.oldBytes, count.newText, count.announced, count.wrong);
+    EXPECT_EQ(count.wrong, 0);
+    EXPECT_GT(count.runs, 300);
 }
 
 TEST_F(Save, EveryShortWriteLeavesOldOrNew) {
