@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/dos/fat/fat.h"
 #include "pc/dos/faults.h"
 
 namespace pc {
@@ -102,6 +103,7 @@ std::string dosPathFromHost(const std::vector<DriveMap>& drives) {
         const DriveMap* best = nullptr;
         std::string bestRoot;
         for (const DriveMap& d : drives) {
+            if (d.image) continue;
             char rr[PATH_MAX];
             std::string root = realpath(d.root.c_str(), rr) ? rr : d.root;
             if (inside(r, root) && (!best || root.size() > bestRoot.size())) {
@@ -145,9 +147,22 @@ void loadProfile() {
                 if (d.letter == letter) bad("PC_DRIVES", s, std::string("drive ") + letter + " is mapped twice");
             std::string root = absolute(item.substr(2));
             struct stat st;
-            if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-                bad("PC_DRIVES", s, "'" + root + "' is not a directory");
-            p.drives.push_back(DriveMap{letter, root});
+            if (stat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+                p.drives.push_back(DriveMap{letter, root});
+                continue;
+            }
+            // A regular file is a disk image ("FILE@N": partition N of it),
+            // checked now: the program does not start on one it cannot use.
+            std::string file;
+            int partition = 0;
+            if (!(stat(root.c_str(), &st) == 0 && S_ISREG(st.st_mode)) &&
+                !(dos::fat::splitImageSpec(root, file, partition) && stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)))
+                bad("PC_DRIVES", s, "'" + root + "' is not a directory or a disk image");
+            if (partition == 0) file = root;
+            std::string why;
+            if (!dos::fat::Volume::mount(file, partition, why))
+                bad("PC_DRIVES", s, "the disk image '" + root + "' cannot be used: " + why);
+            p.drives.push_back(DriveMap{letter, file, true, partition});
         }
         if (p.drives.empty()) bad("PC_DRIVES", s, "no drive is mapped");
     } else {

@@ -11,7 +11,10 @@ enum class Adapter { mda, cga, ega, egaMono, vga };
 
 struct DriveMap {
     char letter;        // 'A'..'Z'
-    std::string root;   // absolute host directory, no trailing slash (except "/")
+    std::string root;   // absolute host directory, no trailing slash (except "/");
+                        // for a drive on a disk image, the image file
+    bool image = false;  // root is a disk image (FAT12, FAT16 or FAT32)
+    int partition = 0;   // of the image's partition table (1-4), 0: raw or the first FAT one
 };
 
 struct Profile {

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "pc/dos.h"
+#include "pc/dos/fat/fat.h"
 #include "pc/dos/internal.h"
 
 namespace pc::dos {
@@ -29,6 +30,16 @@ int64_t nanoseconds(const struct timespec& t) { return int64_t(t.tv_sec) * 10000
 }  // namespace
 
 int sameFile(const char* a, const char* b) {
+    if (driveVolume(driveOfPath(a)) || driveVolume(driveOfPath(b))) {
+        // On a disk image a name is one file only: the same in the image's spelling.
+        ImagePath ia, ib;
+        int ea = driveVolume(driveOfPath(a)) ? imagePath(a, 0, ia) : 0;
+        int eb = driveVolume(driveOfPath(b)) ? imagePath(b, 0, ib) : 0;
+        if (ea || eb) return ea ? ea : eb;
+        if (!ia.volume || !ib.volume) return 0;
+        if (ia.device != Device::none || ib.device != Device::none) return ia.device == ib.device ? 1 : 0;
+        return ia.drive == ib.drive && ia.comps == ib.comps ? 1 : 0;
+    }
     Resolved ra, rb;
     if (int e = resolve(a, ra)) return e;
     if (int e = resolve(b, rb)) return e;
@@ -40,6 +51,20 @@ int sameFile(const char* a, const char* b) {
 }
 
 int fileStamp(int handle, FileStamp& out) {
+    fat::Volume* volume;
+    int file;
+    if (imageHandle(handle, volume, file)) {
+        // Only this program writes the image (it holds the lock): its own
+        // size and time stamp tell every change.
+        uint16_t time = 0, date = 0;
+        volume->getTime(file, time, date);
+        out.size = volume->size(file);
+        out.modifiedNs = unpackTime(time, date) * 1000000000;
+        out.changedNs = out.modifiedNs;
+        out.device = 0;
+        out.inode = volume->fileId(file);
+        return 0;
+    }
     const int fd = hostDescriptor(handle);
     if (fd < 0) return -kInvalidHandle;
     struct stat st;

@@ -27,6 +27,8 @@ struct Entry {
     uint8_t attribute;
     uint32_t size;
     int64_t mtime;
+    bool packed = false;  // time and date as DOS packs them (a disk image's), not mtime
+    uint16_t time = 0, date = 0;
 };
 
 struct Search {
@@ -99,7 +101,12 @@ void fill(const Entry& e, Dta* d, int slot, uint32_t id) {
     d->reserved[1] = uint8_t(slot);
     std::memcpy(d->reserved + 2, &id, sizeof id);
     d->attribute = e.attribute;
-    packTime(e.mtime, d->time, d->date);
+    if (e.packed) {
+        d->time = e.time;
+        d->date = e.date;
+    } else {
+        packTime(e.mtime, d->time, d->date);
+    }
     d->size = e.size;
     std::memset(d->name, 0, sizeof d->name);
     std::memcpy(d->name, e.name.c_str(), std::min(e.name.size(), sizeof d->name - 1));
@@ -115,6 +122,8 @@ std::string volumeLabel(int drive) {
     }
     return label.empty() ? std::string("DRIVE_") + char('A' + drive) : label;
 }
+
+int startSearch(std::vector<Entry> found);
 
 }  // namespace
 
@@ -135,12 +144,18 @@ Dta* getDta() { return gDta; }
 
 int findFirst(const char* pattern, uint16_t attributes) {
     if (int f = faults::hit(faults::Op::findFirst)) return -f;
+    std::vector<Entry> found;
+    if (driveVolume(driveOfPath(pattern))) {
+        std::vector<ImageEntry> listed;
+        if (int e = imageList(pattern, attributes, listed)) return e == -kFileNotFound ? -kNoMoreFiles : e;
+        for (ImageEntry& e : listed) found.push_back(Entry{std::move(e.name), e.attribute, e.size, 0, true, e.time, e.date});
+        return startSearch(std::move(found));
+    }
     Resolved r;
     if (int e = resolve(pattern, r, kWildLast)) return e == -kFileNotFound ? -kNoMoreFiles : e;
     if (r.isRoot) return -kNoMoreFiles;  // "C:\" has no name to look for
     if (r.device != Device::none) return -kNoMoreFiles;
 
-    std::vector<Entry> found;
     bool atRoot = r.components.size() == 1;
     if (attributes == kVolume) {
         if (!atRoot) return -kNoMoreFiles;
@@ -172,6 +187,13 @@ int findFirst(const char* pattern, uint16_t attributes) {
         }
         closedir(d);
     }
+    return startSearch(std::move(found));
+}
+
+namespace {
+
+// Sorts what a first call found into a search slot and gives the first.
+int startSearch(std::vector<Entry> found) {
     if (found.empty()) return -kNoMoreFiles;
     std::stable_sort(found.begin(), found.end(), before);
 
@@ -192,6 +214,8 @@ int findFirst(const char* pattern, uint16_t attributes) {
     fill(s.entries[0], gDta, slot, s.id);
     return 0;
 }
+
+}  // namespace
 
 int findNext() {
     if (int f = faults::hit(faults::Op::findNext)) return -f;

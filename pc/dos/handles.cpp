@@ -13,6 +13,7 @@
 
 #include "pc/dos.h"
 #include "pc/dos/diskcache.h"
+#include "pc/dos/fat/fat.h"
 #include "pc/dos/faults.h"
 #include "pc/dos/internal.h"
 #include "pc/profile.h"
@@ -43,6 +44,8 @@ struct Handle {
     uint64_t pos = 0;
     bool written = false;
     int drive = 0;
+    std::shared_ptr<fat::Volume> volume;  // a file on a drive on a disk image
+    int image = -1;                       // its number there
 };
 
 OpenFile gFiles[diskcache::kMaxFiles];
@@ -84,6 +87,7 @@ int attachFile(const struct stat& st) {
 }
 
 void release(Handle& h) {
+    if (h.volume) h.volume->close(h.image);
     if (h.fd >= 0) ::close(h.fd);
     if (h.file >= 0 && --gFiles[h.file].refs == 0) diskcache::forget(h.file);
     h = Handle{};
@@ -146,9 +150,44 @@ void flushDirectory(const Place& at) {
     ::close(fd);
 }
 
+// Opens (or creates) a file on an image drive, as open and create do on a
+// directory drive.
+int openOnImage(const char* path, uint8_t access, bool creating, uint16_t attributes) {
+    ImagePath ip;
+    if (int e = imagePath(path, 0, ip)) return e;
+    if (ip.device != Device::none) return openDevice(ip.device, access);
+    if (ip.comps.empty()) return -kAccessDenied;
+    int id = creating ? ip.volume->create(ip.comps, attributes) : ip.volume->open(ip.comps, access != kOpenRead);
+    if (id < 0) return id;
+    int h = freeHandle();
+    if (h < 0) {
+        ip.volume->close(id);
+        return -kTooManyOpenFiles;
+    }
+    Handle& hd = gHandles[h];
+    hd = Handle{};
+    hd.open = true;
+    hd.access = access;
+    hd.drive = ip.drive;
+    hd.volume = driveVolumeOwned(ip.drive);
+    hd.image = id;
+    return h;
+}
+
+uint8_t gImageView[65536];  // what readInPlace hands out for a file on an image
+
 }  // namespace
 
 namespace detail {
+
+bool imageHandle(int handle, fat::Volume*& volume, int& file) {
+    Handle* h = get(handle);
+    if (!h || !h->volume) return false;
+    volume = h->volume.get();
+    file = h->image;
+    return true;
+}
+
 
 void resetHandles() {
     for (Handle& h : gHandles)
@@ -175,6 +214,7 @@ int hostDescriptor(int handle) {
 int create(const char* path, uint16_t attributes) {
     if (int f = faults::hit(faults::Op::create)) return -f;
     if (attributes & (kVolume | kDirectory)) return -kAccessDenied;
+    if (driveVolume(driveOfPath(path))) return openOnImage(path, kOpenReadWrite, true, attributes);
     for (int attempt = 1;; ++attempt) {
         Resolved r;
         if (int e = resolve(path, r)) return e;
@@ -210,6 +250,7 @@ int open(const char* path, uint8_t mode) {
     uint8_t access = mode & 7;
     if (access > kOpenReadWrite) return -kInvalidAccess;
     int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
+    if (driveVolume(driveOfPath(path))) return openOnImage(path, access, false, 0);
     for (int attempt = 1;; ++attempt) {
         Resolved r;
         if (int e = resolve(path, r)) return e;
@@ -244,6 +285,11 @@ long read(int handle, void* buffer, uint16_t count) {
     case Device::nul: case Device::prn: case Device::aux: return 0;
     case Device::none: break;
     }
+    if (h->volume) {
+        long got = h->volume->read(h->image, uint32_t(h->pos), buffer, count);
+        if (got > 0) h->pos += uint64_t(got);
+        return got;
+    }
     uint64_t size = gFiles[h->file].size;
     if (h->pos >= size || count == 0) return 0;
     size_t n = size - h->pos < count ? size_t(size - h->pos) : count;
@@ -260,6 +306,15 @@ long readInPlace(int handle, uint32_t count, const uint8_t*& view) {
     if (int f = fault(faults::Op::read, handle)) return -f;
     if (h->access == kOpenWrite) return -kAccessDenied;
     if (h->device != Device::none) return -kInvalidFunction;
+    if (h->volume) {
+        long got = h->volume->read(h->image, uint32_t(h->pos), gImageView,
+                                   count < sizeof gImageView ? count : uint32_t(sizeof gImageView));
+        if (got > 0) {
+            view = gImageView;
+            h->pos += uint64_t(got);
+        }
+        return got;
+    }
     uint64_t size = gFiles[h->file].size;
     if (h->pos >= size || count == 0) return 0;
     size_t n = size - h->pos < count ? size_t(size - h->pos) : count;
@@ -280,8 +335,16 @@ long write(int handle, const void* buffer, uint16_t count) {
     case Device::nul: case Device::aux: return count;
     case Device::none: break;
     }
-    OpenFile& f = gFiles[h->file];
     h->written = true;
+    if (h->volume) {
+        if (count == 0) return h->volume->truncate(h->image, uint32_t(h->pos));
+        uint32_t room = faults::takeRoom(count);
+        long done = room ? h->volume->write(h->image, uint32_t(h->pos), buffer, room) : 0;
+        faults::returnRoom(done < 0 ? room : room - uint32_t(done));
+        if (done > 0) h->pos += uint64_t(done);
+        return done;
+    }
+    OpenFile& f = gFiles[h->file];
     if (count == 0) {
         if (ftruncate(h->fd, off_t(h->pos)) != 0) return -dosError(errno);
         f.size = h->pos;
@@ -318,7 +381,8 @@ int64_t seek(int handle, int32_t offset, int method) {
     if (int f = fault(faults::Op::seek, handle)) return -f;
     if (method < 0 || method > 2) return -kInvalidFunction;
     if (h->device != Device::none) return 0;
-    int64_t base = method == 0 ? 0 : method == 1 ? int64_t(h->pos) : int64_t(gFiles[h->file].size);
+    int64_t size = h->volume ? int64_t(h->volume->size(h->image)) : int64_t(gFiles[h->file].size);
+    int64_t base = method == 0 ? 0 : method == 1 ? int64_t(h->pos) : size;
     // From the start the offset is DOS's unsigned 32-bit position.
     int64_t pos = method == 0 ? int64_t(uint32_t(offset)) : base + offset;
     if (pos < 0 || pos > int64_t(0xFFFFFFFFu)) return -kInvalidFunction;
@@ -330,6 +394,7 @@ int getFileTime(int handle, uint16_t& time, uint16_t& date) {
     Handle* h = get(handle);
     if (!h) return -kInvalidHandle;
     if (int f = fault(faults::Op::getFileTime, handle)) return -f;
+    if (h->volume) return h->volume->getTime(h->image, time, date);
     int64_t t = ::time(nullptr);
     if (h->device == Device::none) {
         struct stat st;
@@ -345,6 +410,7 @@ int setFileTime(int handle, uint16_t time, uint16_t date) {
     if (!h) return -kInvalidHandle;
     if (int f = fault(faults::Op::setFileTime, handle)) return -f;
     if (h->device != Device::none) return 0;
+    if (h->volume) return h->volume->setTime(h->image, time, date);
     struct timespec ts[2];
     ts[0].tv_sec = 0;
     ts[0].tv_nsec = UTIME_OMIT;
@@ -381,6 +447,7 @@ int setDeviceInfo(int handle, uint16_t info) {
 
 int remove(const char* path) {
     if (int f = faults::hit(faults::Op::remove)) return -f;
+    if (driveVolume(driveOfPath(path))) return imageRemove(path);
     Resolved r;
     if (int e = resolve(path, r)) return e;
     if (r.device != Device::none || r.isRoot) return -kAccessDenied;
@@ -398,6 +465,8 @@ int remove(const char* path) {
 
 int rename(const char* from, const char* to) {
     if (int f = faults::hit(faults::Op::rename)) return -f;
+    if (driveVolume(driveOfPath(from))) return imageRename(from, to);
+    if (driveVolume(driveOfPath(to)) && driveMapped(driveOfPath(from))) return -kNotSameDevice;
     Resolved a, b;
     int ea = resolve(from, a, kKeepKept), eb = ea ? 0 : resolve(to, b, kKeepKept);
     // Only the entry this rename may replace is still kept after it.
@@ -466,6 +535,7 @@ int rename(const char* from, const char* to) {
 
 int getAttributes(const char* path) {
     if (int f = faults::hit(faults::Op::getAttributes)) return -f;
+    if (driveVolume(driveOfPath(path))) return imageGetAttributes(path);
     Resolved r;
     if (int e = resolve(path, r)) return e;
     if (r.device != Device::none || !r.exists) return -kFileNotFound;
@@ -475,6 +545,7 @@ int getAttributes(const char* path) {
 
 int setAttributes(const char* path, uint16_t attributes) {
     if (int f = faults::hit(faults::Op::setAttributes)) return -f;
+    if (driveVolume(driveOfPath(path))) return imageSetAttributes(path, attributes);
     for (int attempt = 1;; ++attempt) {
         Resolved r;
         if (int e = resolve(path, r)) return e;

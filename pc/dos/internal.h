@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace pc::dos::fat {
+class Volume;
+}
+
 namespace pc::dos::detail {
 
 // ---- Host errors --------------------------------------------------------------
@@ -137,6 +141,43 @@ bool representable(const std::string& name);
 bool statIn(const Place& at, const std::string& name, struct stat& st);
 
 void resetDrives();
+
+// The lexical part of resolve: the drive a DOS path names and its
+// components from the root (no "." or ".."), checked for DOS. 0 or a
+// negative DOS error.
+int lexicalPath(const char* path, unsigned flags, int& drive, std::vector<std::string>& comps);
+
+// ---- Drives on disk images (imagedrive.cpp) -----------------------------------------
+// A drive is a host directory or a disk image: every service asks which
+// before it resolves a path, and hands an image drive's paths to these.
+fat::Volume* driveVolume(int drive);  // null for a directory drive
+std::shared_ptr<fat::Volume> driveVolumeOwned(int drive);
+// A handle of a file on an image drive: its volume and file number there.
+bool imageHandle(int handle, fat::Volume*& volume, int& file);
+int driveOfPath(const char* path);    // the drive the path names, -1 for none
+struct ImagePath {
+    int drive = 0;
+    fat::Volume* volume = nullptr;
+    std::vector<std::string> comps;  // in the image's spelling (8.3, capitals)
+    Device device = Device::none;    // the last component names a device
+};
+int imagePath(const char* path, unsigned flags, ImagePath& out);
+int imageMakeDirectory(const char* path);
+int imageRemoveDirectory(const char* path);
+int imageSetCurrentDirectory(const char* path);
+int imageRemove(const char* path);
+int imageRename(const char* from, const char* to);
+int imageGetAttributes(const char* path);
+int imageSetAttributes(const char* path, uint16_t attributes);
+// What find first lists on an image drive: 0 with the entries (name,
+// attribute, packed time and date, size), or a negative DOS error.
+struct ImageEntry {
+    std::string name;
+    uint8_t attribute;
+    uint16_t time, date;
+    uint32_t size;
+};
+int imageList(const char* pattern, uint16_t attributes, std::vector<ImageEntry>& out);
 
 // ---- Entries kept for a replace (entries.cpp) ------------------------------------------
 // A regular file renamed away keeps its old host entry as a second link

@@ -14,8 +14,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "pc/dos.h"
+#include "pc/dos/fat/fat.h"
 #include "pc/dos/faults.h"
 #include "pc/dos/internal.h"
 #include "pc/profile.h"
@@ -34,6 +36,7 @@ struct DriveState {
     std::string plainRoot;  // as configured, "." and ".." taken out
     Dir dir;                // the root directory, opened through realRoot
     std::vector<std::string> cwd;
+    std::shared_ptr<fat::Volume> volume;  // a drive on a disk image
 };
 
 DriveState gDrives[kDrives];
@@ -438,9 +441,19 @@ bool isSomeCurrentDirectory(const struct stat& target) {
 int resolve(const char* path, Resolved& r, unsigned flags) {
     r = Resolved{};
     if (!(flags & kKeepKept)) settleKept();
+    int drive;
+    std::vector<std::string> comps;
+    int e = lexicalPath(path, flags, drive, comps);
+    r.drive = drive;
+    if (e) return e;
+    return walk(drive, std::move(comps), flags, r);
+}
+
+int lexicalPath(const char* path, unsigned flags, int& drive, std::vector<std::string>& comps) {
+    comps.clear();
+    drive = gCurrent;
     if (!path) return -kPathNotFound;
     const char* p = path;
-    int drive = gCurrent;
     if (p[0] && p[1] == ':') {
         char l = upper(p[0]);
         if (l < 'A' || l > 'Z') return -kInvalidDrive;
@@ -448,9 +461,7 @@ int resolve(const char* path, Resolved& r, unsigned flags) {
         p += 2;
     }
     if (!driveMapped(drive)) return -kInvalidDrive;
-    r.drive = drive;
 
-    std::vector<std::string> comps;
     bool absolute = (*p == '\\' || *p == '/');
     if (!absolute) comps = gDrives[drive].cwd;
     if (absolute) ++p;
@@ -483,10 +494,41 @@ int resolve(const char* path, Resolved& r, unsigned flags) {
             return last ? -kFileNotFound : -kPathNotFound;
         comps.push_back(t);
     }
-    return walk(drive, std::move(comps), flags, r);
+    return 0;
+}
+
+fat::Volume* driveVolume(int drive) { return driveMapped(drive) ? gDrives[drive].volume.get() : nullptr; }
+std::shared_ptr<fat::Volume> driveVolumeOwned(int drive) { return driveMapped(drive) ? gDrives[drive].volume : nullptr; }
+
+int driveOfPath(const char* path) {
+    if (path && path[0] && path[1] == ':') {
+        char l = upper(path[0]);
+        return l >= 'A' && l <= 'Z' ? l - 'A' : -1;
+    }
+    return gCurrent;
+}
+
+int imagePath(const char* path, unsigned flags, ImagePath& out) {
+    out = ImagePath{};
+    if (int e = lexicalPath(path, flags, out.drive, out.comps)) return e;
+    out.volume = driveVolume(out.drive);
+    if (!out.volume) return -kInvalidDrive;
+    for (size_t i = 0; i < out.comps.size(); ++i) {
+        std::string& c = out.comps[i];
+        bool last = i + 1 == out.comps.size();
+        if (deviceNamed(c) != Device::none) {
+            if (!last) return -kPathNotFound;
+            out.device = deviceNamed(c);
+            return 0;
+        }
+        // The image's own spelling: an 8.3 name in capitals, cut as DOS cuts it.
+        if (!fat::Volume::dosName(c, last && (flags & kWildLast), c)) return last ? -kFileNotFound : -kPathNotFound;
+    }
+    return 0;
 }
 
 void resetDrives() {
+    // The images are flushed and let go before they are opened again.
     for (DriveState& d : gDrives) d = DriveState{};
     std::vector<DriveMap> maps = profile().drives;
     char hostCwd[PATH_MAX];
@@ -496,6 +538,17 @@ void resetDrives() {
         char l = upper(m.letter);
         if (l < 'A' || l > 'Z') continue;
         DriveState& d = gDrives[l - 'A'];
+        if (m.image) {
+            // The image that was checked when the profile was read; one
+            // that another program holds now leaves the drive unmapped.
+            std::string why;
+            d.volume = fat::Volume::mount(m.root, m.partition, why);
+            if (!d.volume) continue;
+            d.volume->setClock([](uint16_t& time, uint16_t& date) { packTime(std::time(nullptr), time, date); });
+            d.mapped = true;
+            d.root = m.root;
+            continue;
+        }
         d.mapped = true;
         d.root = m.root;
         d.plainRoot = lexical(m.root);
@@ -515,7 +568,7 @@ void resetDrives() {
     size_t bestLen = 0;
     for (int i = 0; i < kDrives; ++i) {
         const std::string& r = gDrives[i].realRoot;
-        if (!gDrives[i].mapped) continue;
+        if (!gDrives[i].mapped || gDrives[i].volume) continue;
         bool in = here == r || r == "/" ||
                   (here.size() > r.size() && here.compare(0, r.size(), r) == 0 && here[r.size()] == '/');
         if (in && (best < 0 || r.size() > bestLen)) {
@@ -549,6 +602,7 @@ bool hostNameRepresentable(const std::string& name) { return name != "." && name
 
 int makeDirectory(const char* path) {
     if (int f = faults::hit(faults::Op::makeDirectory)) return -f;
+    if (driveVolume(driveOfPath(path))) return imageMakeDirectory(path);
     Resolved r;
     if (int e = resolve(path, r)) return e;
     if (r.isRoot || r.exists || r.device != Device::none) return -kAccessDenied;
@@ -560,6 +614,7 @@ int makeDirectory(const char* path) {
 
 int removeDirectory(const char* path) {
     if (int f = faults::hit(faults::Op::removeDirectory)) return -f;
+    if (driveVolume(driveOfPath(path))) return imageRemoveDirectory(path);
     Resolved r;
     if (int e = resolve(path, r)) return e;
     if (r.isRoot) return -kAccessDenied;
@@ -574,6 +629,7 @@ int removeDirectory(const char* path) {
 
 int setCurrentDirectory(const char* path) {
     if (int f = faults::hit(faults::Op::setCurrentDirectory)) return -f;
+    if (driveVolume(driveOfPath(path))) return imageSetCurrentDirectory(path);
     Resolved r;
     if (int e = resolve(path, r)) return e == -kFileNotFound ? -kPathNotFound : e;
     if (r.device != Device::none || !r.exists || !S_ISDIR(r.st.st_mode)) return -kPathNotFound;

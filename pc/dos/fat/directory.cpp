@@ -1,5 +1,6 @@
 // Directories: short names, looking paths up, listing, and the services that
 // change entries (make and remove directories, remove, rename, attributes).
+#include <algorithm>
 #include <cstring>
 
 #include "pc/dos.h"
@@ -72,6 +73,23 @@ bool Volume::shortName(const std::string& name, bool wild, uint8_t out[11]) {
     if (!field(base, out, 8) || !field(ext, out + 8, 3)) return false;
     if (out[0] == 0xE5) out[0] = 0x05;  // E5 marks an erased entry
     return true;
+}
+
+bool Volume::dosName(const std::string& name, bool wild, std::string& out) {
+    uint8_t n[11];
+    if (!shortName(name, wild, n)) return false;
+    out = display(n);
+    return true;
+}
+
+bool Volume::matches(const std::string& pattern, const std::string& name) {
+    uint8_t p[11], n[11];
+    std::memset(n, ' ', 11);
+    size_t dot = name.find('.');
+    std::string base = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    std::memcpy(n, base.data(), std::min<size_t>(8, base.size()));
+    std::memcpy(n + 8, ext.data(), std::min<size_t>(3, ext.size()));
+    return shortName(pattern, true, p) && nameMatches(p, n);
 }
 
 // ---- Reading and writing entries ------------------------------------------------------------

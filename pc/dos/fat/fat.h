@@ -120,6 +120,12 @@ public:
     // to its length as DOS does; wild lets * and ? through (a * fills its
     // part with ?). False for a name DOS cannot store.
     static bool shortName(const std::string& name, bool wild, uint8_t out[11]);
+    // The same as DOS shows it ("README.TXT"); false as shortName.
+    static bool dosName(const std::string& name, bool wild, std::string& out);
+    // Whether an 8.3 name matches a pattern (DOS wildcards).
+    static bool matches(const std::string& pattern, const std::string& name);
+    // Which entry an open file is, for as long as it stays where it is.
+    uint64_t fileId(int file) const;
 
 private:
     struct Dir;

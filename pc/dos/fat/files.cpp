@@ -90,6 +90,11 @@ int Volume::create(const Path& path, uint16_t attributes) {
     return openFound(f);
 }
 
+uint64_t Volume::fileId(int id) const {
+    OpenFile* f = file(id);
+    return f ? f->entryAt : 0;
+}
+
 uint32_t Volume::size(int id) const {
     OpenFile* f = file(id);
     return f ? f->size : 0;
