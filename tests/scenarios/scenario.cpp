@@ -87,6 +87,65 @@ void copyTree(const fs::path& from, const fs::path& to) {
     if (fs::exists(from)) fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
+// ---- Drives on disk images ------------------------------------------------------------
+// A case whose env says SCENARIO_IMAGES=AC (or a run with SCENARIO_IMAGES=all
+// in the environment) has those drives on FAT images that mkfs.fat makes and
+// mcopy fills from the case's files; afterwards fsck.fat must find nothing
+// and the files are read back out with mcopy for the expectations.
+
+std::string tool(const std::string& name) {
+    for (const char* dir : {"/usr/sbin/", "/sbin/", "/usr/bin/", "/bin/"})
+        if (access((std::string(dir) + name).c_str(), X_OK) == 0) return std::string(dir) + name;
+    return "";
+}
+
+std::string quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+int shell(const std::string& cmd, std::string& out) {
+    out.clear();
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+    if (!p) return -1;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    int st = pclose(p);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// A floppy for A: and B:, a 16 MiB FAT16 disk for the others.
+std::string makeImage(const fs::path& img, char letter, const fs::path& files) {
+    std::string out;
+    std::string size = letter <= 'B' ? " 1440" : " 16384", kind = letter <= 'B' ? " -F 12" : " -F 16";
+    if (shell(quoted(tool("mkfs.fat")) + " -C" + kind + " " + quoted(img.string()) + size, out) != 0)
+        return "mkfs.fat: " + out;
+    std::string names;
+    for (const auto& e : fs::directory_iterator(files))
+        if (e.path().filename().string()[0] != '.') names += " " + quoted(e.path().string());
+    if (names.empty()) return "";
+    if (shell("MTOOLS_SKIP_CHECK=1 " + quoted(tool("mcopy")) + " -s -m -i " + quoted(img.string()) + names + " ::",
+              out) != 0)
+        return "mcopy into the image: " + out;
+    return "";
+}
+
+std::string unpackImage(const fs::path& img, const fs::path& into) {
+    std::string out;
+    if (shell(quoted(tool("fsck.fat")) + " -n " + quoted(img.string()), out) != 0) return "fsck.fat found:\n" + out;
+    fs::remove_all(into);
+    fs::create_directories(into);
+    std::string listing;
+    shell("MTOOLS_SKIP_CHECK=1 " + quoted(tool("mdir")) + " -b -i " + quoted(img.string()) + " ::", listing);
+    if (listing.find("::/") == std::string::npos) return "";  // nothing on it
+    if (shell("MTOOLS_SKIP_CHECK=1 " + quoted(tool("mcopy")) + " -s -n -m -i " + quoted(img.string()) + " '::*' " +
+                  quoted(into.string()),
+              out) != 0)
+        return "mcopy out of the image: " + out;
+    return "";
+}
+
 std::string printable(const std::string& s) {
     std::string out;
     for (unsigned char c : s) {
@@ -260,13 +319,36 @@ Result runCase(const std::string& caseDirText, const Setup& setup) {
         for (const std::string& f : setup.suiteFiles)
             if (fs::exists(f)) fs::copy_file(f, drivesDir / "C" / fs::path(f).filename(),
                                              fs::copy_options::overwrite_existing);
+    std::string imageLetters, envText;
+    readFile(caseDir / "env", envText);
+    for (const std::string& l : lines(envText))
+        if (trim(l).rfind("SCENARIO_IMAGES=", 0) == 0) imageLetters = trim(l).substr(16);
+    if (const char* all = std::getenv("SCENARIO_IMAGES"); all && std::string(all) == "all")
+        imageLetters = std::string(letters.begin(), letters.end());
+    for (char& c : imageLetters) c = char(std::toupper((unsigned char)c));
+    if (!imageLetters.empty() && (tool("mkfs.fat").empty() || tool("fsck.fat").empty() || tool("mcopy").empty())) {
+        res.passed = true;  // skipped: the case needs dosfstools and mtools
+        res.report = "skipped: needs dosfstools and mtools";
+        fs::remove_all(work);
+        return res;
+    }
     std::string driveMap;
     for (char l : letters) {
         fs::path src = several ? caseDir / "drives" / std::string(1, l) : caseDir / "drive";
         if (several && !fs::exists(src)) src = caseDir / "drives" / std::string(1, char(std::tolower(l)));
         copyTree(src, drivesDir / std::string(1, l));
         if (!driveMap.empty()) driveMap += ';';
-        driveMap += std::string(1, l) + "=" + (drivesDir / std::string(1, l)).string();
+        fs::path root = drivesDir / std::string(1, l);
+        if (imageLetters.find(l) != std::string::npos) {
+            fs::path img = work / (std::string(1, l) + ".img");
+            std::string err = makeImage(img, l, root);
+            if (!err.empty()) {
+                res.report = "drive " + std::string(1, l) + " on an image: " + err;
+                return res;
+            }
+            root = img;
+        }
+        driveMap += std::string(1, l) + "=" + root.string();
     }
 
     // Environment: ours without any PC_ setting of the caller's, then the case's.
@@ -285,6 +367,7 @@ Result runCase(const std::string& caseDirText, const Setup& setup) {
             std::string t = trim(l);
             if (t.empty() || t[0] == '#') continue;
             // The case's value replaces ours (PC_MOUSE=0, another PC_SCRIPT ...).
+            if (t.rfind("SCENARIO_IMAGES=", 0) == 0) continue;  // the runner's, not the program's
             std::string key = t.substr(0, t.find('=') + 1);
             env.erase(std::remove_if(env.begin(), env.end(),
                                      [&](const std::string& e) { return e.compare(0, key.size(), key) == 0; }),
@@ -299,6 +382,11 @@ Result runCase(const std::string& caseDirText, const Setup& setup) {
 
     std::string failures;
     if (!run.how.empty() && !run.exited) failures += "the program did not exit: " + run.how + "\n";
+    for (char l : imageLetters) {
+        if (std::find(letters.begin(), letters.end(), l) == letters.end()) continue;
+        std::string err = unpackImage(work / (std::string(1, l) + ".img"), drivesDir / std::string(1, l));
+        if (!err.empty()) failures += "drive " + std::string(1, l) + " (an image): " + err + "\n";
+    }
     if (readFile(caseDir / "expect.status", text)) {
         std::string want = trim(text);
         if (!run.exited || std::to_string(run.status) != want)

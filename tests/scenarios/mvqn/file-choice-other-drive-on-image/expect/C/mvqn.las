@@ -1,0 +1,1 @@
+ D:\DATA\scan.txt 
