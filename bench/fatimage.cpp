@@ -1,8 +1,9 @@
-// A file written and read on a disk image through the FAT engine, against
-// the same through DOS handles on a directory drive: 10 MiB written in
+// A file written and read through DOS handles on a drive that is a disk
+// image (C:), against the same on a directory drive (D:): 10 MiB written in
 // pieces of 16 KiB and of 1 KiB and read in 1 KiB reads, and a 100 MiB
-// file opened and read whole. The goal is 2 or below for each ratio. The
-// image is a 512 MiB FAT16 file system that mkfs.fat makes (dosfstools).
+// file written, opened and read whole. The goal is 2 or below for each
+// ratio. The image is a 512 MiB FAT16 file system that mkfs.fat makes
+// (dosfstools).
 //   bench_fatimage [MiB of the small file] [MiB of the large one]   (10 100)
 #include <unistd.h>
 
@@ -15,13 +16,11 @@
 #include <vector>
 
 #include "pc/dos.h"
-#include "pc/dos/fat/fat.h"
 #include "pc/profile.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-namespace fat = pc::dos::fat;
 
 double since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
@@ -33,41 +32,30 @@ std::vector<char> pattern(size_t n) {
     return b;
 }
 
-double dirWrite(const char* name, size_t bytes, size_t piece) {
+double dosWrite(const std::string& name, size_t bytes, size_t piece) {
     std::vector<char> b = pattern(piece);
     auto t = Clock::now();
-    int h = pc::dos::create(name, 0);
+    int h = pc::dos::create(name.c_str(), 0);
     for (size_t at = 0; at < bytes; at += piece) pc::dos::write(h, b.data(), uint16_t(piece));
     pc::dos::close(h);
     return since(t);
 }
 
-double dirRead(const char* name) {
+double dosRead(const std::string& name) {
     char buf[1024];
     auto t = Clock::now();
-    int h = pc::dos::open(name, pc::dos::kOpenRead);
+    int h = pc::dos::open(name.c_str(), pc::dos::kOpenRead);
     for (long n; (n = pc::dos::read(h, buf, sizeof buf)) > 0;) sum += unsigned(buf[n - 1]);
     pc::dos::close(h);
     return since(t);
 }
 
-double imageWrite(fat::Volume& v, const char* name, size_t bytes, size_t piece) {
-    std::vector<char> b = pattern(piece);
+double dosOpen(const std::string& name) {
     auto t = Clock::now();
-    int f = v.create({name}, 0);
-    for (size_t at = 0; at < bytes; at += piece) v.write(f, uint32_t(at), b.data(), uint32_t(piece));
-    v.close(f);
-    return since(t);
-}
-
-double imageRead(fat::Volume& v, const char* name) {
-    char buf[1024];
-    auto t = Clock::now();
-    int f = v.open({name}, false);
-    uint32_t pos = 0;
-    for (long n; (n = v.read(f, pos, buf, sizeof buf)) > 0; pos += uint32_t(n)) sum += unsigned(buf[n - 1]);
-    v.close(f);
-    return since(t);
+    int h = pc::dos::open(name.c_str(), pc::dos::kOpenRead);
+    double ms = since(t);
+    pc::dos::close(h);
+    return ms;
 }
 
 double best(int runs, const std::function<double()>& f) {
@@ -92,38 +80,35 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_fatimage: needs mkfs.fat (dosfstools)\n");
         return 1;
     }
+    std::string dirDrive = root + "/d";
+    std::system(("mkdir -p " + dirDrive).c_str());
     pc::Profile p;
-    p.drives = {{'C', root}};
+    p.drives = {{'C', img, true, 0}, {'D', dirDrive}};
     pc::setProfile(p);
     pc::dos::resetState();
-    std::string why;
-    auto v = fat::Volume::mount(img, 0, why);
-    if (!v) {
-        std::fprintf(stderr, "bench_fatimage: %s\n", why.c_str());
+    if (pc::dos::getAttributes("C:\\") < 0) {
+        std::fprintf(stderr, "bench_fatimage: the image was not mapped\n");
         return 1;
     }
+    auto both = [&](const std::function<double(const std::string&)>& f, const char* name) {
+        return std::pair<double, double>{best(3, [&] { return f(std::string("C:\\") + name); }),
+                                         best(3, [&] { return f(std::string("D:\\") + name); })};
+    };
     struct Row {
         const char* what;
-        double image, directory;
+        std::pair<double, double> t;
     } rows[] = {
-        {"write, 16 KiB pieces", best(3, [&] { return imageWrite(*v, "W16.DAT", small, 16384); }),
-         best(3, [&] { return dirWrite("W16.DAT", small, 16384); })},
-        {"write, 1 KiB pieces", best(3, [&] { return imageWrite(*v, "W1.DAT", small, 1024); }),
-         best(3, [&] { return dirWrite("W1.DAT", small, 1024); })},
-        {"read, 1 KiB reads", best(3, [&] { return imageRead(*v, "W1.DAT"); }),
-         best(3, [&] { return dirRead("W1.DAT"); })},
-        {"large file written", imageWrite(*v, "BIG.DAT", large, 32768), dirWrite("BIG.DAT", large, 32768)},
-        {"large file read whole", best(3, [&] { return imageRead(*v, "BIG.DAT"); }),
-         best(3, [&] { return dirRead("BIG.DAT"); })},
+        {"write, 16 KiB pieces", both([&](const std::string& n) { return dosWrite(n, small, 16384); }, "W16.DAT")},
+        {"write, 1 KiB pieces", both([&](const std::string& n) { return dosWrite(n, small, 1024); }, "W1.DAT")},
+        {"read, 1 KiB reads", both(dosRead, "W1.DAT")},
+        {"large file written", both([&](const std::string& n) { return dosWrite(n, large, 32768); }, "BIG.DAT")},
+        {"large file opened", both(dosOpen, "BIG.DAT")},
+        {"large file read whole", both(dosRead, "BIG.DAT")},
     };
-    auto t = Clock::now();
-    int f = v->open({"BIG.DAT"}, false);
-    double opened = since(t);
-    v->close(f);
     std::printf("%-24s %12s %12s %7s\n", "", "image ms", "directory ms", "ratio");
-    for (const Row& r : rows) std::printf("%-24s %12.2f %12.2f %7.2f\n", r.what, r.image, r.directory, r.image / r.directory);
-    std::printf("opening the large file on the image: %.3f ms (%u)\n", opened, sum & 1);
-    v.reset();
+    for (const Row& r : rows)
+        std::printf("%-24s %12.3f %12.3f %7.2f\n", r.what, r.t.first, r.t.second, r.t.first / r.t.second);
+    pc::setProfile(pc::Profile{});
     pc::dos::resetState();
     std::system(("rm -rf " + root).c_str());
     return 0;

@@ -183,13 +183,22 @@ TEST_P(FatCrash, AStopAtAnyWriteLeavesAtMostLostClusters) {
         if (report.find("FATs differ") != std::string::npos) ++differ;
         std::string why;
         EXPECT_TRUE(fat::Volume::mount(img.string(), 0, why)) << "stopped before write " << stop << ": " << why;
+        // Everything on the image, read out by mcopy in one go.
+        fs::path out = tmp / "out";
+        fs::remove_all(out);
+        fs::create_directories(out);
+        std::string msg;
+        run(quote(tools().mcopy) + " -s -n -i " + quote(img.string()) + " '::*' " + quote(out.string()), msg);
+        auto got = [&](const std::string& path) {
+            return fs::is_regular_file(out / path) ? digest(slurp(out / path)) : std::string("\"<missing>\"");
+        };
         for (auto& [path, states] : lengths) {
-            std::string got = digest(mget(img, path));
-            if (path == "D2/DIR1/B.TXT" && got == "\"<missing>\"") got = digest(mget(img, "DIR1/B.TXT"));
-            EXPECT_TRUE(states.count(got)) << "stopped before write " << stop << ": " << path << " is " << got;
+            std::string g = got(path);
+            if (path == "D2/DIR1/B.TXT" && g == "\"<missing>\"") g = got("DIR1/B.TXT");
+            EXPECT_TRUE(states.count(g)) << "stopped before write " << stop << ": " << path << " is " << g;
         }
         // The new file is in one place at most, empty, whole or cut to its new length.
-        std::string a = digest(mget(img, "NEW.BIN")), b = digest(mget(img, "D2/NEW.BIN"));
+        std::string a = got("NEW.BIN"), b = got("D2/NEW.BIN");
         const std::set<std::string> file = {digest(""), digest(kNew), digest(kNew.substr(0, 5000))};
         EXPECT_TRUE(a == "\"<missing>\"" || b == "\"<missing>\"") << stop;
         EXPECT_TRUE(a == "\"<missing>\"" || file.count(a)) << stop << ": " << a;

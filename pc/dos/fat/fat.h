@@ -194,6 +194,7 @@ private:
     uint32_t hint_ = 2;
     bool fsInfoKnown_ = true;     // the image's FSInfo free count is right
     bool writingFsInfo_ = false;
+    bool wrote_ = false;  // since the last flush to the disk
     std::vector<std::unique_ptr<OpenFile>> files_;
     std::function<void(uint16_t&, uint16_t&)> clock_;
     std::function<void(uint64_t, size_t)> observer_;

@@ -427,6 +427,7 @@ int Volume::put(uint64_t at, const void* data, size_t count) {
     if (fsInfoKnown_ && !writingFsInfo_ && g_.kind == Kind::fat32)
         if (int e = writeFsInfo(false)) return e;
     if (observer_) observer_(at, count);
+    wrote_ = true;
     const uint8_t* p = static_cast<const uint8_t*>(data);
     while (count) {
         ssize_t n = pwrite(fd_, p, count, off_t(at));
@@ -482,7 +483,8 @@ int Volume::flush() {
     if (int e = commitFat()) return e;
     if (!fsInfoKnown_)
         if (int e = writeFsInfo(true)) return e;
-    if (fdatasync(fd_) != 0) return -kAccessDenied;
+    if (wrote_ && fdatasync(fd_) != 0) return -kAccessDenied;
+    wrote_ = false;
     return 0;
 }
 
