@@ -34,6 +34,7 @@ struct Kept {
 };
 
 struct Removed {
+    Dir dir;  // held, so that no other directory takes its number meanwhile
     DirId dirId;
     std::string name;
 };
@@ -57,17 +58,17 @@ bool stillThere(const Kept& k) {
            st.st_ino == k.ino;
 }
 
-void remember(const DirId& dirId, const std::string& name) {
+void remember(const Dir& dir, const DirId& dirId, const std::string& name) {
     for (size_t i = 0; i < gRemoved.size(); ++i)
         if (gRemoved[i].dirId == dirId && sameIgnoringCase(gRemoved[i].name, name))
             gRemoved.erase(gRemoved.begin() + long(i--));
     if (gRemoved.size() == kRemembered) gRemoved.erase(gRemoved.begin());
-    gRemoved.push_back(Removed{dirId, name});
+    gRemoved.push_back(Removed{dir, dirId, name});
 }
 
 // Given up as DOS already has it: removed, its spelling remembered.
 void unlinkKept(const Kept& k) {
-    if (stillThere(k) && unlinkat(k.dir->get(), k.name.c_str(), 0) == 0) remember(k.dirId, k.name);
+    if (stillThere(k) && unlinkat(k.dir->get(), k.name.c_str(), 0) == 0) remember(k.dir, k.dirId, k.name);
 }
 
 void settleAtExit() { settleKept(); }
@@ -141,7 +142,7 @@ void removeKeptOf(const struct stat& file) {
 
 void rememberRemoved(const Place& at, const std::string& hostName) {
     DirId id;
-    if (idOf(at, id)) remember(id, hostName);
+    if (idOf(at, id)) remember(at.dirs.back(), id, hostName);
 }
 
 void forgetRemoved(const Place& at, const std::string& hostName) {

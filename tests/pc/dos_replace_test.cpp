@@ -117,6 +117,14 @@ TEST_F(DosReplace, NewNamesKeepTheirCase) {
     EXPECT_EQ(dos::makeDirectory("D:\\SubDir"), 0);
     EXPECT_EQ(dos::getAttributes("D:\\SUBDIR"), kDirectory);
     EXPECT_EQ(entries(d), (std::set<std::string>{"Moved.X", "NewFile.Txt", "Other", "SubDir", "plan.txt"}));
+    // Nor does one removed in a directory that is gone, whatever the host
+    // numbers the directory made again in its place.
+    put(d / "Gone" / "Plan.Txt", "x");
+    EXPECT_EQ(dos::remove("D:\\GONE\\PLAN.TXT"), 0);
+    fs::remove_all(d / "Gone");
+    fs::create_directories(d / "Gone");
+    EXPECT_EQ(writeFile("D:\\GONE\\plan.txt", "a"), 0);
+    EXPECT_EQ(entries(d / "Gone"), std::set<std::string>{"plan.txt"});
 }
 
 // The old entry stays on the host, invisible to DOS, only until a rename
