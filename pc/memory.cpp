@@ -1,13 +1,16 @@
 #include "pc/memory.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 
 namespace pc {
 
 namespace {
 // One guard segment past the megabyte: a block copy that starts near the top
-// and stays within its 64 KiB segment never leaves the array.
-uint8_t gMemory[kMemorySize + 0x10000];
+// and stays within its 64 KiB segment never leaves the array. Whole pages,
+// so that clearing can hand them back.
+alignas(4096) uint8_t gMemory[kMemorySize + 0x10000];
 }  // namespace
 
 uint8_t* farPtr(uint16_t seg, uint16_t off) {
@@ -27,6 +30,10 @@ void pokew(uint16_t seg, uint16_t off, uint16_t v) {
     pokeb(seg, uint16_t(off + 1), uint8_t(v >> 8));
 }
 
-void clearMemory() { std::memset(gMemory, 0, sizeof gMemory); }
+// Pages handed back read as zeros when next touched: a fresh program's
+// megabyte is not written through at start-up (a memset where that fails).
+void clearMemory() {
+    if (::madvise(gMemory, sizeof gMemory, MADV_DONTNEED) != 0) std::memset(gMemory, 0, sizeof gMemory);
+}
 
 }  // namespace pc

@@ -90,6 +90,12 @@ std::string dosPathFromHost(const std::vector<DriveMap>& drives) {
     const char* hostPath = std::getenv("PATH");
     if (!hostPath) return "";
     std::string list = hostPath, out;
+    // Each drive's root resolved once, not once a PATH entry.
+    std::vector<std::string> roots;
+    for (const DriveMap& d : drives) {
+        char rr[PATH_MAX];
+        roots.push_back(!d.image && realpath(d.root.c_str(), rr) ? rr : d.root);
+    }
     size_t i = 0;
     while (i <= list.size()) {
         size_t j = list.find(':', i);
@@ -102,12 +108,11 @@ std::string dosPathFromHost(const std::vector<DriveMap>& drives) {
         std::string r = real;
         const DriveMap* best = nullptr;
         std::string bestRoot;
-        for (const DriveMap& d : drives) {
-            if (d.image) continue;
-            char rr[PATH_MAX];
-            std::string root = realpath(d.root.c_str(), rr) ? rr : d.root;
+        for (size_t k = 0; k < drives.size(); ++k) {
+            if (drives[k].image) continue;
+            const std::string& root = roots[k];
             if (inside(r, root) && (!best || root.size() > bestRoot.size())) {
-                best = &d;
+                best = &drives[k];
                 bestRoot = root;
             }
         }

@@ -24,4 +24,20 @@ TEST(MemoryTest, SegmentsOverlapWordsAreLittleEndianAndTheTopWraps) {
     EXPECT_EQ(peekb(0, 0), 0);
 }
 
+// Clearing hands whole pages back: every byte reads as zero again, at the
+// edges of the megabyte and of its pages and in the guard segment past it.
+TEST(MemoryTest, ClearingZeroesEveryByte) {
+    setProfile(Profile{});
+    resetMachine();
+    const uint32_t spots[] = {0, 1, 4095, 4096, 4097, 0x7FFFF, 0xB8000, 0xFFFFF};
+    for (uint32_t a : spots) pokeb(uint16_t(a >> 4), uint16_t(a & 15), 0xA5);
+    uint8_t* guard = farPtr(0xF000, 0xFFF0) + 0x100;  // inside the guard segment past the top
+    guard[0] = 0x77;
+    for (uint32_t a = 0; a < 0x100000; a += 512) pokeb(uint16_t(a >> 4), uint16_t(a & 15), uint8_t(a >> 9 | 1));
+    clearMemory();
+    for (uint32_t a : spots) EXPECT_EQ(peekb(uint16_t(a >> 4), uint16_t(a & 15)), 0) << a;
+    for (uint32_t a = 0; a < 0x100000; a += 512) ASSERT_EQ(peekb(uint16_t(a >> 4), uint16_t(a & 15)), 0) << a;
+    EXPECT_EQ(guard[0], 0);
+}
+
 }  // namespace
