@@ -101,9 +101,10 @@ public:
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
             drain(100, 2000);
-            // A program that does not end when asked (some editors only
-            // save on SIGTERM) is killed.
+            // A program that has not ended a few seconds after it was asked
+            // (some editors only save on SIGTERM) is killed.
             int status;
+            for (int i = 0; i < 300 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) ::usleep(10000);
             if (::waitpid(pid_, &status, WNOHANG) == 0) {
                 ::kill(pid_, SIGKILL);
                 ::waitpid(pid_, &status, 0);

@@ -377,8 +377,27 @@ void Renderer::drawRow(std::string& out, const uint8_t* line, int r, int cols, i
     // Three bytes of erase against a byte a space, and the moves between them.
     bool together = lastChanged - eraseAt + 1 == changedInTail;
     if (!(changedInTail > 3 || (changedInTail > 1 && !together))) eraseAt = cols;
+    const Glyph* glyphs = glyphTable();
     for (int c = 0; c < eraseAt; ++c) {
         if (!differs(line, r, c)) continue;
+        // Changed cells in the pen's colour where the cursor is, none the
+        // same as the next (which a repeat might take): their glyphs in a row.
+        if (cursorRow_ == r && cursorCol_ == c && attr_ == line[2 * c + 1]) {
+            int e = c;
+            while (e < eraseAt && line[2 * e + 1] == attr_ && differs(line, r, e) &&
+                   !(e + 1 < eraseAt && line[2 * e + 2] == line[2 * e] && line[2 * e + 3] == line[2 * e + 1])) {
+                appendGlyph(out, glyphs, line[2 * e]);
+                shownChar_[r][e] = line[2 * e];
+                shownAttr_[r][e] = line[2 * e + 1];
+                known_[r][e] = true;
+                ++e;
+            }
+            if (e > c) {
+                cursorCol_ = e < termCols ? e : -1;
+                c = e - 1;
+                continue;
+            }
+        }
         drawCell(out, line, r, c, termCols);
         // A run of one cell is its glyph and a repeat count; tmux repeats
         // only single-byte characters, so a frame line is written out.
