@@ -269,6 +269,7 @@ TEST_F(FatTest, DamagedImagesAreRefusedWithTheReason) {
         {"no signature", patched(510, std::string("\0\0", 2)), 0, "damaged boot sector (no boot signature)"},
         {"no FAT", patched(16, std::string("\0", 1)), 0, "damaged boot sector (0 FATs)"},
         {"FAT too small", patched(22, std::string("\x02\x00", 2)), 0, "FAT sizes disagree (a FAT of 2 sectors"},
+        {"FAT far too large", patched(22, std::string("\x28\x00", 2)), 0, "FAT sizes disagree (a FAT of 40 sectors for"},
         {"FATs fill the disk", patched(22, std::string("\x00\x10", 2)), 0, "FAT sizes disagree (2 FATs of 4096"},
         {"cut short", image.substr(0, 700000), 0, "the image is shorter than its file system"},
         {"no table", image, 2, "has no partition table"},

@@ -217,6 +217,14 @@ int Volume::check(const uint8_t* b, uint64_t offset, uint64_t imageSize, std::st
               number(holds < 2 ? 0 : holds - 2) + " clusters, the disk has " + number(g.clusters) + ")";
         return -1;
     }
+    // A FAT far larger than its clusters need is no FAT mkfs or FORMAT
+    // made: it would only cost memory.
+    uint64_t needed = ((uint64_t(g.clusters) + 2) * bits / 8 + g.bytesPerSector - 1) / g.bytesPerSector;
+    if (g.fatSectors > 2 * needed + 8) {
+        why = "FAT sizes disagree (a FAT of " + number(g.fatSectors) + " sectors for " + number(g.clusters) +
+              " clusters, which need " + number(needed) + ")";
+        return -1;
+    }
     if (fat32 && !valid32(g, g.rootCluster)) return damaged("root directory at cluster " + number(g.rootCluster));
     uint64_t need = offset + uint64_t(g.totalSectors) * g.bytesPerSector;
     if (need > imageSize) {
