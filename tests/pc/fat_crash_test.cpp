@@ -134,7 +134,10 @@ protected:
             ::close(pipeFd[0]);
             std::string why;
             auto v = fat::Volume::mount(img.string(), 0, why);
-            if (!v) _exit(3);
+            if (!v) {
+                std::fprintf(stderr, "child: %s\n", why.c_str());
+                _exit(3);
+            }
             v->setClock([](uint16_t& t, uint16_t& d) {
                 t = 0x6000;
                 d = 0x5821;
@@ -154,7 +157,11 @@ protected:
         ::close(pipeFd[0]);
         int st = 0;
         waitpid(pid, &st, 0);
-        return WIFEXITED(st) && WEXITSTATUS(st) == 0 ? count : -2;
+        if (WIFEXITED(st) && WEXITSTATUS(st) == 0) return count;
+        // Said, so that a failed run shows how the child ended.
+        if (WIFEXITED(st)) std::fprintf(stderr, "child exited with status %d\n", WEXITSTATUS(st));
+        else if (WIFSIGNALED(st)) std::fprintf(stderr, "child ended by signal %d\n", WTERMSIG(st));
+        return -2;
     }
 };
 
