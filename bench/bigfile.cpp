@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "editor/common/options.h"
 #include "editor/config/inifile.h"
-#include "editor/config/options.h"
-#include "editor/core/messages.h"
 #include "editor/core/startup.h"
+#include "editor/display/messages.h"
 #include "editor/display/screen.h"
 #include "editor/display/windows.h"
 #include "editor/text/blockcache.h"
@@ -21,11 +21,11 @@
 #include "editor/text/filetable.h"
 #include "editor/text/lines.h"
 #include "editor/text/spill.h"
+#include "headless.h"
 #include "pc/host.h"
 #include "pc/host/headless.h"
 #include "pc/profile.h"
 #include "pc/run.h"
-#include "headless.h"
 #include "textfile.h"
 
 namespace fs = std::filesystem;

@@ -11,14 +11,15 @@
 #include <memory>
 #include <string>
 
-#include "editor/config/options.h"
-#include "editor/core/keytables.h"
-#include "editor/core/lowlevel.h"
-#include "editor/core/mainloop.h"
-#include "editor/core/messages.h"
+#include "editor/common/keytables.h"
+#include "editor/common/loopstate.h"
+#include "editor/common/menu.h"
+#include "editor/common/options.h"
 #include "editor/core/startup.h"
-#include "editor/display/layout.h"
 #include "editor/display/cells.h"
+#include "editor/display/layout.h"
+#include "editor/display/lowlevel.h"
+#include "editor/display/messages.h"
 #include "editor/display/motion.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
@@ -28,7 +29,6 @@
 #include "editor/editing/edit.h"
 #include "editor/editing/typing.h"
 #include "editor/editing/undo.h"
-#include "editor/menus/menu.h"
 #include "editor/text/changelog.h"
 #include "editor/text/closefile.h"
 #include "editor/text/edits.h"
@@ -37,12 +37,12 @@
 #include "editor/text/lines.h"
 #include "editor/text/pieces.h"
 #include "editor/text/spill.h"
+#include "headless.h"
 #include "pc/bios.h"
 #include "pc/host.h"
 #include "pc/host/headless.h"
 #include "pc/profile.h"
 #include "pc/run.h"
-#include "headless.h"
 #include "textfile.h"
 
 namespace fs = std::filesystem;

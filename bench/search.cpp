@@ -17,24 +17,24 @@
 #include <string>
 #include <vector>
 
-#include "editor/config/options.h"
-#include "editor/core/commands.h"
+#include "editor/common/commands.h"
+#include "editor/common/options.h"
 #include "editor/core/dispatch.h"
-#include "editor/core/messages.h"
 #include "editor/core/searchcmd.h"
 #include "editor/core/startup.h"
+#include "editor/display/messages.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
 #include "editor/display/windows.h"
 #include "editor/text/filetable.h"
 #include "editor/text/pieces.h"
 #include "editor/text/spill.h"
+#include "headless.h"
 #include "pc/host.h"
 #include "pc/host/headless.h"
 #include "pc/input.h"
 #include "pc/profile.h"
 #include "pc/run.h"
-#include "headless.h"
 #include "session.h"
 
 namespace fs = std::filesystem;

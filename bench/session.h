@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "editor/config/options.h"
-#include "editor/core/keytables.h"
-#include "editor/core/lowlevel.h"
-#include "editor/core/mainloop.h"
-#include "editor/core/messages.h"
+#include "editor/common/keytables.h"
+#include "editor/common/loopstate.h"
+#include "editor/common/menu.h"
+#include "editor/common/options.h"
 #include "editor/core/startup.h"
 #include "editor/display/layout.h"
+#include "editor/display/lowlevel.h"
+#include "editor/display/messages.h"
 #include "editor/display/screen.h"
 #include "editor/display/windows.h"
-#include "editor/menus/menu.h"
 #include "editor/text/filetable.h"
 #include "editor/text/spill.h"
 #include "pc/host.h"

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/config/options.h"
+#include "editor/common/keytables.h"
+#include "editor/common/menu.h"
+#include "editor/common/options.h"
 #include "editor/config/setoption.h"
-#include "editor/core/keytables.h"
 #include "editor/display/screen.h"
-#include "editor/menus/menu.h"
 #include "editor/services/dosio.h"
 
 namespace mvqn {

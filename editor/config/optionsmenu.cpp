@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editor/common/loopstate.h"
+#include "editor/common/menu.h"
+#include "editor/common/options.h"
 #include "editor/config/colours.h"
 #include "editor/config/inifile.h"
-#include "editor/config/options.h"
 #include "editor/config/setoption.h"
-#include "editor/core/mainloop.h"
-#include "editor/core/messages.h"
+#include "editor/display/messages.h"
 #include "editor/display/screen.h"
 #include "editor/display/window.h"
 #include "editor/display/windows.h"
-#include "editor/menus/menu.h"
 #include "editor/menus/popup.h"
 #include "editor/menus/prompt.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "editor/config/options.h"
+#include "editor/common/options.h"
 #include "editor/display/screen.h"
 #include "editor/services/dosio.h"
 #include "editor/text/textsettings.h"

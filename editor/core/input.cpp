@@ -2,17 +2,17 @@
 
 #include <cstring>
 
-#include "editor/config/options.h"
-#include "editor/core/commands.h"
+#include "editor/common/commands.h"
+#include "editor/common/keytables.h"
+#include "editor/common/menu.h"
+#include "editor/common/options.h"
 #include "editor/core/dispatch.h"
-#include "editor/core/keytables.h"
-#include "editor/core/lowlevel.h"
-#include "editor/core/messages.h"
+#include "editor/display/lowlevel.h"
+#include "editor/display/menuline.h"
+#include "editor/display/messages.h"
 #include "editor/display/motion.h"
 #include "editor/display/screen.h"
 #include "editor/display/windows.h"
-#include "editor/menus/menu.h"
-#include "editor/menus/menuline.h"
 #include "editor/services/dosio.h"
 #include "editor/text/filetable.h"
 #include "editor/text/lines.h"
@@ -162,19 +162,6 @@ int menuLineClick(int index, int row, int col, int buttons) {
 
 void beforeEvent() {
     if (lastMessageKind != kMsgInfo) showMessage("", kMsgPassing);
-}
-
-int16_t keyToCommand(uint8_t ascii, uint8_t scan) {
-    int16_t command;
-    if (ascii == 0)
-        command = extendedCommandTable[scan];
-    else if (ascii < 0x80)
-        command = asciiCommandTable[ascii];
-    else
-        command = kCmdTypeChar;  // code page 437 characters typed on the keypad
-    if (ascii == '+' && scan == 0x4E) command = kCmdKeypadPlus;
-    if (ascii == '-' && scan == 0x4A) command = kCmdKeypadMinus;
-    return command;
 }
 
 int handleKey(uint8_t ascii, uint8_t scan) {

@@ -1,12 +1,12 @@
 // The main loop and the input events: keys through the key tables, mouse
 // events from the driver's ring (services/mousering.h) through the screen
-// region they hit. The globals shared with the dispatcher and the key entry
-// points (keyToCommand, beforeEvent, handleKey) are declared in mainloop.h.
+// region they hit. The globals shared with the dispatcher are in
+// common/loopstate.h.
 #pragma once
 
 #include <cstdint>
 
-#include "editor/core/mainloop.h"
+#include "editor/common/loopstate.h"
 #include "editor/services/mousering.h"
 
 namespace mvqn {
@@ -16,6 +16,12 @@ struct Window;
 // Polls keys and the mouse ring until a command ends the editor; returns
 // that command's status. pc::dos::CtrlBreak passes through to start-up.
 int mainLoop();
+
+// Brings the standing message back unless the latest message was of kind 0.
+void beforeEvent();
+
+// Handles one key; returns 0 to go on or the exit status.
+int handleKey(uint8_t ascii, uint8_t scan);
 
 // One mouse event of the ring, by index; 0 to go on or the exit status.
 int handleMouseEvent(int index);

@@ -3,12 +3,12 @@
 #include <cctype>
 #include <cstring>
 
+#include "editor/common/commands.h"
 #include "editor/config/lastate.h"
-#include "editor/core/commands.h"
-#include "editor/core/lowlevel.h"
-#include "editor/core/messages.h"
 #include "editor/core/saving.h"
 #include "editor/core/session.h"
+#include "editor/display/lowlevel.h"
+#include "editor/display/messages.h"
 #include "editor/display/windows.h"
 #include "editor/menus/prompt.h"
 #include "editor/text/filetable.h"

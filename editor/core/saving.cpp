@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/core/commands.h"
-#include "editor/core/messages.h"
+#include "editor/common/commands.h"
+#include "editor/display/messages.h"
 #include "editor/display/window.h"
 #include "editor/menus/prompt.h"
 #include "editor/services/dosio.h"

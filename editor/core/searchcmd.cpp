@@ -3,10 +3,10 @@
 #include <cctype>
 #include <cstring>
 
-#include "editor/config/options.h"
-#include "editor/core/commands.h"
-#include "editor/core/messages.h"
+#include "editor/common/commands.h"
+#include "editor/common/options.h"
 #include "editor/display/layout.h"
+#include "editor/display/messages.h"
 #include "editor/display/motion.h"
 #include "editor/display/selection.h"
 #include "editor/display/windows.h"

@@ -1,7 +1,7 @@
 #include "editor/display/cells.h"
 
-#include "editor/config/options.h"
-#include "editor/core/keytables.h"
+#include "editor/common/keytables.h"
+#include "editor/common/options.h"
 #include "editor/display/layout.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"

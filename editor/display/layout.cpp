@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "editor/config/options.h"
-#include "editor/core/commands.h"
-#include "editor/core/messages.h"
+#include "editor/common/commands.h"
+#include "editor/common/options.h"
+#include "editor/display/messages.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
 #include "editor/display/window.h"

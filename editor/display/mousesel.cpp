@@ -1,9 +1,9 @@
 #include "editor/display/mousesel.h"
 
-#include "editor/config/options.h"
-#include "editor/core/messages.h"
+#include "editor/common/options.h"
 #include "editor/display/cells.h"
 #include "editor/display/layout.h"
+#include "editor/display/messages.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
 #include "editor/display/windows.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "editor/config/options.h"
+#include "editor/common/options.h"
 #include "editor/display/window.h"
 #include "editor/services/dosio.h"
 #include "editor/services/mousering.h"

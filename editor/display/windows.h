@@ -1,6 +1,6 @@
-// The window operations: creating, closing, ordering and drawing windows,
-// and the commands that open a file in one. The records and the list are in
-// window.h.
+// The window operations: creating, closing, ordering and drawing windows.
+// The records and the list are in window.h; the commands that open a file
+// in a window are in core/filecmds.h.
 #pragma once
 
 #include <cstdint>
@@ -22,12 +22,9 @@ void redrawRegion(int top, int left, int bottom, int right);
 void redrawFrames(int bottomOnly);
 // Every window and the menu line drawn again, the whole screen refreshed.
 void redrawWholeScreen();
-// The interactive commands; the name comes from the file browser. Returns
-// the window created, or null.
-Window* newWindowCommand(int drawMode);
-// newWindowCommand after the browser step, with the name already chosen.
-Window* newWindowNamed(const char* name, int drawMode);
-void loadFileCommand(Window* window);
+// The window shows the file from its start (the file opened; the one it
+// showed is closed already).
+void showFileInWindow(Window* window, int16_t fileId);
 void saveCaret();
 void followCaret();
 

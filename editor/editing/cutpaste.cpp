@@ -1,7 +1,7 @@
 #include "editor/editing/cutpaste.h"
 
-#include "editor/core/messages.h"
 #include "editor/display/layout.h"
+#include "editor/display/messages.h"
 #include "editor/display/motion.h"
 #include "editor/display/selection.h"
 #include "editor/display/window.h"

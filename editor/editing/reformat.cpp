@@ -1,6 +1,6 @@
 #include "editor/editing/reformat.h"
 
-#include "editor/config/options.h"
+#include "editor/common/options.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
 #include "editor/display/window.h"

@@ -2,19 +2,19 @@
 
 #include <cstring>
 
-#include "editor/config/options.h"
-#include "editor/core/commands.h"
-#include "editor/core/messages.h"
+#include "editor/common/commands.h"
+#include "editor/common/options.h"
 #include "editor/display/cells.h"
 #include "editor/display/layout.h"
+#include "editor/display/messages.h"
 #include "editor/display/motion.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
 #include "editor/display/window.h"
 #include "editor/display/windows.h"
+#include "editor/editing/edit.h"
 #include "editor/menus/prompt.h"
 #include "editor/services/dosio.h"
-#include "editor/editing/edit.h"
 #include "editor/text/edits.h"
 #include "editor/text/filetable.h"
 #include "editor/text/lines.h"

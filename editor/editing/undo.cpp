@@ -1,9 +1,9 @@
 #include "editor/editing/undo.h"
 
-#include "editor/core/commands.h"
-#include "editor/core/messages.h"
+#include "editor/common/commands.h"
 #include "editor/display/cells.h"
 #include "editor/display/layout.h"
+#include "editor/display/messages.h"
 #include "editor/display/motion.h"
 #include "editor/display/selection.h"
 #include "editor/display/window.h"

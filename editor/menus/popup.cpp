@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "editor/config/options.h"
-#include "editor/core/commands.h"
-#include "editor/core/keytables.h"
-#include "editor/core/mainloop.h"
-#include "editor/core/messages.h"
+#include "editor/common/commands.h"
+#include "editor/common/keytables.h"
+#include "editor/common/loopstate.h"
+#include "editor/common/menu.h"
+#include "editor/common/options.h"
+#include "editor/display/menuline.h"
+#include "editor/display/messages.h"
 #include "editor/display/screen.h"
-#include "editor/menus/menu.h"
-#include "editor/menus/menuline.h"
 #include "editor/services/dosio.h"
 #include "editor/services/mousering.h"
 #include "pc/mouse.h"

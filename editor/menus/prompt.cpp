@@ -1,6 +1,6 @@
 #include "editor/menus/prompt.h"
 
-#include "editor/core/messages.h"
+#include "editor/display/messages.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
 #include "editor/display/window.h"

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "editor/core/filecmds.h"
 #include "editor/menus/prompt.h"
 #include "editor/text/edits.h"
 #include "editor/text/pieces.h"

@@ -1,7 +1,7 @@
 // The suite's message files are data: their layout and conversions are
 // checked here so a wording change cannot break a caller.
-#include "editor/core/catfmt.h"
-#include "editor/core/messages.h"
+#include "editor/display/catfmt.h"
+#include "editor/display/messages.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "editor/core/dispatch.h"
+#include "editor/core/input.h"
 #include "editor/display/motion.h"
 
 namespace mvqn::test {

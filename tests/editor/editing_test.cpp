@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <vector>
 
-#include "editor/core/commands.h"
+#include "editor/common/commands.h"
 #include "editor/core/dispatch.h"
-#include "editor/services/dosio.h"
-#include "editor/text/linemarks.h"
-#include "editor/text/textsettings.h"
 #include "editor/editing/reformat.h"
 #include "editor/editing/typing.h"
 #include "editor/editing/undo.h"
+#include "editor/services/dosio.h"
+#include "editor/text/linemarks.h"
+#include "editor/text/textsettings.h"
 
 namespace mvqn::test {
 namespace {

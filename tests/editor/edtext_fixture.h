@@ -17,14 +17,14 @@
 #include <string>
 
 #include "../support/fixture.h"
+#include "editor/common/keytables.h"
+#include "editor/common/menu.h"
+#include "editor/common/options.h"
 #include "editor/config/inifile.h"
-#include "editor/config/options.h"
-#include "editor/core/keytables.h"
-#include "editor/core/messages.h"
 #include "editor/core/startup.h"
+#include "editor/display/messages.h"
 #include "editor/display/screen.h"
 #include "editor/display/windows.h"
-#include "editor/menus/menu.h"
 #include "editor/text/blockcache.h"
 #include "editor/text/changelog.h"
 #include "editor/text/closefile.h"

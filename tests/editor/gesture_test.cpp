@@ -5,11 +5,11 @@
 #include <sstream>
 
 #include "editing_fixture.h"
-#include "editor/services/dosio.h"
+#include "editor/common/keytables.h"
 #include "editor/core/dispatch.h"
 #include "editor/core/gesture.h"
 #include "editor/core/input.h"
-#include "editor/core/keytables.h"
+#include "editor/services/dosio.h"
 
 namespace mvqn::test {
 namespace {

@@ -1,6 +1,7 @@
 // Keys to command numbers: both tables, ini changes, the keypad overrides.
 #include "display_fixture.h"
 
+#include "editor/common/keytables.h"
 #include "editor/core/input.h"
 
 namespace mvqn::test {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "editor/core/messages.h"
+#include "editor/display/messages.h"
 #include "editor/text/blockcache.h"
 #include "editor/text/pieces.h"
 #include "editor/text/textsettings.h"

@@ -1,8 +1,8 @@
-#include "editor/core/mainloop.h"
+#include "editor/common/loopstate.h"
 
 #include <gtest/gtest.h>
 
-#include "editor/core/keytables.h"
+#include "editor/common/keytables.h"
 
 namespace mvqn {
 namespace {

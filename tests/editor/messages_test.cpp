@@ -1,4 +1,5 @@
-#include "editor/core/messages.h"
+#include "editor/core/input.h"
+#include "editor/display/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,9 @@
 #include <string>
 
 #include "../support/fixture.h"
-#include "editor/config/options.h"
-#include "editor/core/keytables.h"
-#include "editor/core/mainloop.h"
+#include "editor/common/keytables.h"
+#include "editor/common/loopstate.h"
+#include "editor/common/options.h"
 #include "editor/core/startup.h"
 #include "editor/display/screen.h"
 #include "editor/display/windows.h"

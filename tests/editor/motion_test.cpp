@@ -1,7 +1,7 @@
 // Cells and positions, selection units, horizontal visibility, going to a line.
 #include "display_fixture.h"
 
-#include "editor/core/commands.h"
+#include "editor/common/commands.h"
 #include "editor/core/dispatch.h"
 #include "editor/display/motion.h"
 

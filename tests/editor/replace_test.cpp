@@ -9,7 +9,7 @@
 #include <vector>
 #include <string>
 
-#include "editor/core/commands.h"
+#include "editor/common/commands.h"
 #include "editor/core/dispatch.h"
 #include "editor/core/searchcmd.h"
 #include "editor/editing/undo.h"

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "editor/config/options.h"
+#include "editor/common/options.h"
 #include "editor/services/dosio.h"
 #include "editor/text/save.h"
 #include "editor/text/spill.h"

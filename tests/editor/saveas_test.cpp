@@ -7,7 +7,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "editor/core/commands.h"
+#include "editor/common/commands.h"
 #include "editor/core/saving.h"
 #include "editor/text/closefile.h"
 #include "editor/text/pieces.h"

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <vector>
 
-#include "editor/core/commands.h"
+#include "editor/common/commands.h"
+#include "editor/config/inifile.h"
 #include "editor/core/dispatch.h"
 #include "editor/core/searchcmd.h"
-#include "editor/config/inifile.h"
 #include "editor/display/motion.h"
-#include "editor/text/scan.h"
 #include "editor/text/edits.h"
+#include "editor/text/scan.h"
 #include "editor/text/search.h"
 #include "editor/text/spill.h"
 #include "pc/input.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/core/lowlevel.h"
-#include "editor/core/mainloop.h"
-#include "editor/core/messages.h"
+#include "editor/common/loopstate.h"
+#include "editor/display/lowlevel.h"
+#include "editor/display/messages.h"
 #include "editor/display/screen.h"
 #include "editor/display/windows.h"
 #include "editor/text/changelog.h"

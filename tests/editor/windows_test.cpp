@@ -1,5 +1,6 @@
 // The window list: creation, closing, reordering and the redraws they cause.
 #include "display_fixture.h"
+#include "editor/core/filecmds.h"
 
 namespace mvqn::test {
 namespace {

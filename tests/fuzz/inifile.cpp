@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "editor/common/options.h"
 #include "editor/config/inifile.h"
-#include "editor/config/options.h"
 #include "editor/core/startup.h"
 #include "machine.h"
 #include "pc/run.h"

@@ -15,12 +15,29 @@ namespace {
 
 const char* const kTops[] = {"pc", "editor", "installer", "launcher", "tools"};
 
-// The upper floor of the editor: start-up, main loop and commands, display,
-// the editing commands, menus, configuration. They use each other (their modules must still form
-// no loop), the text store, the services and pc/.
-std::set<std::string> upperFloor() {
-    return {"editor/core",  "editor/display", "editor/editing", "editor/menus",
-            "editor/config", "editor/text",   "editor/services", "pc"};
+// The editor's folders from the ground up. Each may use the floors below
+// it and pc/, nothing above; folders on one floor do not use each other.
+const std::vector<std::vector<std::string>>& editorFloors() {
+    static const std::vector<std::vector<std::string>> kFloors = {
+        {"editor/services"},
+        {"editor/text"},
+        {"editor/common"},
+        {"editor/display"},
+        {"editor/menus"},
+        {"editor/config", "editor/editing"},
+        {"editor/core"},
+    };
+    return kFloors;
+}
+
+std::vector<Rule> floorRules() {
+    std::vector<Rule> out;
+    std::set<std::string> below = {"pc"};
+    for (const auto& floor : editorFloors()) {
+        for (const std::string& folder : floor) out.push_back({folder, below});
+        below.insert(floor.begin(), floor.end());
+    }
+    return out;
 }
 
 struct Include {
@@ -116,20 +133,17 @@ std::string folderOf(const std::string& path) {
 }
 
 const std::vector<Rule>& rules() {
-    static const std::vector<Rule> kRules = {
-        {"pc", {}},
-        {"editor/services", {"pc"}},
-        {"editor/text", {"editor/services", "pc"}},
-        {"editor/config", upperFloor()},
-        {"editor/display", upperFloor()},
-        {"editor/editing", upperFloor()},
-        {"editor/menus", upperFloor()},
-        {"editor/core", upperFloor()},
+    static const std::vector<Rule> kRules = [] {
+        std::vector<Rule> r = {{"pc", {}}};
+        for (Rule& f : floorRules()) r.push_back(std::move(f));
+        r.insert(r.end(), {
         {"editor", {"editor/core", "pc"}},
         {"installer", {"pc"}},
         {"launcher", {"editor/core", "pc"}},  // mvqn-edit starts the editor on drives of its own
         {"tools", {"installer"}},  // the screen compiler reads through the installer's screen reader
-    };
+        });
+        return r;
+    }();
     return kRules;
 }
 

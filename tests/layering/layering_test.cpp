@@ -71,6 +71,22 @@ TEST_F(LayeringFaults, EachKindIsReported) {
     EXPECT_FALSE(reported("editor/text/t.cpp includes editor/services/s.h"));
 }
 
+// The editor's folders keep one order: down is allowed, up and sideways on
+// one floor are not.
+TEST_F(LayeringFaults, EditorFoldersKeepTheirOrder) {
+    put("editor/display/d.cpp", "#include \"editor/common/c.h\"\n#include \"editor/menus/m.h\"\n");
+    put("editor/config/c.cpp", "#include \"editor/editing/e.h\"\n#include \"editor/menus/m.h\"\n");
+    put("editor/common/k.cpp", "#include \"editor/text/t.h\"\n#include \"editor/display/d.h\"\n");
+    put("editor/core/x.cpp", "#include \"editor/editing/e.h\"\n#include \"editor/config/c.h\"\n");
+    EXPECT_TRUE(reported("editor/display/d.cpp includes editor/menus/m.h"));
+    EXPECT_TRUE(reported("editor/config/c.cpp includes editor/editing/e.h"));
+    EXPECT_TRUE(reported("editor/common/k.cpp includes editor/display/d.h"));
+    EXPECT_FALSE(reported("editor/display/d.cpp includes editor/common/c.h"));
+    EXPECT_FALSE(reported("editor/config/c.cpp includes editor/menus/m.h"));
+    EXPECT_FALSE(reported("editor/common/k.cpp includes editor/text/t.h"));
+    EXPECT_FALSE(reported("editor/core/x.cpp includes"));
+}
+
 TEST_F(LayeringFaults, RelativeIncludesCount) {
     put("editor/text/t.cpp", "#include \"../core/c.h\"\n");
     EXPECT_TRUE(reported("editor/text/t.cpp includes editor/core/c.h"));

@@ -1,4 +1,4 @@
-#include "editor/core/catfmt.h"
+#include "editor/display/catfmt.h"
 
 #include <cstdio>
 #include <cstring>

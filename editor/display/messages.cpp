@@ -1,11 +1,11 @@
-#include "editor/core/messages.h"
+#include "editor/display/messages.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "editor/core/commands.h"
-#include "editor/core/keytables.h"
-#include "editor/core/mainloop.h"
+#include "editor/common/commands.h"
+#include "editor/common/keytables.h"
+#include "editor/common/loopstate.h"
 #include "editor/display/screen.h"
 #include "editor/services/dosio.h"
 #include "editor/text/lines.h"

@@ -1,4 +1,4 @@
-#include "editor/core/mainloop.h"
+#include "editor/common/loopstate.h"
 
 #include "editor/services/mousering.h"
 

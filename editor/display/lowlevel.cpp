@@ -1,6 +1,6 @@
-#include "editor/core/lowlevel.h"
+#include "editor/display/lowlevel.h"
 
-#include "editor/config/options.h"
+#include "editor/common/options.h"
 #include "editor/display/screen.h"
 #include "editor/services/dosio.h"
 #include "editor/services/mousering.h"

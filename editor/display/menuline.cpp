@@ -1,10 +1,10 @@
-#include "editor/menus/menuline.h"
+#include "editor/display/menuline.h"
 
-#include "editor/config/options.h"
-#include "editor/core/commands.h"
-#include "editor/core/keytables.h"
+#include "editor/common/commands.h"
+#include "editor/common/keytables.h"
+#include "editor/common/menu.h"
+#include "editor/common/options.h"
 #include "editor/display/screen.h"
-#include "editor/menus/menu.h"
 
 namespace mvqn {
 

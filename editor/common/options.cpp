@@ -1,4 +1,4 @@
-#include "editor/config/options.h"
+#include "editor/common/options.h"
 
 #include <cstring>
 

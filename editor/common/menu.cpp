@@ -1,4 +1,4 @@
-#include "editor/menus/menu.h"
+#include "editor/common/menu.h"
 
 #include <cstring>
 

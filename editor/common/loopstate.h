@@ -1,6 +1,6 @@
-// The state that the main loop shares with the dispatcher, the commands and
-// the mouse-tracking loops, and the key entry points. The loop itself and
-// the event handling are in input.h (input.cpp implements all of these).
+// The state that the main loop shares with the dispatcher, the commands,
+// the menus and the mouse-tracking loops. The loop itself and the event
+// handling are in core/input.h.
 #pragma once
 
 #include <cstdint>
@@ -16,14 +16,5 @@ extern int16_t hoverHelpShown;       // the message line shows a hover help
 
 // Empties the mouse event ring and resets the globals above.
 void initMainLoop();
-
-// Brings the standing message back unless the latest message was of kind 0.
-void beforeEvent();
-
-// Key to command number through the key tables (keypad + and - give 42, 43).
-int16_t keyToCommand(uint8_t ascii, uint8_t scan);
-
-// Handles one key; returns 0 to go on or the exit status.
-int handleKey(uint8_t ascii, uint8_t scan);
 
 }  // namespace mvqn

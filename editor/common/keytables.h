@@ -23,6 +23,9 @@ extern int16_t gestureTables[2][9];
 // Slope thresholds in hundredths of rows / columns.
 extern int16_t gestureSteep, gestureMiddle, gestureShallow;
 
+// Key to command number through the tables (keypad + and - give 42, 43).
+int16_t keyToCommand(uint8_t ascii, uint8_t scan);
+
 // Every table to its built-in default; menuLineCount 0.
 void initKeyTables();
 // Settings that leave no key on a quit command would leave the editor with

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "editor/core/catfmt.h"
+#include "editor/display/catfmt.h"
 
 namespace mvqn {
 

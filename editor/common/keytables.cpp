@@ -1,8 +1,8 @@
-#include "editor/core/keytables.h"
+#include "editor/common/keytables.h"
 
 #include <cstring>
 
-#include "editor/core/commands.h"
+#include "editor/common/commands.h"
 
 namespace mvqn {
 
@@ -106,6 +106,19 @@ bool bindQuitKeyIfNone() {
         if (quits(c)) return false;
     asciiCommandTable[kCtrlQ] = kCmdQuit;
     return true;
+}
+
+int16_t keyToCommand(uint8_t ascii, uint8_t scan) {
+    int16_t command;
+    if (ascii == 0)
+        command = extendedCommandTable[scan];
+    else if (ascii < 0x80)
+        command = asciiCommandTable[ascii];
+    else
+        command = kCmdTypeChar;  // code page 437 characters typed on the keypad
+    if (ascii == '+' && scan == 0x4E) command = kCmdKeypadPlus;
+    if (ascii == '-' && scan == 0x4A) command = kCmdKeypadMinus;
+    return command;
 }
 
 }  // namespace mvqn
