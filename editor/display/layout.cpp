@@ -163,6 +163,33 @@ int32_t layoutLine(Window* w, int32_t lineStart, int row, int firstCol, int last
             continue;
         }
         const uint8_t attr = attrAt(pos);
+        // A run of plain characters in one colour goes to the screen at once.
+        if (charClass[c] == classOrdinary && col >= w->hScroll && screen <= lastCol &&
+            col < kColumnLimit - kScreenCols) {
+            int32_t n = int32_t(text.last - text.p) + 1;
+            if (n > lastCol - screen + 1) n = lastCol - screen + 1;
+            if (selHere && pos < selFirst && pos + n > selFirst) n = selFirst - pos;
+            if (selHere && selFirst <= pos && pos <= selLast && pos + n > selLast + 1) n = selLast + 1 - pos;
+            int k = 0;
+            while (k < n && charClass[text.p[k]] == classOrdinary) ++k;
+            if (k > 1) {
+                if (w == windowList) {
+                    // Nothing covers the front window (as for the blanks after the text).
+                    uint8_t* cell = shadowCell(row, screen);
+                    for (int i = 0; i < k; ++i) {
+                        cell[2 * i] = text.p[i];
+                        cell[2 * i + 1] = attr;
+                    }
+                    std::memset(cellMask + row * kScreenCols + screen, maskAfterWrite, size_t(k));
+                } else {
+                    for (int i = 0; i < k; ++i) putCell(row, screen + i, text.p[i], attr);
+                }
+                screen += k;
+                col += k;
+                text.skip(k);
+                continue;
+            }
+        }
         switch (charClass[c]) {
         case classTab: {
             // A tab that starts past the right edge cuts the line there.

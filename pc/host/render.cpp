@@ -384,15 +384,20 @@ void Renderer::drawRow(std::string& out, const uint8_t* line, int r, int cols, i
         // same as the next (which a repeat might take): their glyphs in a row.
         if (cursorRow_ == r && cursorCol_ == c && attr_ == line[2 * c + 1]) {
             int e = c;
+            char run[4 * kMaxCols];
+            size_t length = 0;
             while (e < eraseAt && line[2 * e + 1] == attr_ && differs(line, r, e) &&
                    !(e + 1 < eraseAt && line[2 * e + 2] == line[2 * e] && line[2 * e + 3] == line[2 * e + 1])) {
-                appendGlyph(out, glyphs, line[2 * e]);
+                const Glyph& g = glyphs[line[2 * e]];
+                std::memcpy(run + length, g.bytes, 4);
+                length += g.length;
                 shownChar_[r][e] = line[2 * e];
                 shownAttr_[r][e] = line[2 * e + 1];
                 known_[r][e] = true;
                 ++e;
             }
             if (e > c) {
+                out.append(run, length);
                 cursorCol_ = e < termCols ? e : -1;
                 c = e - 1;
                 continue;
