@@ -74,6 +74,17 @@ bool showSaveReport(const TextError& e) {
     // The catalogue has no words for these.
     case TextFault::oldKept: showQuoted("The old file was kept in %s", e.name); return true;
     case TextFault::partialLeft: showQuoted("%s could not be removed: it may hold part of the text only", e.name); return true;
+    case TextFault::changedOnDisk: showQuoted("%s was changed on disk by another program", e.name); return true;
+    case TextFault::textIncomplete: {
+        if (!e.name) {
+            showMessage("The text is incomplete and could not be written to any file", kMsgError);
+            return true;
+        }
+        char text[kCatalogueEntrySize];
+        std::snprintf(text, sizeof text, "The text is incomplete (%ld bytes unreadable); the rest is in %%s", e.number);
+        showQuoted(text, e.name);
+        return true;
+    }
     case TextFault::ownFile: {
         // The catalogue has no word for this.
         Quoted q(e.name);

@@ -247,6 +247,10 @@ void probeVideo() {
 }
 
 
+namespace {
+bool rescued = false;  // the texts were rescued on termination: their notes go to the console
+}  // namespace
+
 void shutdownEditor() {
     if (videoType == 3) pc::bios::selectScanLines(400);
     pc::bios::setVideoMode(initialVideoMode);
@@ -266,6 +270,21 @@ void shutdownEditor() {
                       "The work file %s could not be removed (DOS error %d).\r\n"
                       "Delete it, or the next start shows the work-file warning.\r\n",
                       spillFullName, int(error));
+        consoleWrite(text);
+    }
+    int count = 0;
+    const RescueNote* notes = rescued ? rescueNotes(count) : nullptr;
+    rescued = false;
+    for (int i = 0; i < count; ++i) {
+        const RescueNote& n = notes[i];
+        char text[3 * kNameSize + 160];
+        if (n.kept[0])
+            std::snprintf(text, sizeof text,
+                          "The text of %s is incomplete: %s holds it without %ld bytes that could not be read%s.\r\n",
+                          n.file, n.kept, long(n.missing),
+                          n.changed ? " (the file was changed by another program)" : "");
+        else
+            std::snprintf(text, sizeof text, "The text of %s could not be written to any file.\r\n", n.file);
         consoleWrite(text);
     }
 }
@@ -375,6 +394,7 @@ int startEditor(const char* options, const char* fileName, const char* directFil
             } catch (const pc::dos::Termination& t) {
                 setTextReporter(nullptr);
                 rescueChangedTexts();
+                rescued = true;
                 exitStatus = static_cast<int16_t>(128 + t.signal);
                 break;
             } catch (const pc::dos::CtrlBreak&) {

@@ -71,7 +71,7 @@ void initBlockCache(uint8_t* memory, int16_t buffers) {
     for (auto& c : hashChains) c = nullptr;
     for (int i = 0; i < kMaxBuffers; ++i) {
         BlockBuf& b = blockHeaders[i];
-        b = BlockBuf{-1, nullptr, nullptr, 0, nullptr, 0, 0};
+        b = BlockBuf{-1, nullptr, nullptr, 0, nullptr, 0, 0, 0};
         if (i < cacheBuffers && memory) b.data = memory + i * kBlockSize;
     }
     nextVictim = -1;
@@ -142,7 +142,7 @@ bool readIn(BlockBuf* b, int16_t handle, int32_t blockNo, int32_t count) {
     int32_t got = -1;
     if (!isLost(handle, blockNo) && dosSeek(handle, blockNo * kBlockSize, 0) >= 0)
         got = dosReadFar(handle, b->data, uint16_t(count));
-    ++blockReads;
+    b->readNo = ++blockReads;
     if (got < count) std::memset(b->data + (got > 0 ? got : 0), 0, size_t(count - (got > 0 ? got : 0)));
     if (got >= 0) return true;
     ++blockFailures;
@@ -165,6 +165,26 @@ BlockBuf* getBlock(int16_t handle, int32_t blockNo, int32_t offset) {
     b->blockNo = blockNo;
     linkAtHead(b);
     return b;
+}
+
+bool isBlockCached(int16_t handle, int32_t blockNo) { return cached(handle, blockNo) != nullptr; }
+
+uint8_t* unreadableBlock() {
+    static uint8_t zeros[kBlockSize];
+    std::memset(zeros, 0, sizeof zeros);  // a caller may have written into the last span
+    ++blockFailures;
+    return zeros;
+}
+
+void dropBlocksReadAfter(int16_t handle, int32_t readNo) {
+    for (int i = 0; i < cacheBuffers; ++i) {
+        BlockBuf* b = &blockHeaders[i];
+        if (b->handle != handle || b->readNo <= readNo || b->dirty) continue;
+        unlink(b);
+        forgetSpansIn(b);
+        b->handle = -1;
+        b->validFrom = 0;
+    }
 }
 
 BlockBuf* getSpillBlock(int16_t handle, int32_t blockNo, int32_t offset) {

@@ -26,6 +26,7 @@ struct BlockBuf {
     // Bytes before this offset are on disk but not in the buffer: a spill
     // block whose read failed when a character was to be added to it.
     int16_t validFrom;
+    int32_t readNo;     // blockReads when it was read
 };
 
 extern BlockBuf blockHeaders[kMaxBuffers];
@@ -55,5 +56,12 @@ BlockBuf* getBlock(int16_t handle, int32_t blockNo, int32_t offset = 0);
 // cached buffer that stays, even when the read of its earlier bytes fails.
 BlockBuf* getSpillBlock(int16_t handle, int32_t blockNo, int32_t offset);
 void dropFileBlocks(int16_t handle);    // without writing back
+// Drops the blocks of handle read after its readNo-th block read.
+void dropBlocksReadAfter(int16_t handle, int32_t readNo);
+bool isBlockCached(int16_t handle, int32_t blockNo);
+// Zeros standing for a block that is not to be read (its file changed under
+// the editor), outside the cache so that no cached block gives way to them:
+// counted in blockFailures as a failed read.
+uint8_t* unreadableBlock();
 
 }  // namespace mvqn

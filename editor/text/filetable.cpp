@@ -107,6 +107,17 @@ void forgetSpansIn(const uint8_t* data) {
     takers = 0;
 }
 
+// What the host said of each named text's file when it was last looked at.
+struct Watch {
+    pc::dos::FileStamp stamp;
+    bool known = false;      // the stamp could be had
+    bool changed = false;    // changed since it was opened
+    int32_t readsAtLook = 0;  // blockReads then: blocks read later may be new bytes
+    uint32_t uncachedReads = 0;
+};
+Watch watches[kFileCount];
+constexpr uint32_t kLookEvery = 64;  // uncached block reads between looks
+
 bool isOpen(int16_t fileId) {
     return fileId >= 0 && fileId <= kScratchFile && fileTable[fileId].handle != -1;
 }
@@ -165,13 +176,25 @@ int getSpan(int16_t fileId, int32_t pos, uint8_t*& first, uint8_t*& last, int ba
         int32_t blockNo = srcPos / kBlockSize;
         int32_t offset = srcPos - blockNo * kBlockSize;
         const int32_t failures = blockFailures;
-        BlockBuf* b = getBlock(p->source == 0 ? f.handle : spillHandle, blockNo, offset);
-        spanTakers[bufferOf(b->data)] |= 1u << fileId;
+        const int16_t handle = p->source == 0 ? f.handle : spillHandle;
+        uint8_t* data = nullptr;
+        const bool watched = handle != spillHandle && fileId < kFileCount && !isBlockCached(handle, blockNo);
+        if (!(watched && watches[fileId].changed)) {
+            data = getBlock(handle, blockNo, offset)->data;
+            // A look after the read: unchanged, the bytes read are the file's
+            // as it was opened; changed, they may be new bytes and are dropped.
+            if (watched && watches[fileId].uncachedReads++ % kLookEvery == 0 && fileChangedOnDisk(fileId))
+                data = nullptr;
+        }
+        if (data)
+            spanTakers[bufferOf(data)] |= 1u << fileId;
+        else
+            data = unreadableBlock();
         int32_t base = pos - offset;
         f.spanStart = base > f.pieceStart ? base : f.pieceStart;
-        f.spanAddr = b->data + (f.spanStart - base);
+        f.spanAddr = data + (f.spanStart - base);
         f.spanEnd = base + kBlockSize - 1 < f.pieceEnd ? base + kBlockSize - 1 : f.pieceEnd;
-        at = b->data + offset;
+        at = data + offset;
         blockFailed = blockFailures != failures;
     }
     if (backward) {
@@ -280,6 +303,10 @@ int16_t openFile(const char* name) {
     f.spanEnd = -1;
     f.spanAddr = nullptr;
     ++openSerials[freeEntry];
+    Watch& w = watches[freeEntry];
+    w = Watch{};
+    w.known = name && pc::dos::fileStamp(handle, w.stamp) == 0;
+    w.readsAtLook = blockReads;
     return freeEntry;
 }
 
@@ -339,6 +366,24 @@ int isModified(int16_t fileId) {
     const Piece* p = f.firstPiece;
     if (p && !p->next && p->source == 0 && p->length == f.origSize) return 0;
     return 1;
+}
+
+bool fileChangedOnDisk(int16_t fileId) {
+    if (!isFileOpen(fileId) || fileTable[fileId].handle == spillHandle) return false;
+    Watch& w = watches[fileId];
+    if (w.changed || !w.known) return w.changed;
+    pc::dos::FileStamp now;
+    // Size and modification time: the status time also moves when a save
+    // links the file aside or removes its name, which leaves its bytes alone.
+    if (pc::dos::fileStamp(fileTable[fileId].handle, now) == 0 && now.size == w.stamp.size &&
+        now.modifiedNs == w.stamp.modifiedNs) {
+        w.readsAtLook = blockReads;
+        return false;
+    }
+    w.changed = true;
+    dropBlocksReadAfter(fileTable[fileId].handle, w.readsAtLook);
+    reportTextError({TextFault::changedOnDisk, fileTable[fileId].name});
+    return true;
 }
 
 int setFileName(int16_t fileId, const char* name) {

@@ -76,6 +76,15 @@ Piece* findPiece(int32_t pos, FileDesc& file, int32_t& beginPiece);
 // 0 while the text is a single source-0 piece as long as the file as opened.
 int isModified(int16_t fileId);
 
+// Whether the file a named text is read from was changed on disk (by
+// another program: its size or modification time moved) since it was
+// opened. Looked at now; the first time it is found the change is reported
+// (changedOnDisk) and blocks read since the last look are dropped. From then
+// on its bytes that are not cached read as failed: they are no longer the
+// text. It is looked at also before the first read of a block not cached
+// and every 64th after.
+bool fileChangedOnDisk(int16_t fileId);
+
 // The name in the form openFile stores and compares, in a static buffer of 80
 // characters (shared with the file browser's result); null when the result
 // does not fit in 79 characters.

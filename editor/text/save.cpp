@@ -101,11 +101,13 @@ bool copyOwnBytes(int16_t handle, int32_t from, int32_t count, Writer& w) {
 }
 
 // The text of fileId through w, piece by piece, with the progress figure
-// shown as it changes. A block that could not be read fails the save: its
-// zeros are not the text.
-bool writeText(int16_t fileId, Writer& w) {
+// shown as it changes. A block that could not be read fails the save (its
+// zeros are not the text), or with missing given is left out and counted
+// there: a rescue keeps what can be read.
+bool writeText(int16_t fileId, Writer& w, int32_t* missing = nullptr) {
     FileDesc& f = fileTable[fileId];
-    const int32_t failures = blockFailures;
+    // Bytes of a file changed on disk come only from the blocks read before.
+    const bool direct = f.handle != spillHandle && !missing && !fileChangedOnDisk(fileId);
     f.spanEnd = -1;  // spans come from blocks read now
     const int64_t total = f.length > 0 ? f.length : 1;
     int32_t pos = 0;
@@ -117,26 +119,36 @@ bool writeText(int16_t fileId, Writer& w) {
             shown = percent;
         }
         if (p->length <= 0) continue;
-        if (p->source == 0 && f.handle != spillHandle) {
+        if (p->source == 0 && direct) {
             if (!copyOwnBytes(f.handle, p->srcPos, p->length, w)) return false;
             pos += p->length;
             continue;
         }
         for (const int32_t end = pos + p->length; pos < end;) {
+            const int32_t failures = blockFailures;
             uint8_t *first, *last;
-            if (getSpan(fileId, pos, first, last, 0)) return false;
-            uint32_t n = uint32_t(last - first) + 1;
+            uint32_t n = 1;
+            const bool got = getSpan(fileId, pos, first, last, 0) == 0;
+            if (got) n = uint32_t(last - first) + 1;
             if (n > uint32_t(end - pos)) n = uint32_t(end - pos);
             pos += int32_t(n);
-            if (blockFailures != failures) {
+            if (!got || blockFailures != failures) {
                 saveError = kReadFault;
-                return false;
+                if (!missing) return false;
+                *missing += int32_t(n);
+                continue;
             }
             if (!w.put(first, n)) return false;
         }
     }
     reportTextError({TextFault::saveProgress, nullptr, 100});
-    return w.flush();
+    if (!w.flush()) return false;
+    // A change during the save: what was read may be part old, part new.
+    if (direct && fileChangedOnDisk(fileId)) {
+        saveError = kReadFault;
+        return false;
+    }
+    return true;
 }
 
 // The bytes of the file name, read through w's buffer, at the start of w.
@@ -331,6 +343,8 @@ void tempNameBeside(const char* name, char* out) {
 
 namespace {
 
+int saveIncomplete(int16_t fileId);
+
 int saveHeld(int16_t fileId, const char* name, int append) {
     saveError = 0;
     if (!isFileOpen(fileId) || !name || !fits(name)) {
@@ -342,6 +356,7 @@ int saveHeld(int16_t fileId, const char* name, int append) {
         saveError = pc::dos::kAccessDenied;
         return 0;
     }
+    if (fileChangedOnDisk(fileId)) return saveIncomplete(fileId);
     // Only a name that is not there (or a device) is written straight: a
     // file that merely could not be looked at must never be truncated.
     int attributes = dosGetAttributes(name);
@@ -368,7 +383,11 @@ int saveHeld(int16_t fileId, const char* name, int append) {
 // may end in Ctrl-Break or a termination request thrown from that wait.
 int saveTo(int16_t fileId, const char* name, int append) {
     holdTextReports();
-    const int written = saveHeld(fileId, name, append);
+    const bool changedBefore = fileChangedOnDisk(fileId);
+    int written = saveHeld(fileId, name, append);
+    // Changed on disk while it was being written: the text goes where a
+    // text of a changed file goes.
+    if (!written && !changedBefore && fileChangedOnDisk(fileId)) written = saveIncomplete(fileId);
     releaseTextReports();
     return written;
 }
@@ -407,26 +426,68 @@ void rescueNameFor(const char* name, char* out) {
     out[0] = 0;
 }
 
+namespace {
+
+RescueNote notes[kFileCount];
+int noteCount = 0;
+
+// The text of id into a new file beside its own (target, kNameSize), with
+// what cannot be read left out and counted in missing. False when no such
+// file could be written (nothing is left of it).
+bool rescueText(int16_t id, char* target, int32_t& missing) {
+    missing = 0;
+    rescueNameFor(fileName(id), target);
+    const int16_t h = target[0] ? dosCreate(target, 0, 0) : int16_t(-1);
+    if (h < 0) return false;
+    Writer w;
+    w.handle = h;
+    w.buffer = rescueBuffer;
+    w.size = sizeof rescueBuffer;
+    const bool wrote = writeText(id, w, &missing);
+    bool closed = dosClose(h) == 0;
+    if (!closed) closed = dosClose(h) == 0;
+    if (wrote && closed) return true;
+    discard(target);
+    return false;
+}
+
+// A text whose file changed on disk cannot be saved whole: what can still
+// be read goes to a new file beside its own, never over any file, and the
+// save fails.
+int saveIncomplete(int16_t fileId) {
+    char kept[kNameSize];
+    int32_t missing = 0;
+    if (rescueText(fileId, kept, missing)) reportTextError({TextFault::textIncomplete, kept, long(missing)});
+    else reportTextError({TextFault::textIncomplete, nullptr, long(fileLength(fileId))});
+    saveError = kReadFault;
+    return 0;
+}
+
+}  // namespace
+
 int rescueChangedTexts() {
     int lost = 0;
+    noteCount = 0;
     for (int16_t id = 0; id < kFileCount; ++id) {
         if (!isFileOpen(id) || !isModified(id)) continue;
+        const bool changed = fileChangedOnDisk(id);
         char target[kNameSize];
-        rescueNameFor(fileName(id), target);
-        int16_t h = target[0] ? dosCreate(target, 0, 0) : int16_t(-1);
-        if (h < 0) {
-            ++lost;
-            continue;
-        }
-        Writer w;
-        w.handle = h;
-        w.buffer = rescueBuffer;
-        w.size = sizeof rescueBuffer;
-        const bool wrote = writeText(id, w);
-        const bool closed = dosClose(h) == 0;
-        if (!wrote || !closed) ++lost;
+        int32_t missing = 0;
+        const bool wrote = rescueText(id, target, missing);
+        if (wrote && missing == 0) continue;
+        ++lost;
+        RescueNote& n = notes[noteCount++];
+        std::snprintf(n.file, sizeof n.file, "%s", fileName(id));
+        std::snprintf(n.kept, sizeof n.kept, "%s", wrote ? target : "");
+        n.missing = wrote ? missing : fileLength(id);
+        n.changed = changed;
     }
     return lost;
+}
+
+const RescueNote* rescueNotes(int& count) {
+    count = noteCount;
+    return notes;
 }
 
 }  // namespace mvqn

@@ -32,8 +32,17 @@ void tempNameBeside(const char* name, char* out);
 // new file beside its own, never over an existing file: NAME.SAV (the name's
 // extension replaced), else NAME.S01 to NAME.S99; an unnamed text becomes
 // NONAME.SAV in the current directory. Nothing is reported and nothing waits.
-// Returns the number of changed texts that could not be written.
+// What cannot be read any more (a block that fails, a file changed on disk
+// by another program) is left out. Returns the number of changed texts that
+// could not be written whole; each has a note.
 int rescueChangedTexts();
+struct RescueNote {
+    char file[80];    // the text's file
+    char kept[80];    // the file that holds what could be read; empty: none
+    int32_t missing;  // bytes of the text left out
+    bool changed;     // the file was changed on disk by another program
+};
+const RescueNote* rescueNotes(int& count);  // those of the last rescueChangedTexts
 
 // The name a rescued text of name would get now (out holds kNameSize); empty
 // when every candidate exists or the name would not fit.

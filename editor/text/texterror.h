@@ -26,6 +26,7 @@ enum class TextFault : uint8_t {
     workFile,       // name: the editor's own spill file
     closeNotOpen,   // name: a file entry closed that is not open
     closeFailed,    // name, number: the DOS error of the close
+    changedOnDisk,  // name: another program changed the file; bytes not cached are lost to the text
     // Saving. The notices (writing, written, saveProgress, closeCancelled)
     // are no failures but go the same way, so the user sees how it went.
     writing,         // name, number: the length of the text
@@ -41,6 +42,7 @@ enum class TextFault : uint8_t {
     textKept,        // name: a complete copy of the text was left in this file
     oldKept,         // name: the old file's bytes were left in this file
     partialLeft,     // name: a cut-off copy that could not be deleted
+    textIncomplete,  // name: the file that holds what could be read (null: none), number: bytes left out
     ownFile,         // name, number: the target is the editor's work file (0) or last-state file (1)
 };
 

@@ -1,5 +1,6 @@
 // Writing texts out: byte for byte, over the file being read, beside it
 // through a temporary file, and never half of each when a DOS call fails.
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -540,6 +541,84 @@ TEST_F(Save, EveryPairOfFailuresLeavesOldOrNewOrSaysWhere) {
                 count.runs, count.oldBytes, count.newText, count.announced, count.wrong);
     EXPECT_EQ(count.wrong, 0);
     EXPECT_GT(count.runs, 300);
+}
+
+// A file changed on disk by another program while its text is open: the
+// change is said, naming the file; no save or rescue passes off its new
+// bytes as the text or says it saved the text whole: what can still be read
+// (the typed text, the blocks read before) goes to a new file beside it and
+// the message says how much is missing. The file itself is left as the
+// other program made it.
+TEST_F(Save, AFileChangedOnDiskIsSaidAndNeverSavedAsIfWhole) {
+    struct Case {
+        const char* what;
+        std::string now;  // what the other program leaves in the file
+    } cases[] = {
+        {"truncated and rewritten", "x\n"},
+        {"rewritten in place, the same size", std::string(lines(5000, "\r\n").size(), 'z')},
+        {"appended to", lines(5000, "\r\n") + "more\r\n"},
+    };
+    const std::string old = lines(5000, "\r\n");  // far more than the 25 blocks cached
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto& e : fs::directory_iterator(tmp))
+            if (e.path().filename() != "qntemp.add") fs::remove(e.path());
+        put("DOC.TXT", old);
+        const int16_t id = openFile("DOC.TXT");
+        ASSERT_GE(id, 0);
+        // The start is read (as a window shows it), then typed into.
+        uint8_t *first, *last;
+        ASSERT_EQ(getSpan(id, 0, first, last, 0), 0);
+        const int32_t at = spill("<typed>");
+        setPieces(id, {{1, at, 7}, {0, 0, int32_t(old.size())}});
+        const std::string text = "<typed>" + old;
+        const auto stamp = fs::last_write_time(tmp / "DOC.TXT");
+        put("DOC.TXT", c.now);
+        fs::last_write_time(tmp / "DOC.TXT", stamp + std::chrono::seconds(5));
+        clearReports();
+        EXPECT_EQ(saveTo(id, "DOC.TXT", 0), 0) << "never saved as if whole";
+        EXPECT_TRUE(reported(TextFault::changedOnDisk, "DOC.TXT")) << dump();
+        ASSERT_TRUE(reported(TextFault::textIncomplete, "DOC.SAV")) << dump();
+        const long missing = reports.back().number;
+        EXPECT_GT(missing, 0);
+        const std::string kept = slurp("DOC.SAV");
+        EXPECT_EQ(long(kept.size()), long(text.size()) - missing);
+        EXPECT_TRUE(Same(kept, text.substr(0, 7 + size_t(kBlockSize))))
+            << "the typed text and the block read before the change, nothing else";
+        EXPECT_EQ(kept.find("zzz"), std::string::npos) << "no byte of the new file";
+        EXPECT_EQ(slurp("DOC.TXT"), c.now) << "the other program's file stays";
+        EXPECT_TRUE(leftovers().empty());
+        // Reading on: what was not read before reads as failed, not as the new bytes.
+        const int32_t failures = blockFailures;
+        EXPECT_EQ(getChar(id, int32_t(text.size()) - 10), 0);
+        EXPECT_GT(blockFailures, failures);
+        // Told to end now: the rescue is a new file and says what it lacks.
+        EXPECT_EQ(rescueChangedTexts(), 1);
+        int count = 0;
+        const RescueNote* notes = rescueNotes(count);
+        ASSERT_EQ(count, 1);
+        EXPECT_EQ(std::string(notes[0].kept), "C:\\DOC.S01");
+        EXPECT_EQ(long(notes[0].missing), missing);
+        EXPECT_TRUE(notes[0].changed);
+        EXPECT_EQ(slurp("DOC.S01"), kept);
+        closeFile(id, 2);
+    }
+}
+
+// The editor's own saves over a file it reads (renamed aside, linked,
+// deleted) are no change by another program.
+TEST_F(Save, OwnSavesAreNoChangeOnDisk) {
+    int16_t id;
+    const std::string text = changed("DOC.TXT", lines(3000, "\r\n"), id);
+    for (int round = 0; round < 2; ++round) {
+        clearReports();
+        EXPECT_EQ(saveTo(id, "DOC.TXT", 0), 1);
+        EXPECT_FALSE(reported(TextFault::changedOnDisk)) << dump();
+        EXPECT_TRUE(Same(slurp("DOC.TXT"), text));
+    }
+    EXPECT_FALSE(fileChangedOnDisk(id));
+    EXPECT_TRUE(Same(forwardSpans(id), text));
+    EXPECT_EQ(rescueChangedTexts(), 0);
 }
 
 TEST_F(Save, EveryShortWriteLeavesOldOrNew) {
