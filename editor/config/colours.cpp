@@ -12,6 +12,7 @@
 #include "editor/display/messages.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
+#include "editor/display/view.h"
 #include "editor/display/window.h"
 #include "editor/menus/prompt.h"
 #include "editor/services/dosio.h"
@@ -363,9 +364,8 @@ void colourMenu(Window* window) {
     window->bottom = int16_t(lastRow() - 2);
     window->left = 20;
     window->right = int16_t(screenCols - 2);
-    window->topPos = 0;
-    window->topLine = 1;  // line numbers count from 1, as in every other banner
-    window->rowCacheTag = -1;
+    setViewTop(window, 0, 1);  // line numbers count from 1, as in every other banner
+    dropRowCache(window);
     colourPart = 0;
     colourChartFirst = 0;
     coloursChanged = 0;
@@ -385,9 +385,8 @@ void colourMenu(Window* window) {
     window->bottom = bottom;
     window->left = left;
     window->right = right;
-    window->topPos = topPos;
-    window->topLine = topLine;
-    window->rowCacheTag = -1;
+    setViewTop(window, topPos, topLine);
+    dropRowCache(window);
     setSelection(oldSelWindow, oldFirst, oldLast);
     sample = nullptr;
 }

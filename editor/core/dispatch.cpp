@@ -19,6 +19,7 @@
 #include "editor/display/mousesel.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
+#include "editor/display/view.h"
 #include "editor/display/windows.h"
 #include "editor/editing/cutpaste.h"
 #include "editor/editing/edit.h"
@@ -61,10 +62,7 @@ void escapeCommand(Window* w) {
 }
 
 void startOfFile(Window* w) {
-    w->prevTopLine = w->topLine;
-    w->topPos = 0;
-    w->topLine = 1;
-    w->hScroll = 0;
+    viewToFileTop(w);
     clearHighlight();
     setLoneCaret(w, 0);
     w->savedCaret = 0;

@@ -12,6 +12,7 @@
 #include "editor/display/messages.h"
 #include "editor/display/motion.h"
 #include "editor/display/screen.h"
+#include "editor/display/view.h"
 #include "editor/display/windows.h"
 #include "editor/services/dosio.h"
 #include "editor/text/filetable.h"
@@ -71,13 +72,13 @@ void scrollByFrame(Window* w, int col, bool leftButton) {
     int n = col - w->left - 1;
     if (n < 1) n = 1;
     const int h = leftButton ? w->hScroll - n : w->hScroll + n;
-    w->hScroll = int16_t(h < 0 ? 0 : h > 32767 ? 32767 : h);
+    setHScroll(w, int16_t(h < 0 ? 0 : h > 32767 ? 32767 : h));
     drawWindow(w);
 }
 
 void setScrollFromColumn(Window* w, int col) {
     const int h = col - w->left - 1;
-    w->hScroll = int16_t(h < 0 ? 0 : h);
+    setHScroll(w, int16_t(h < 0 ? 0 : h));
     drawWindow(w);
 }
 
@@ -105,7 +106,7 @@ void elevator(Window* w) {
     int releaseRow, releaseCol;
     waitButtonRelease(releaseRow, releaseCol);
     if (w->fileId < 0) return;
-    w->prevTopLine = w->topLine;
+    rememberJumpStart(w);
     const int16_t fileId = w->fileId;
     const int32_t length = fileLength(fileId);
     const int h = w->bottom - w->top - 2;
@@ -129,8 +130,7 @@ void elevator(Window* w) {
                 top = startOfLineAt(fileId, length - 1);
         }
     }
-    w->topLine = lineNumberAt(fileId, w->topPos, w->topLine, top);
-    w->topPos = top;
+    moveViewTop(w, top);
     drawWindow(w);
 }
 

@@ -9,6 +9,7 @@
 #include "editor/display/messages.h"
 #include "editor/display/motion.h"
 #include "editor/display/selection.h"
+#include "editor/display/view.h"
 #include "editor/display/windows.h"
 #include "editor/editing/edit.h"
 #include "editor/menus/prompt.h"
@@ -94,13 +95,13 @@ void selectMatch(Window* w, int32_t m, int length) {
 template <class LineOfMatch>
 void placeMatch(Window* w, int32_t m, LineOfMatch matchLine) {
     if (m < w->topPos || m >= w->endPos) {
-        w->prevTopLine = w->topLine;
+        rememberJumpStart(w);
         const int32_t line = matchLine();
         int16_t n = -1;
         const int32_t lineStart = prevLine(w->fileId, m, n);
         n = int16_t(rowsOverFind(w));
-        w->topPos = prevLine(w->fileId, lineStart, n);
-        w->topLine = line - n;
+        const int32_t top = prevLine(w->fileId, lineStart, n);
+        setViewTop(w, top, line - n);
     }
     showCaretColumn();
     if (topOnFind) bringToFront(w);
@@ -288,11 +289,11 @@ void replaceText(Window* w) {
         const int32_t m = end >= pos ? searchForward(file, pos, end, key.bytes, key.length, key.fold, lines) : -1;
         if (m < 0) break;
         selectMatch(w, m, key.length);
-        w->prevTopLine = w->topLine;
+        rememberJumpStart(w);
         if (confirm) {
             const int32_t top = w->topLine;
             placeMatch(w, m, [&] { return lineOf(w, m); });
-            w->prevTopLine = top;
+            setJumpStart(w, top);
             formatCatalogueMessage(question, sizeof question, kCatReplaceThis, {percent});
             answer = promptLine(question, yes, kPromptKey);
             if (!answer) break;

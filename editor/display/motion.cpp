@@ -9,6 +9,7 @@
 #include "editor/display/mousesel.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
+#include "editor/display/view.h"
 #include "editor/display/windows.h"
 #include "editor/text/filetable.h"
 #include "editor/text/lines.h"
@@ -308,10 +309,7 @@ void motionCommand(int command) {
     case kCmdWindowTop: byRow = true; row = w->top + 1; break;
     case kCmdWindowBottom: byRow = true; row = w->bottom - 1; break;
     case kCmdTopOfFile:
-        w->prevTopLine = w->topLine;
-        w->topPos = 0;
-        w->topLine = 1;
-        w->hScroll = 0;
+        viewToFileTop(w);
         byRow = true;
         row = w->top + 1;
         col = w->left + 1;
@@ -321,10 +319,7 @@ void motionCommand(int command) {
         // The end of the text on the last text row, unless it shows already.
         int moved = 0;
         const int32_t top = linesBack(w->fileId, lastLineStart(w), rows - 1, moved);
-        if (top > w->topPos) {
-            w->topLine = lineNumberAt(w->fileId, w->topPos, w->topLine, top);
-            w->topPos = top;
-        }
+        if (top > w->topPos) moveViewTop(w, top);
         w->hScroll = 0;
         byRow = true;
         row = w->bottom - 1;
@@ -389,8 +384,7 @@ void showSelection(Window*) {
     if (k < 0) k = 0;
     int moved = 0;
     const int32_t top = linesBack(w->fileId, lineStartOf(w, selFirst), k, moved);
-    w->topLine = lineNumberAt(w->fileId, w->topPos, w->topLine, top);
-    w->topPos = top;
+    moveViewTop(w, top);
     showCaretColumn();
     switchWindow(w, 0);
     drawWindow(w);

@@ -4,6 +4,7 @@
 #include "editor/display/messages.h"
 #include "editor/display/motion.h"
 #include "editor/display/selection.h"
+#include "editor/display/view.h"
 #include "editor/display/window.h"
 #include "editor/display/windows.h"
 #include "editor/editing/edit.h"
@@ -128,7 +129,10 @@ void transferText(Window* src, int32_t first, int32_t last, Window* dst, int32_t
         return;
     }
     const bool sameFile = src->fileId == dst->fileId;
-    if (sameFile) src->rowCacheTag = dst->rowCacheTag = -1;
+    if (sameFile) {
+        dropRowCache(src);
+        dropRowCache(dst);
+    }
     if (!clampToText(src->fileId, first, last)) return;
     // Moving into itself through another window on the same file.
     if (move && sameFile && first <= dstPos && dstPos <= last) {

@@ -5,6 +5,7 @@
 #include "editor/display/motion.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
+#include "editor/display/view.h"
 #include "editor/display/window.h"
 #include "editor/display/windows.h"
 #include "editor/text/changelog.h"
@@ -17,18 +18,8 @@ namespace mvqn {
 
 int16_t oneLineRepaintAllowed = 1;
 int32_t singleRowRepaints = 0;
-int32_t deletedLineFeeds = -1;
 
 namespace {
-
-int32_t lineStartOf(int16_t fileId, int32_t pos) {
-    int16_t n = -1;
-    return prevLine(fileId, pos, n);
-}
-
-void invalidateRowCache(Window* w, int32_t pos) {
-    if (w && w->rowCachePos > pos) w->rowCacheTag = -1;
-}
 
 // The row of pos in w laid out again and refreshed.
 void repaintRowOf(Window* w, int32_t pos) {
@@ -47,38 +38,11 @@ void initEditing() {
     singleRowRepaints = 0;
 }
 
-void adjustWindows(int16_t fileId, int32_t pos, int32_t delta) {
-    Window* lastShowing = nullptr;
-    for (Window* w = windowList; w; w = w->next)
-        if (w->fileId == fileId) lastShowing = w;
-    for (Window* w = windowList; w; w = w->next) {
-        if (w->fileId == fileId && w->endPos > pos) {
-            w->endPos += delta;
-            if (w->topPos > pos) {
-                int32_t top = w->topPos + delta;
-                if (delta > 0) {
-                    w->topLine += countLineFeedsBetween(fileId, pos, pos + delta);
-                } else if (top > pos && deletedLineFeeds >= 0) {
-                    w->topLine -= deletedLineFeeds;
-                } else {
-                    // A deletion that ends just before the top takes the line
-                    // feed that made it a line start.
-                    if (top <= pos) top = lineStartOf(fileId, pos);
-                    w->topLine = countLineFeedsBetween(fileId, 0, top) + 1;
-                }
-                w->topPos = top;
-                w->rowCacheTag = -1;
-            }
-        }
-        if (w == lastShowing) break;
-    }
-}
-
-void refreshAfterEdit(int16_t fileId, int32_t pos, int32_t delta, int oneLine) {
+void refreshAfterEdit(int16_t fileId, int32_t pos, int32_t delta, int oneLine, int32_t deletedLineFeeds) {
     Window* back = nullptr;
     for (Window* w = windowList; w; w = w->next)
         if (w->fileId == fileId) back = w;
-    adjustWindows(fileId, pos, delta);
+    adjustWindows(fileId, pos, delta, deletedLineFeeds);
     if (!back) return;
     if (oneLine && back == windowList && pos < back->endPos && oneLineRepaintAllowed && selWindow == back) {
         repaintRowOf(back, selFirst);
@@ -117,7 +81,7 @@ int deleteRange(int16_t fileId, int redraw, int mode) {
     for (int32_t p = first; !flag && p <= last; ++p)
         if (getChar(fileId, p) == '\n') flag = 1;
     // Windows whose top lies after the deletion move up by its lines.
-    deletedLineFeeds = -1;
+    int32_t deletedLineFeeds = -1;
     for (Window* w = windowList; w; w = w->next)
         if (w->fileId == fileId && w->topPos > last) {
             deletedLineFeeds = countLineFeedsBetween(fileId, first, last + 1);
@@ -130,7 +94,7 @@ int deleteRange(int16_t fileId, int redraw, int mode) {
         fillCutBuffer(fileId, removed, count, selUnit, lineFeeds);
     else if (mode == 2)
         freePieceList(removed);
-    invalidateRowCache(selWindow, first);
+    dropRowCacheAfter(selWindow, first);
     int32_t a = first, b = crLfAt(fileId, first) ? first + 1 : first;
     if (selWindow) unitAround(selWindow, first, a, b);
     setSelectionRange(a, b);
@@ -141,13 +105,12 @@ int deleteRange(int16_t fileId, int redraw, int mode) {
     }
     if (redraw) {
         // A new column scroll moves every row, not just the caret's.
-        refreshAfterEdit(fileId, first, -count, scrolled ? 0 : 1 - flag);
+        refreshAfterEdit(fileId, first, -count, scrolled ? 0 : 1 - flag, deletedLineFeeds);
         if (outside) showSelection(selWindow);
         if (selWindow && selWindow->fileId == fileId) refreshChangeMark(selWindow, wasModified);
     } else {
-        adjustWindows(fileId, first, -count);
+        adjustWindows(fileId, first, -count, deletedLineFeeds);
     }
-    deletedLineFeeds = -1;
     return flag;
 }
 
@@ -158,7 +121,7 @@ void insertPieces(const Piece* list, Window* w, int32_t pos, int32_t count, int 
     if (pos > fileLength(fileId)) pos = fileLength(fileId);
     if (pos < 0) pos = 0;
     linkCopies(fileId, list, pos, count, lineFeeds);
-    invalidateRowCache(w, pos);
+    dropRowCacheAfter(w, pos);
     if (w != selWindow) clearHighlight();
     setSelection(w, pos + count, crLfAt(fileId, pos + count) ? pos + count + 1 : pos + count);
     setSelUnit(0);

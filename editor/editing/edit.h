@@ -26,12 +26,10 @@ int deleteRange(int16_t fileId, int redraw, int mode);
 // adjusted all the same, only not drawn.
 void insertPieces(const Piece* list, Window* window, int32_t pos, int32_t count, int redraw,
                   int32_t lineFeeds = -1);
-// Keeps the windows on fileId right after delta characters were inserted
-// (positive) or deleted (negative) at pos.
-void adjustWindows(int16_t fileId, int32_t pos, int32_t delta);
-// adjustWindows and the repaint of the windows that show the file; with
-// oneLine just the caret's row when only one window shows the file.
-void refreshAfterEdit(int16_t fileId, int32_t pos, int32_t delta, int oneLine);
+// adjustWindows (display/view.h) and the repaint of the windows that show
+// the file; with oneLine just the caret's row when only one window shows the
+// file. deletedLineFeeds as for adjustWindows.
+void refreshAfterEdit(int16_t fileId, int32_t pos, int32_t delta, int oneLine, int32_t deletedLineFeeds = -1);
 
 // Repaints window's banner when the file's change mark no longer matches
 // wasModified (a one-row repaint leaves the banner alone otherwise).
@@ -39,9 +37,6 @@ void refreshChangeMark(Window* window, int wasModified);
 // The caret's row of selWindow laid out again and refreshed, through the
 // mask of the windows in front.
 void repaintCaretRow();
-// Line feeds in the text a deletion just removed, for the windows whose top
-// lay after it; -1 unknown (their line numbers are then counted afresh).
-extern int32_t deletedLineFeeds;
 // Statistics for the benchmark: rows laid out by single-row repaints.
 extern int32_t singleRowRepaints;
 

@@ -10,6 +10,7 @@
 #include "editor/display/motion.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
+#include "editor/display/view.h"
 #include "editor/display/window.h"
 #include "editor/display/windows.h"
 #include "editor/editing/edit.h"
@@ -140,7 +141,7 @@ bool insertChar(uint8_t c) {
     const int32_t p = selFirst < 0 ? 0 : selFirst > fileLength(w->fileId) ? fileLength(w->fileId) : selFirst;
     typeInto(w->fileId, p, c);
     adjustWindows(w->fileId, p, 1);
-    if (w->rowCachePos > p) w->rowCacheTag = -1;
+    dropRowCacheAfter(w, p);
     caretTo(p + 1);
     return true;
 }
@@ -150,10 +151,8 @@ int rubout() {
     if (!w || w->fileId < 0) return 0;
     const int32_t p = selFirst;
     if (!takeBack(w->fileId, p)) return 0;
-    deletedLineFeeds = 0;   // never a line feed
-    adjustWindows(w->fileId, p - 1, -1);
-    deletedLineFeeds = -1;
-    if (w->rowCachePos > p - 1) w->rowCacheTag = -1;
+    adjustWindows(w->fileId, p - 1, -1, 0);   // never a line feed
+    dropRowCacheAfter(w, p - 1);
     caretTo(p - 1);
     return 1;
 }

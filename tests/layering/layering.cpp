@@ -156,6 +156,16 @@ const std::vector<std::set<std::string>>& allowedLoops() {
     return kLoops;
 }
 
+const std::vector<ViewField>& viewFields() {
+    static const std::vector<ViewField> kFields = {
+        {"topPos", "editor/display"},      {"topLine", "editor/display"},
+        {"prevTopLine", "editor/display"}, {"hScroll", "editor/display"},
+        {"rowCacheTag", "editor/display"}, {"rowCachePos", "editor/display"},
+        {"rowCacheRow", "editor/display"},
+    };
+    return kFields;
+}
+
 const std::vector<PrivateName>& privateNames() {
     static const std::vector<PrivateName> kNames = {
         {"fileTable", "editor/text"},
@@ -202,6 +212,23 @@ std::vector<std::string> check(const std::string& root) {
                         problems.push_back(file + ":" + std::to_string(number) + " uses " + n.name +
                                            ", which belongs to " + n.folder);
             }
+        }
+    }
+    for (const ViewField& f : viewFields()) {
+        const std::regex write("(\\.|->)\\s*" + f.name + "\\b(\\s*[-+*/|&^]?=[^=]|\\s*(\\+\\+|--))|(\\+\\+|--)\\s*[\\w.>-]*(\\.|->)" + f.name + "\\b");
+        const fs::path dir = fs::path(root) / "editor";
+        if (!fs::exists(dir)) continue;
+        for (const auto& e : fs::recursive_directory_iterator(dir)) {
+            const std::string ext = e.path().extension().string();
+            if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+            const std::string file = fs::relative(e.path(), root).generic_string();
+            if (folderOf(file) == f.writer) continue;
+            std::ifstream in(e.path());
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number)
+                if (std::regex_search(line, write))
+                    problems.push_back(file + ":" + std::to_string(number) + " writes " + f.name +
+                                       ", which only " + f.writer + " writes");
         }
     }
     const auto& allowed = allowedLoops();

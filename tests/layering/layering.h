@@ -32,10 +32,19 @@ struct PrivateName {
 };
 const std::vector<PrivateName>& privateNames();
 
+// Fields of a record that only one folder writes; the others read them
+// (a window's view: its top, the jump start, the scroll, the row cache).
+struct ViewField {
+    std::string name;
+    std::string writer;
+};
+const std::vector<ViewField>& viewFields();
+
 // One line per include the table forbids ("editor/text/a.cpp includes
 // editor/core/b.h"), per source file of a folder the table does not know,
 // per include loop of editor modules that allowedLoops does not list, and
-// per line outside its folder that uses a private name.
+// per line outside its folder that uses a private name and per line outside
+// the writer's folder that writes a view field.
 // root: the tree (pc/, editor/, installer/, tools/ below it).
 std::vector<std::string> check(const std::string& root);
 

@@ -87,6 +87,24 @@ TEST_F(LayeringFaults, EditorFoldersKeepTheirOrder) {
     EXPECT_FALSE(reported("editor/core/x.cpp includes"));
 }
 
+// A window's view is written in display/ only; reads and comparisons
+// elsewhere are fine.
+TEST_F(LayeringFaults, ViewFieldsHaveOneWriter) {
+    put("editor/core/a.cpp",
+        "w->topPos = 0;\n"
+        "w.hScroll += 2;\n"
+        "++w->topLine;\n"
+        "w->rowCacheTag--;\n"
+        "if (w->topPos == 0 && w->hScroll <= 3) x = w->topLine;\n");
+    put("editor/display/v.cpp", "w->topPos = 0;\n");
+    EXPECT_TRUE(reported("editor/core/a.cpp:1 writes topPos"));
+    EXPECT_TRUE(reported("editor/core/a.cpp:2 writes hScroll"));
+    EXPECT_TRUE(reported("editor/core/a.cpp:3 writes topLine"));
+    EXPECT_TRUE(reported("editor/core/a.cpp:4 writes rowCacheTag"));
+    EXPECT_FALSE(reported("editor/core/a.cpp:5"));
+    EXPECT_FALSE(reported("editor/display/v.cpp"));
+}
+
 TEST_F(LayeringFaults, RelativeIncludesCount) {
     put("editor/text/t.cpp", "#include \"../core/c.h\"\n");
     EXPECT_TRUE(reported("editor/text/t.cpp includes editor/core/c.h"));
