@@ -2,6 +2,7 @@
 // read back from the screen, and the terminal put back after every way out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -529,6 +530,52 @@ TEST_P(TmuxEditorKilled, ChangedTextIsKept) {
     EXPECT_TRUE(again.waitFor([&] { return again.screen().find("first line") != std::string::npos; }))
         << again.screen();
     EXPECT_EQ(again.screen().find("work file"), std::string::npos) << again.screen();
+    run({"rm", "-rf", dir});
+}
+
+// Killed after another program rewrote the file under the changed text:
+// the rescue file holds what could still be read, and the normal screen
+// says that the text is incomplete and why, instead of passing off a part
+// as the whole.
+TEST(TmuxEditor, ARescueOfAFileChangedOnDiskSaysWhatIsMissing) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    char tmpl[] = "/tmp/mvqn-changed-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    for (const char* f : {"mvqn.ini", "mvqn.err", "mvqn.msg"})
+        run({"cp", std::string(SOURCE_DIR) + "/data/" + f, dir + "/" + f});
+    std::string original;
+    for (int i = 0; i < 5000; ++i) original += "line " + std::to_string(i) + " of the text\r\n";
+    std::ofstream(dir + "/TEXT.TMP", std::ios::binary) << original;
+    {
+        std::ofstream script(dir + "/run.sh");
+        script << "cd '" << dir << "'\n"
+               << "sh -c 'echo $$ > pid; exec \"$0\" \"\" TEXT.TMP' '" << MVQN << "'\n"
+               << "echo status $?\n"
+               << "exec sleep 600\n";
+    }
+    Tmux t("sh " + dir + "/run.sh");
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("line 1 of") != std::string::npos; })) << t.screen();
+    t.tmux({"send-keys", "-t", "t", "-l", "hello "});
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("hello line 0") != std::string::npos; })) << t.screen();
+    std::ofstream(dir + "/TEXT.TMP", std::ios::binary | std::ios::trunc) << "x\n";
+    pid_t pid = std::atoi(slurp(dir + "/pid").c_str());
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGTERM);
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("status 143") != std::string::npos; })) << t.screen();
+    const std::string kept = slurp(dir + "/TEXT.SAV");
+    const std::string text = "hello " + original;
+    ASSERT_GT(kept.size(), 6u);
+    EXPECT_LT(kept.size(), text.size());
+    EXPECT_EQ(kept, text.substr(0, kept.size())) << "what was read before the change, nothing else";
+    const std::string note = "The text of C:\\TEXT.TMP is incomplete: C:\\TEXT.SAV holds it without " +
+                             std::to_string(text.size() - kept.size()) + " bytes that could not be read";
+    // The pane wraps the note: compare it without the line breaks.
+    std::string shown = t.screen();
+    shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
+    EXPECT_NE(shown.find(note), std::string::npos) << t.screen();
+    EXPECT_NE(shown.find("(the file was changed by another program)."), std::string::npos) << t.screen();
+    EXPECT_EQ(slurp(dir + "/TEXT.TMP"), "x\n");
     run({"rm", "-rf", dir});
 }
 
