@@ -41,6 +41,17 @@ const uint8_t* page();
 uint16_t readKey();                         // 00h: waits
 bool peekKey(uint16_t& key);                // 01h: key stays in the queue
 uint8_t shiftFlags();                       // 02h: bits 01 RShift 02 LShift 04 Ctrl 08 Alt
+// Paste extension: a program that calls checkPaste (answer 5053h) learns
+// from then on, until the keyboard is reset, which keys came from text pasted
+// in the terminal. A program that never asks gets them as typed keys.
+constexpr uint16_t kPastePresent = 0x5053;
+uint16_t checkPaste();
+// The key that readKey returns next came from a paste (false when none is
+// queued, or the program never asked).
+bool keyPasted();
+// A paste is under way: more of its keys are still to come, even when none
+// is queued yet. False once the paste's last key has been queued.
+bool pasting();
 
 // ---- Timer, int 1Ah -----------------------------------------------------------
 uint32_t ticks();                           // 00h: 18.2 Hz ticks since midnight

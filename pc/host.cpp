@@ -54,6 +54,8 @@ void setShiftState(uint8_t bits) {
     pokeb(bda::kSeg, bda::kShiftFlags, uint8_t((old & 0xF0) | (bits & 0x0F)));
 }
 
+void pasteBracket(bool open) { bios::pasteBracket(open); }
+
 void mouseState(int row, int col, uint16_t buttons) { mouse::hostEvent(row, col, buttons); }
 void mouseWheel(int row, int col, int notches) { mouse::hostWheel(row, col, notches); }
 

@@ -37,6 +37,9 @@ void setHost(Host* h);
 namespace machine {
 void pushKey(uint8_t ascii, uint8_t scan);     // into the BIOS keyboard queue (16 keys)
 void setShiftState(uint8_t bits);              // 0040:0017 modifier bits 01 02 04 08
+// Text pasted in the terminal begins (the keys pushed from now on are its
+// own) or ends; see pc::bios::checkPaste.
+void pasteBracket(bool open);
 // The pointer is at the cell (row, col) with these buttons held (mouse::kLeft ...).
 // The driver works out the condition mask and calls the program's handler.
 void mouseState(int row, int col, uint16_t buttons);

@@ -14,6 +14,7 @@
 #include "editor/display/screen.h"
 #include "editor/display/view.h"
 #include "editor/display/windows.h"
+#include "editor/editing/termpaste.h"
 #include "editor/services/dosio.h"
 #include "editor/text/filetable.h"
 #include "editor/text/lines.h"
@@ -305,8 +306,15 @@ int handleMouseEvent(int index) {
 }
 
 int mainLoop() {
+    // Pasted text is told from typing from here on.
+    askForPastedKeys();
     for (;;) {
         if (keyWaiting()) {
+            if (keyPasted()) {
+                beforeEvent();
+                insertPastedText();
+                continue;
+            }
             uint8_t scan = 0;
             const uint8_t ascii = readKey(scan);
             if (const int status = handleKey(ascii, scan)) return status;

@@ -146,6 +146,10 @@ int peekKey(uint8_t& scan) {
     return k & 0xFF;
 }
 
+bool askForPastedKeys() { return pc::bios::checkPaste() == pc::bios::kPastePresent; }
+bool keyPasted() { return pc::bios::keyPasted(); }
+bool pasteUnderWay() { return pc::bios::pasting(); }
+
 void discardBackspaces() {
     uint8_t scan;
     while (keyWaiting() && peekKey(scan) == 8) readKey(scan);

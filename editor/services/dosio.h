@@ -66,6 +66,12 @@ uint8_t waitKey();                // readKey, ASCII only
 // BIOS 16h/01h: the waiting key's ASCII code (left in the buffer) and its scan
 // code, or -1 when no key is waiting.
 int peekKey(uint8_t& scan);
+// The keyboard's paste extension (pc::bios::checkPaste): asks for the marks;
+// whether the key peekKey sees came from a paste; whether a paste's keys are
+// still to come.
+bool askForPastedKeys();
+bool keyPasted();
+bool pasteUnderWay();
 void discardBackspaces();
 
 // ---- Cursor and screen (int 10h, page 0) ---------------------------------------------

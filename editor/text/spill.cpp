@@ -1,5 +1,6 @@
 #include "editor/text/spill.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "editor/services/dosio.h"
@@ -83,6 +84,19 @@ void putSpillChar(int32_t pos, uint8_t c) {
     BlockBuf* b = getSpillBlock(spillHandle, pos / kBlockSize, pos % kBlockSize);
     b->dirty = 1;
     b->data[pos % kBlockSize] = c;
+}
+
+void putSpillBytes(int32_t pos, const uint8_t* bytes, int32_t count) {
+    while (count > 0) {
+        BlockBuf* b = getBlock(spillHandle, pos / kBlockSize);
+        const int32_t at = pos % kBlockSize;
+        const int32_t n = std::min(count, int32_t(kBlockSize) - at);
+        b->dirty = 1;
+        std::memcpy(b->data + at, bytes, size_t(n));
+        pos += n;
+        bytes += n;
+        count -= n;
+    }
 }
 
 }  // namespace mvqn

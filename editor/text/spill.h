@@ -25,5 +25,7 @@ int16_t deleteSpillFile();
 
 // Writes one character of the spill file through the cache.
 void putSpillChar(int32_t pos, uint8_t c);
+// Writes count bytes from pos on through the cache, a block at a time.
+void putSpillBytes(int32_t pos, const uint8_t* bytes, int32_t count);
 
 }  // namespace mvqn

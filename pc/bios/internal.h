@@ -14,6 +14,9 @@ void resetPorts();
 // Keyboard queue (16 keys). Returns false and drops the key when full.
 bool queueKey(uint8_t ascii, uint8_t scan);
 int queuedKeys();
+constexpr int kKeyQueueSize = 16;
+// The keys queued from now on came from a paste (open) or were typed.
+void pasteBracket(bool open);
 
 // The page, cursor or mode changed.
 void touchPage();

@@ -7,26 +7,47 @@
 namespace pc::bios {
 
 namespace {
-constexpr int kQueueSize = 16;
+constexpr int kQueueSize = kKeyQueueSize;
 struct KeyQueue {
     uint16_t keys[kQueueSize];  // (scan << 8) | ascii
+    bool pasted[kQueueSize];    // queued while a paste was open, for a program that asked
     int head = 0;               // next key to read
     int count = 0;
 };
 KeyQueue gQueue;
+bool gPasteAsked = false;  // the program called checkPaste
+bool gPasteOpen = false;   // the host is delivering a paste
 }  // namespace
 
 void resetKeyboard() {
     gQueue = KeyQueue{};
+    gPasteAsked = false;
+    gPasteOpen = false;
     pokeb(bda::kSeg, bda::kShiftFlags, 0);
 }
 
 bool queueKey(uint8_t ascii, uint8_t scan) {
     if (gQueue.count == kQueueSize) return false;  // a full buffer drops the key
-    gQueue.keys[(gQueue.head + gQueue.count) % kQueueSize] = uint16_t((scan << 8) | ascii);
+    const int at = (gQueue.head + gQueue.count) % kQueueSize;
+    gQueue.keys[at] = uint16_t((scan << 8) | ascii);
+    gQueue.pasted[at] = gPasteAsked && gPasteOpen;
     ++gQueue.count;
     return true;
 }
+
+void pasteBracket(bool open) {
+    gPasteOpen = open;
+    input::activity();
+}
+
+uint16_t checkPaste() {
+    gPasteAsked = true;
+    return kPastePresent;
+}
+
+bool keyPasted() { return gQueue.count > 0 && gQueue.pasted[gQueue.head]; }
+
+bool pasting() { return gPasteAsked && gPasteOpen; }
 
 int queuedKeys() { return gQueue.count; }
 

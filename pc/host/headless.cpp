@@ -32,6 +32,7 @@ struct Action {
     std::string file;
     uint64_t ms = 0;
     int notches = 0;
+    bool paste = false;  // keys: text pasted in the terminal
 };
 
 // Splits a line into words; a word in double quotes may hold spaces and
@@ -221,14 +222,15 @@ bool parseLine(const std::string& text, int line, std::vector<Action>& out, std:
             }
             a.strokes.push_back(s);
         }
-    } else if (cmd == "text") {
+    } else if (cmd == "text" || cmd == "paste") {
         if (n != 1 || !quoted[1]) {
-            err = "text needs one \"quoted string\"";
+            err = cmd + " needs one \"quoted string\"";
             return false;
         }
         std::string bytes;
         if (!textBytes(w[1], bytes, err)) return false;
         a.kind = Kind::keys;
+        a.paste = cmd == "paste";
         for (char c : bytes) a.strokes.push_back(keys::strokeForByte(uint8_t(c)));
     } else if (cmd == "mouse") {
         if (n < 1) {
@@ -355,6 +357,7 @@ struct HeadlessHost::State {
     // empties, still typed ahead of the next line.
     std::vector<keys::Stroke> pending;
     size_t pendingNext = 0;
+    bool pasting = false;   // the pending keys are a paste's
     std::string outDir, screenFile, consoleFile;
     bool usedUp = false;    // the program asked for more than the script holds
 };
@@ -412,6 +415,10 @@ void HeadlessHost::pollInput(InputWait wait) {
             machine::setShiftState(uint8_t(s_->hold | k.shift));
             if (k.produces) machine::pushKey(k.ascii, k.scan);
         }
+        if (s_->pasting && s_->pendingNext == s_->pending.size()) {
+            machine::pasteBracket(false);
+            s_->pasting = false;
+        }
     };
     if (s_->pendingNext < s_->pending.size()) {
         size_t before = s_->pendingNext;
@@ -421,6 +428,8 @@ void HeadlessHost::pollInput(InputWait wait) {
         // the rest is lost as on a full keyboard buffer, and the script goes on.
         s_->pending.clear();
         s_->pendingNext = 0;
+        if (s_->pasting) machine::pasteBracket(false);
+        s_->pasting = false;
     }
     if (wait == InputWait::check) return;
     if (s_->next >= s_->actions.size()) {
@@ -441,6 +450,8 @@ void HeadlessHost::pollInput(InputWait wait) {
     case Kind::keys:
         s_->pending = a.strokes;
         s_->pendingNext = 0;
+        s_->pasting = a.paste;
+        if (a.paste) machine::pasteBracket(true);
         typeAhead();
         break;
     case Kind::mouseMove:

@@ -190,7 +190,7 @@ const Key* cursorKey(uint8_t final) {
 
 // What one sequence means, before it becomes events.
 struct Decoded {
-    enum Type { kNothing, kKey, kMouse } type = kNothing;
+    enum Type { kNothing, kKey, kMouse, kPasteStart } type = kNothing;
     Key key{};
     uint8_t mods = 0;
     // mouse
@@ -323,6 +323,8 @@ size_t parseCsi(const uint8_t* p, size_t n, bool final, Decoded& d) {
         case 6: d.key = kPgDn; break;
         case 11: case 12: case 13: case 14: case 15: d.key = fkey(n1 - 10); break;
         case 17: case 18: case 19: case 20: case 21: d.key = fkey(n1 - 11); break;
+        case 200: d.type = Decoded::kPasteStart; break;
+        case 201: d.type = Decoded::kNothing; break;  // a paste's end without its start
         case 27: {  // modifyOtherKeys: ESC [ 27 ; mods ; char ~
             uint8_t implied = 0;
             if (v[2] < 0 || !keyForChar(uint32_t(v[2]), d.key, implied)) d.key = kNoKey;
@@ -395,6 +397,16 @@ size_t utf8Length(uint8_t b) {
 void KeyDecoder::reset() {
     length_ = 0;
     buttons_ = 0;
+    paste_ = false;
+}
+
+void KeyDecoder::endPaste(std::vector<InputEvent>& out) {
+    if (!paste_) return;
+    run(true, out);
+    paste_ = false;
+    InputEvent e;
+    e.kind = InputEvent::Kind::pasteEnd;
+    out.push_back(e);
 }
 
 void KeyDecoder::feed(const uint8_t* data, size_t length, std::vector<InputEvent>& out) {
@@ -459,9 +471,18 @@ void KeyDecoder::run(bool final, std::vector<InputEvent>& out) {
         out.push_back(e);
     };
     auto emit = [&](const Decoded& d, uint8_t extraMods) {
-        if (d.type == Decoded::kKey) emitKey(d.key, uint8_t(d.mods | extraMods));
-        else if (d.type == Decoded::kMouse) emitMouse(d);
+        if (d.type == Decoded::kKey) {
+            emitKey(d.key, uint8_t(d.mods | extraMods));
+        } else if (d.type == Decoded::kMouse) {
+            emitMouse(d);
+        } else if (d.type == Decoded::kPasteStart) {
+            InputEvent e;
+            e.kind = InputEvent::Kind::pasteStart;
+            out.push_back(e);
+            paste_ = true;
+        }
     };
+    static constexpr uint8_t kPasteEnd[] = {0x1B, '[', '2', '0', '1', '~'};
 
     size_t pos = 0;
     while (pos < length_) {
@@ -469,7 +490,25 @@ void KeyDecoder::run(bool final, std::vector<InputEvent>& out) {
         size_t n = length_ - pos;
         size_t used = 0;
         Decoded d;
-        if (p[0] == 0x1B) {
+        const size_t before = out.size();
+        const bool pasted = paste_;
+        if (pasted && p[0] == 0x1B) {
+            // Inside a paste an ESC is a character, unless it closes the paste.
+            size_t same = 0;
+            while (same < n && same < sizeof kPasteEnd && p[same] == kPasteEnd[same]) ++same;
+            if (same == sizeof kPasteEnd) {
+                InputEvent e;
+                e.kind = InputEvent::Kind::pasteEnd;
+                out.push_back(e);
+                paste_ = false;
+                used = same;
+            } else if (same == n && !final) {
+                break;
+            } else {
+                emitKey(kEsc, 0);
+                used = 1;
+            }
+        } else if (p[0] == 0x1B) {
             if (n == 1) {
                 if (!final) break;
                 emitKey(kEsc, 0);
@@ -541,6 +580,10 @@ void KeyDecoder::run(bool final, std::vector<InputEvent>& out) {
                 }
             }
         }
+        if (pasted)
+            for (size_t i = before; i < out.size(); ++i)
+                if (out[i].kind == InputEvent::Kind::key || out[i].kind == InputEvent::Kind::shiftOnly)
+                    out[i].pasted = true;
         pos += used;
     }
     for (size_t i = pos; i < length_; ++i) buffer_[i - pos] = buffer_[i];

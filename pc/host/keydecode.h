@@ -17,6 +17,8 @@ struct InputEvent {
         shiftOnly,  // a key service 0 discards: only the shift state is known
         mouse,      // pointer at (row, col) with buttons held
         wheel,      // the wheel turned by `wheel` notches at (row, col)
+        pasteStart, // bracketed paste: the keys that follow were pasted ...
+        pasteEnd,   // ... up to here
     };
     Kind kind = Kind::key;
     uint8_t ascii = 0, scan = 0;
@@ -24,6 +26,7 @@ struct InputEvent {
     int row = 0, col = 0;    // mouse, cells from 0
     uint16_t buttons = 0;    // mouse, pc::mouse::kLeft | kRight | kMiddle
     int wheel = 0;           // wheel, notches: positive towards the user (down)
+    bool pasted = false;     // key: one of a paste's characters
 
     bool operator==(const InputEvent&) const = default;
 };
@@ -42,9 +45,17 @@ public:
     // their own as well as starts of sequences, so the wait for more is short.
     // Inside a sequence, the rest is only late.
     bool pendingIsShort() const;
+    // Between the terminal's paste brackets (ESC [ 200 ~ and ESC [ 201 ~):
+    // every byte is a character of the paste, as a key marked pasted, and
+    // only the closing bracket ends it.
+    bool inPaste() const { return paste_; }
+    // The closing bracket never came: what is pending is taken as pasted
+    // text and the paste ends here.
+    void endPaste(std::vector<InputEvent>& out);
 
 private:
     void run(bool final, std::vector<InputEvent>& out);
+    bool paste_ = false;
 
     static constexpr size_t kMax = 64;  // longer than any sequence we know
     uint8_t buffer_[kMax];

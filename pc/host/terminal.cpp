@@ -1,7 +1,7 @@
 // The terminal host: the PC in an xterm-compatible terminal. Raw mode from
-// the start, the alternate screen with SGR mouse reports and the application
-// keypad from the program's first output, and the terminal put back on every
-// way out (exit, signals, crashes, suspend).
+// the start, the alternate screen with SGR mouse reports, the application
+// keypad and bracketed paste from the program's first output, and the
+// terminal put back on every way out (exit, signals, crashes, suspend).
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "pc/bios.h"
+#include "pc/bios/internal.h"
 #include "pc/host.h"
 #include "pc/host/keydecode.h"
 #include "pc/host/render.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr int kIn = 0, kOut = 1;
 constexpr int kEscapeWaitMs = 30;   // a lone ESC is Escape after this long
 constexpr int kSequenceWaitMs = 500;  // the rest of a sequence cut off by the tty
+constexpr int kPasteWaitMs = 2000;    // a paste whose closing bracket never comes ends
 constexpr int kIdleWaitMs = 20;     // a polling program sleeps this long a query
 constexpr int kLongWorkFrameMs = 50;
 // Time between two input queries (the wait in the query not counted) above
@@ -40,10 +42,10 @@ const char kEnterScreen[] =
     "\x1b="         // application keypad: keypad keys as ESC O x
     "\x1b[?1003h"   // mouse: every motion
     "\x1b[?1006h"   // mouse: SGR reports
-    "\x1b[?2004l"   // no bracketed paste
+    "\x1b[?2004h"   // bracketed paste: pasted text comes between ESC [ 200 ~ and ESC [ 201 ~
     "\x1b[?7l";     // no autowrap: the last cell of the page must not scroll
 const char kLeaveScreen[] =
-    "\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b>\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+    "\x1b[0m\x1b[?2004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b>\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 // Shared with the signal handlers, hence plain and volatile.
 struct termios gSaved;
@@ -353,6 +355,10 @@ private:
                 int esc = escDeadline_ > now ? int(escDeadline_ - now) : 0;
                 if (timeout < 0 || esc < timeout) timeout = esc;
             }
+            if (decoder_.inPaste()) {
+                int rest = pasteDeadline_ > now ? int(pasteDeadline_ - now) : 0;
+                if (timeout < 0 || rest < timeout) timeout = rest;
+            }
             struct pollfd pfds[2] = {{kIn, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
             int r = ::poll(pfds, 2, timeout);
             now = monotonicMs();
@@ -382,7 +388,12 @@ private:
                     decoder_.feed(buf, size_t(n), events);
                     queue(events);
                     escDeadline_ = now + (decoder_.pendingIsShort() ? kEscapeWaitMs : kSequenceWaitMs);
+                    pasteDeadline_ = now + kPasteWaitMs;
                 }
+            } else if (decoder_.inPaste() && now >= pasteDeadline_) {
+                std::vector<InputEvent> events;
+                decoder_.endPaste(events);
+                queue(events);
             } else if (decoder_.pending() && now >= escDeadline_) {
                 std::vector<InputEvent> events;
                 decoder_.flush(events);
@@ -400,10 +411,7 @@ private:
     }
 
     void deliverNext() {
-        InputEvent e = queue_.front();
-        queue_.pop_front();
-        deliverInput(e, bios::textRows());
-        shiftHeld_ = e.shift != 0;
+        shiftHeld_ = deliverQueued(queue_, bios::textRows()).shift != 0;
         idle_.inputDelivered();
     }
 
@@ -413,7 +421,7 @@ private:
     std::deque<InputEvent> queue_;
     std::string console_;
     uint32_t consoleModeSets_ = 0;  // video mode sets before console_ began
-    uint64_t start_ = 0, lastPresent_ = 0, escDeadline_ = 0;
+    uint64_t start_ = 0, lastPresent_ = 0, escDeadline_ = 0, pasteDeadline_ = 0;
     bool hungUp_ = false;  // the terminal went away; the program was told
     uint64_t initialVersion_ = 0, shownVersion_ = 0;
     uint64_t versionAtQuery_ = 0, timeAtQuery_ = 0;  // as the previous query left them
@@ -424,6 +432,10 @@ private:
 }  // namespace
 
 void deliverInput(const InputEvent& e, int pageRows) {
+    if (e.kind == InputEvent::Kind::pasteStart || e.kind == InputEvent::Kind::pasteEnd) {
+        machine::pasteBracket(e.kind == InputEvent::Kind::pasteStart);
+        return;
+    }
     machine::setShiftState(e.shift);
     if (e.kind == InputEvent::Kind::key) {
         machine::pushKey(e.ascii, e.scan);
@@ -433,6 +445,20 @@ void deliverInput(const InputEvent& e, int pageRows) {
         if (e.kind == InputEvent::Kind::mouse) machine::mouseState(row, col, e.buttons);
         else machine::mouseWheel(row, col, e.wheel);
     }
+}
+
+InputEvent deliverQueued(std::deque<InputEvent>& queue, int pageRows) {
+    InputEvent e = queue.front();
+    queue.pop_front();
+    deliverInput(e, pageRows);
+    // A paste's keys go on while the keyboard buffer has room: one query
+    // each would make a long paste crawl.
+    while (e.pasted && !queue.empty() && queue.front().pasted && bios::queuedKeys() < bios::kKeyQueueSize) {
+        e = queue.front();
+        queue.pop_front();
+        deliverInput(e, pageRows);
+    }
+    return e;
 }
 
 InputWait IdleWatch::wait(InputWait asked, bool worked) {

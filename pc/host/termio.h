@@ -12,8 +12,14 @@
 namespace pc {
 
 // Hands one decoded event to the machine: the shift state it came with, then
-// the keystroke or the pointer report (clamped to the page of pageRows x 80).
+// the keystroke or the pointer report (clamped to the page of pageRows x 80);
+// a paste's brackets open and close the paste.
 void deliverInput(const InputEvent& event, int pageRows);
+
+// Hands the first queued event to the machine, and after a pasted key the
+// pasted keys behind it that the keyboard buffer has room for; returns the
+// last one handed over.
+InputEvent deliverQueued(std::deque<InputEvent>& queue, int pageRows);
 
 // Queues decoded input for delivery, one event per input query. A run of
 // pointer motions with the same buttons and shift is cut to its last one, so

@@ -630,4 +630,49 @@ TEST(TmuxLauncher, EditsAFileFromAnyDirectory) {
     run({"rm", "-rf", dir});
 }
 
+// A paste in tmux (paste-buffer -p sends the brackets the program asked
+// for): the editor takes the C snippet as it stands, however autoIndent
+// would have stacked it; keytest, which never asks, sees typed keys and no
+// brackets.
+TEST(TmuxPaste, EditorTakesTheTextAsItStands) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    char tmpl[] = "/tmp/mvqn-paste-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    for (const char* f : {"mvqn.ini", "mvqn.err", "mvqn.msg"})
+        run({"cp", std::string(SOURCE_DIR) + "/data/" + f, dir + "/" + f});
+    std::ofstream(dir + "/TEXT.TMP", std::ios::binary) << "top\r\n";
+    Tmux t("cd '" + dir + "' && exec '" + MVQN + "' '' TEXT.TMP");
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("top") != std::string::npos; })) << t.screen();
+    const std::string snippet = "int main() {\n    if (x) {\n        y();\n    }\n    return 0;\n}";
+    t.tmux({"set-buffer", "-b", "p", snippet});
+    t.tmux({"paste-buffer", "-p", "-b", "p", "-t", "t"});
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("return 0;") != std::string::npos; })) << t.screen();
+    t.tmux({"send-keys", "-t", "t", "F2"});
+    t.tmux({"send-keys", "-t", "t", "Enter"});
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("Overwrite") != std::string::npos; })) << t.screen();
+    t.tmux({"send-keys", "-t", "t", "-l", "y"});
+    ASSERT_TRUE(t.waitFor([&] { return t.format("#{pane_dead}") != "0" || slurp(dir + "/TEXT.TMP") != "top\r\n"; }));
+    EXPECT_TRUE(t.waitFor([&] {
+        return slurp(dir + "/TEXT.TMP") ==
+               "int main() {\r\n    if (x) {\r\n        y();\r\n    }\r\n    return 0;\r\n}top\r\n";
+    })) << slurp(dir + "/TEXT.TMP");
+    run({"rm", "-rf", dir});
+}
+
+TEST(TmuxPaste, ProgramThatNeverAsksSeesTypedKeys) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    Tmux t(std::string("exec ") + KEYTEST);
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("keytest:") != std::string::npos; }));
+    t.tmux({"set-buffer", "-b", "p", "ab"});
+    t.tmux({"paste-buffer", "-p", "-b", "p", "-t", "t"});
+    t.sendHex({"63"});
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("key 63 2E") != std::string::npos; })) << t.screen();
+    std::map<int, std::string> got = logLines(t.screen());
+    std::vector<std::string> lines;
+    for (const auto& [n, text] : got) lines.push_back(text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"key 61 1E shift 00", "key 62 30 shift 00", "key 63 2E shift 00"}))
+        << t.screen();
+}
+
 }  // namespace
