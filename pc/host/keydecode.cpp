@@ -551,7 +551,13 @@ void KeyDecoder::run(bool final, std::vector<InputEvent>& out) {
         } else if (p[0] < 0x80) {
             Key key;
             uint8_t mods;
-            if (keyForByte(p[0], key, mods)) emitKey(key, mods);
+            if (pasted && (p[0] == 0x08 || p[0] == 0x7F)) {
+                // Pasted, a byte is the character it is: not the terminal's
+                // Backspace (7Fh) and Ctrl+Backspace (08h), which swap them.
+                emitKey(kBackspace, p[0] == 0x7F ? kCtrl : 0);
+            } else if (keyForByte(p[0], key, mods)) {
+                emitKey(key, mods);
+            }
             used = 1;
         } else {
             size_t len = utf8Length(p[0]);

@@ -59,6 +59,9 @@ TEST(PasteDecode, BracketsMarkTheKeysBetween) {
         {"a" + kClose + "b", "ab"},
         // Code page 437 letters from UTF-8, tabs and line feeds as they are.
         {kOpen + "\xc3\xa9\t\n" + kClose, "[\x82'^I'^J']"},
+        // Delete and backspace bytes as themselves, where typed they are
+        // the terminal's Backspace and Ctrl+Backspace (08h and 7Fh).
+        {kOpen + "\x7f\x08" + kClose + "\x7f\x08", "[\x7f'^H']^H\x7f"},
     };
     for (const Case& c : cases)
         for (size_t piece : {size_t(1), size_t(2), size_t(3), size_t(5), size_t(64)})
