@@ -132,8 +132,9 @@ Piece* spillReplacement(const uint8_t* text, int length) {
     return newSpillPiece(at, length);
 }
 
-// searchText after the text: found 1, else 0. escaped tells a cancelled prompt.
-int search(int kind, Window* w, bool& escaped) {
+// searchText after the text, in the given searchMode: found 1, else 0.
+// escaped tells a cancelled prompt.
+int search(int kind, Window* w, bool& escaped, int mode) {
     escaped = false;
     Key key;
     if (kind == 1) {
@@ -154,7 +155,7 @@ int search(int kind, Window* w, bool& escaped) {
         showCatalogueMessage(kCatNothingToSearch, kMsgInfo);
         return 0;
     }
-    if (searchMode == 3) {
+    if (mode == 3) {
         const char* name = fileName(w->fileId);
         if (!name) name = "";
         if (!pathNames && w->nameOffset < std::strlen(name)) name += w->nameOffset;
@@ -162,14 +163,14 @@ int search(int kind, Window* w, bool& escaped) {
         formatCatalogue(shown, sizeof shown, name, {searchTyped});
         showMessage(shown, kMsgInfo);
     } else {
-        showCatalogueMessage(searchMode == 1 ? kCatSearchingBack : kCatSearchingForward, kMsgInfo,
+        showCatalogueMessage(mode == 1 ? kCatSearchingBack : kCatSearchingForward, kMsgInfo,
                              {searchTyped});
     }
 
     const int16_t file = w->fileId;
     const int32_t length = fileLength(file);
     int32_t lines = 0, m = -1;
-    if (searchMode == 1) {
+    if (mode == 1) {
         const int32_t start = w == selWindow ? selFirst - 1 : length - 1;
         m = searchBackward(file, 0, start, key.bytes, key.length, key.fold, lines);
         if (m >= 0) {
@@ -181,12 +182,12 @@ int search(int kind, Window* w, bool& escaped) {
         int32_t from = w == selWindow ? selFirst + 1 : 0;
         bool fromTop = false;
         if (from >= length) {
-            if (searchMode == 2) from = 0;
+            if (mode == 2) from = 0;
             else from = -1;  // nothing after the caret: fails at once
         }
         if (from >= 0) {
             m = searchForward(file, from, length, key.bytes, key.length, key.fold, lines);
-            if (m < 0 && searchMode == 2 && from > 0) {
+            if (m < 0 && mode == 2 && from > 0) {
                 m = searchForward(file, 0, from, key.bytes, key.length, key.fold, lines);
                 fromTop = true;
             }
@@ -350,7 +351,7 @@ int rowsOverFind(const Window* w) {
 int searchText(int kind, Window* w) {
     if (!w || w->fileId < 0) return 0;
     bool escaped = false;
-    return search(kind, w, escaped);
+    return search(kind, w, escaped, searchMode);
 }
 
 void searchCommand(Window* w, int kind) {
@@ -361,11 +362,11 @@ void searchCommand(Window* w, int kind) {
     }
     bool escaped = false;
     Window* found = w;
-    int result = search(kind, found, escaped);
+    int result = search(kind, found, escaped, searchMode);
     // The windows behind search for the same text without asking again.
     while (!result && found->next) {
         found = found->next;
-        if (found->fileId >= 0) result = search(kind == 0 ? 2 : kind, found, escaped);
+        if (found->fileId >= 0) result = search(kind == 0 ? 2 : kind, found, escaped, searchMode);
     }
     if (!result || escaped) return;
     for (int turns = 0; windowList && windowList != found && turns < kMaxWindows; ++turns)
@@ -373,10 +374,9 @@ void searchCommand(Window* w, int kind) {
 }
 
 void searchWithMode(Window* w, int mode) {
-    const int16_t saved = searchMode;
-    searchMode = int16_t(mode);
-    searchText(1, w);
-    searchMode = saved;
+    if (!w || w->fileId < 0) return;
+    bool escaped = false;
+    search(1, w, escaped, mode);
 }
 
 }  // namespace mvqn
