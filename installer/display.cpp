@@ -23,7 +23,7 @@ void placeHardwareCursor() {
 
 void resetDisplay() {
     displayState = DisplayState{};
-    displayState.videoMem = 0xB800;
+    displayState.videoMem = pc::bios::kColourPageSegment;
     displayState.cursorCol = 1;
     displayState.cursorRow = 1;
     displayState.savedMode = displayState.mode = 3;
@@ -38,7 +38,7 @@ void InitDisplay() {
     int m = d.savedMode;
     d.mode = int16_t(m == 2 || m == 3 || m == 7 ? m : 3);
     if (d.mode != d.savedMode) pc::bios::setVideoMode(d.mode);
-    d.videoMem = d.mode == 7 ? 0xB000 : 0xB800;
+    d.videoMem = d.mode == 7 ? pc::bios::kMonoPageSegment : pc::bios::kColourPageSegment;
     d.hasMouse = pc::mouse::installed() && pc::mouse::reset() == 0xFFFF;
     d.hasWheel = d.hasMouse && pc::mouse::checkWheel() == kWheelPresent;
     d.cursorCol = 1;

@@ -26,8 +26,13 @@ void selectScanLines(int lines);            // 12h/30h: 200, 350 or 400 (EGA/VGA
 // the active display code (8 = VGA colour, 7 = VGA mono).
 int displayCombination(int& activeDisplay);
 
+// Segments of the text page: the monochrome adapter's (mode 7) and the
+// colour adapters'.
+constexpr uint16_t kMonoPageSegment = 0xB000;
+constexpr uint16_t kColourPageSegment = 0xB800;
+
 int textRows();                             // rows of the text page now (25, 43 or 50)
-uint16_t pageSegment();                     // B000h in mode 7, else B800h
+uint16_t pageSegment();                     // kMonoPageSegment in mode 7, else kColourPageSegment
 bool blinkEnabled();
 
 // The text page: cells of (character, attribute), 160 bytes a row.

@@ -232,7 +232,7 @@ void probeVideo() {
     else if (mode == 5 || mode == 6) mode = 2;
     if (mode != pc::bios::getVideoMode()) pc::bios::setVideoMode(mode);
     initialVideoMode = static_cast<int16_t>(mode);
-    screenSeg = mode == 7 ? 0xB000 : 0xB800;
+    screenSeg = mode == 7 ? pc::bios::kMonoPageSegment : pc::bios::kColourPageSegment;
 
     switch (pc::peekb(pc::bda::kSeg, pc::bda::kEgaSwitches) & 0x0F) {
     case 9: videoType = 2; break;
@@ -242,7 +242,7 @@ void probeVideo() {
     int active = 0;
     if (pc::bios::displayCombination(active) == 0x1A) {
         videoType = 3;
-        screenSeg = 0xB800;
+        screenSeg = pc::bios::kColourPageSegment;
     }
 }
 
@@ -254,7 +254,7 @@ bool rescued = false;  // the texts were rescued on termination: their notes go 
 void shutdownEditor() {
     if (videoType == 3) pc::bios::selectScanLines(400);
     pc::bios::setVideoMode(initialVideoMode);
-    if (screenSeg == 0xB000 || initialVideoMode == 7) setCursorShape(12, 13);
+    if (screenSeg == pc::bios::kMonoPageSegment || initialVideoMode == 7) setCursorShape(12, 13);
     else setCursorShape(6, 7);
     clearWholeScreen();
     setCursorPos(0, 0);

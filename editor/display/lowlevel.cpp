@@ -29,7 +29,7 @@ constexpr uint16_t kConditionMask = 0x7F;
 constexpr uint16_t kWheelPresent = 0x574D;  // what the wheel check answers when the driver has it
 
 void pointerShape(uint8_t& start, uint8_t& end) {
-    if (screenSeg == 0xB000) {
+    if (screenSeg == pc::bios::kMonoPageSegment) {
         start = 4;
         end = 9;
     } else {

@@ -13,7 +13,7 @@ namespace mvqn {
 
 int16_t screenCols = kScreenCols;
 int16_t screenRows = 25;
-uint16_t screenSeg = 0xB800;
+uint16_t screenSeg = pc::bios::kColourPageSegment;
 int16_t mousePresent = 0;
 
 uint8_t screenShadow[kMaxScreenRows * kScreenCols * 2];
@@ -42,7 +42,7 @@ void initScreen() {
     cellsRefreshed = 0;
     screenCols = kScreenCols;
     screenRows = 25;
-    screenSeg = 0xB800;
+    screenSeg = pc::bios::kColourPageSegment;
     mousePresent = 0;
     for (int i = 0; i < kMaxScreenRows * kScreenCols; ++i) {
         screenShadow[2 * i] = ' ';
@@ -152,7 +152,7 @@ void refreshByBios(int first, int last) {
         }
     }
     if (mousePresent) {
-        if (screenSeg == 0xB000)
+        if (screenSeg == pc::bios::kMonoPageSegment)
             pc::bios::setCursorShape(4, 9);
         else
             pc::bios::setCursorShape(2, 5);
@@ -174,7 +174,7 @@ void refreshRows(int first, int last) {
     cellsRefreshed += rows * kScreenCols;
     const uint16_t offset = uint16_t(first * kScreenCols * 2);
     const uint8_t* from = shadowCell(first, 0);
-    const bool cga = screenSeg == 0xB800;
+    const bool cga = screenSeg == pc::bios::kColourPageSegment;
     if (videoMode == 1)
         refreshByBios(first, last);
     else if (videoMode == 2 && cga)

@@ -15,7 +15,7 @@ constexpr int kScreenCols = 80;
 // Screen geometry, set by start-up and setupScreenAndMouse, then fixed.
 extern int16_t screenCols;    // always 80
 extern int16_t screenRows;    // 25 (43 with 43lines on EGA/VGA), never above 50
-extern uint16_t screenSeg;    // 0xB000 in mode 7, else 0xB800
+extern uint16_t screenSeg;    // the text page: pc::bios::kMonoPageSegment in mode 7, else kColourPageSegment
 extern int16_t mousePresent;  // a mouse driver answered at set-up
 
 // Cells are (character, attribute) byte pairs, 160 bytes a row: the layout of
@@ -63,7 +63,7 @@ extern const uint8_t frameOther[8];    // every other window
 enum RegionMode : int { regionAdd = 0, regionClip = 1, regionClear = 2 };
 
 // Start-up state: blank shadow, mask all open, default attributes and sets,
-// geometry 25 x 80 at 0xB800, no mouse.
+// geometry 25 x 80 on the colour page, no mouse.
 void initScreen();
 
 void putCell(int row, int col, uint8_t ch, uint8_t attr);

@@ -240,7 +240,7 @@ int textRows() {
     return std::clamp(rows, 25, kMaxRows) == rows ? rows : 25;
 }
 
-uint16_t pageSegment() { return getVideoMode() == 7 ? 0xB000 : 0xB800; }
+uint16_t pageSegment() { return getVideoMode() == 7 ? kMonoPageSegment : kColourPageSegment; }
 
 void writePage(uint16_t offset, const void* src, size_t bytes) {
     if (offset >= kPageBytes) return;
