@@ -6,6 +6,7 @@
 #include "editor/common/keytables.h"
 #include "editor/common/loopstate.h"
 #include "editor/common/options.h"
+#include "editor/config/digits.h"
 #include "editor/display/layout.h"
 #include "editor/display/lowlevel.h"
 #include "editor/display/menuline.h"
@@ -67,14 +68,14 @@ void putText(int row, int col, const char* text, uint8_t attr) {
     for (; *text && col < kScreenCols; ++text, ++col) putCell(row, col, uint8_t(*text), attr);
 }
 
-char hexDigit(int v) { return "0123456789ABCDEF"[v & 15]; }
+char hexChar(int v) { return "0123456789ABCDEF"[v & 15]; }
 
 void drawChart() {
     for (int k = 0; k < kChartRows; ++k) {
         const int b = colourChartFirst + k;
         for (int f = 0; f < 16; ++f) {
             const uint8_t attr = uint8_t(b * 16 + f);
-            const char cell[5] = {' ', hexDigit(b), hexDigit(f), ' ', 0};
+            const char cell[5] = {' ', hexChar(b), hexChar(f), ' ', 0};
             putText(kChartRow + k, 5 * f, cell, attr);
         }
     }
@@ -121,7 +122,7 @@ void drawPrompt() {
     // From column 1, where the prompt line that may follow writes too.
     putText(row, 1, text, info);
     if (const uint8_t* a = partAttr(colourPart)) {
-        const char value[3] = {hexDigit(*a >> 4), hexDigit(*a), 0};
+        const char value[3] = {hexChar(*a >> 4), hexChar(*a), 0};
         putText(row, 1 + int(std::strlen(text)), value, *a);
     }
     refreshRows(row, row);
@@ -171,13 +172,6 @@ Step action(int which) {
     }
 }
 
-int hexValue(uint8_t c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 Step key(uint8_t ascii, uint8_t scan) {
     int value = -1;
     if (ascii == '\t') {
@@ -189,7 +183,7 @@ Step key(uint8_t ascii, uint8_t scan) {
     } else if (ascii == 27) {
         return Step::cancel;
     } else {
-        const int digit = hexValue(ascii);
+        const int digit = hexDigitOrNone(char(ascii));
         if (digit < 0) return Step::stay;
         if (pendingDigit < 0) {
             pendingDigit = digit;

@@ -6,6 +6,7 @@
 #include "editor/common/keytables.h"
 #include "editor/common/menu.h"
 #include "editor/common/options.h"
+#include "editor/config/digits.h"
 #include "editor/config/setoption.h"
 #include "editor/display/screen.h"
 #include "editor/services/dosio.h"
@@ -87,25 +88,6 @@ bool nextToken(Reader& r, char* out, int& tokenLine) {
     }
     out[n] = 0;
     return true;
-}
-
-long decimal(const char* s, const char** end = nullptr) {
-    long v = 0;
-    bool negative = false;
-    if (*s == '-' || *s == '+') negative = *s++ == '-';
-    while (*s >= '0' && *s <= '9') {
-        if (v < 1000000) v = v * 10 + (*s - '0');
-        ++s;
-    }
-    if (end) *end = s;
-    return negative ? -v : v;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return c & 0x0F;
 }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }

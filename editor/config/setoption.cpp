@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "editor/common/options.h"
+#include "editor/config/digits.h"
 #include "editor/display/screen.h"
 #include "editor/services/dosio.h"
 #include "editor/text/textsettings.h"
@@ -14,21 +15,6 @@ namespace {
 constexpr size_t kPatternMax = 79;
 
 int16_t toInt16(long v) { return int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
-
-long decimal(const char* s) {
-    long v = 0;
-    bool negative = false;
-    if (*s == '-' || *s == '+') negative = *s++ == '-';
-    while (*s >= '0' && *s <= '9' && v < 1000000) v = v * 10 + (*s++ - '0');
-    return negative ? -v : v;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return c & 0x0F;  // not validated, as the old readers did
-}
 
 // Reads count attribute bytes (two hex digits each); false when the text
 // ends first. Never reads past the end of the text.
