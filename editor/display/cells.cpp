@@ -10,12 +10,12 @@
 
 namespace mvqn {
 
-namespace {
-
 int tabStopAfter(int col) {
     const int width = tabWidth > 0 ? tabWidth : 1;
     return col + width - col % width;
 }
+
+namespace {
 
 // Jumps of at least this many lines go by the line-number checkpoints.
 constexpr int kFarLines = 1000;

@@ -4,6 +4,7 @@
 
 #include "editor/common/commands.h"
 #include "editor/common/options.h"
+#include "editor/display/cells.h"
 #include "editor/display/messages.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
@@ -94,11 +95,6 @@ struct SpanReader {
 constexpr int kColumnLimit = 1 << 30;
 // From this column on the widest line (16-bit) can grow no more.
 constexpr int kWidestSettled = 32767 + 2;
-
-int tabStopAfter(int col) {
-    const int width = tabWidth > 0 ? tabWidth : 1;
-    return col + width - col % width;
-}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "editor/common/commands.h"
 #include "editor/common/keytables.h"
 #include "editor/common/options.h"
+#include "editor/display/cells.h"
 #include "editor/display/layout.h"
 #include "editor/display/menuline.h"
 #include "editor/display/messages.h"
@@ -72,13 +73,12 @@ int32_t firstColumnPos(const Window* w, int32_t lineStart) {
     const int32_t length = fileLength(w->fileId);
     int col = 0;
     int32_t pos = lineStart;
-    const int width = tabWidth > 0 ? tabWidth : 1;
     while (pos < length) {
         const uint8_t c = getChar(w->fileId, pos);
         if (c == '\n') break;
         // The caret covers a carriage return, line feed pair from its CR.
         if (c == '\r' && pos + 1 < length && getChar(w->fileId, pos + 1) == '\n') break;
-        const int next = c == '\t' ? col + width - col % width : col + 1;
+        const int next = c == '\t' ? tabStopAfter(col) : col + 1;
         if (next > w->hScroll) break;
         col = next;
         ++pos;

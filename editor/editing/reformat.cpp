@@ -1,6 +1,7 @@
 #include "editor/editing/reformat.h"
 
 #include "editor/common/options.h"
+#include "editor/display/cells.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
 #include "editor/display/window.h"
@@ -57,8 +58,6 @@ void reformatParagraph() {
     int32_t cur = start;
     int col = 0;
     int prev = -1;
-    // A tab width of 0 or less counts as 1, as everywhere else.
-    const int tab = tabWidth > 0 ? tabWidth : 1;
     while (cur < end) {
         int c = getChar(f, cur);
         const bool lineBreak = unix ? c == '\n'
@@ -75,7 +74,7 @@ void reformatParagraph() {
             c = ' ';
         }
         if (col < rightMargin) {
-            col = c == '\t' ? (col / tab + 1) * tab : col + 1;
+            col = c == '\t' ? tabStopAfter(col) : col + 1;
             ++cur;
             prev = c;
             continue;
