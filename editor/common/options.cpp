@@ -87,4 +87,9 @@ TextSettings textSettingsFromOptions() {
 
 int16_t lineEndsFor(int16_t fileId) { return lineEndsOf(fileId, unixMode); }
 
+int tabStopAfter(int col) {
+    const int width = tabWidth > 0 ? tabWidth : 1;
+    return col + width - col % width;
+}
+
 }  // namespace mvqn

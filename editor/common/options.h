@@ -54,4 +54,8 @@ TextSettings textSettingsFromOptions();
 // Line-end flags for a newly opened text: 1 DOS, 3 UNIX.
 int16_t lineEndsFor(int16_t fileId);
 
+// The display column after a tab at col (a tabWidth of 0 or less counts
+// as 1).
+int tabStopAfter(int col);
+
 }  // namespace mvqn

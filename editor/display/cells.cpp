@@ -10,11 +10,6 @@
 
 namespace mvqn {
 
-int tabStopAfter(int col) {
-    const int width = tabWidth > 0 ? tabWidth : 1;
-    return col + width - col % width;
-}
-
 namespace {
 
 // Jumps of at least this many lines go by the line-number checkpoints.

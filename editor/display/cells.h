@@ -97,10 +97,6 @@ int32_t textPosAt(Window* w, int& row, int col);
 // From the window's first text row down towards pos, below rowLimit: the
 // row and the start of the line that holds pos (or the last one reached).
 void walkRowsDown(Window* w, int32_t pos, int rowLimit, int& row, int32_t& start);
-// The display column after a tab at col (a tab width of 0 or less counts
-// as 1).
-int tabStopAfter(int col);
-
 // Display columns from the line start to pos, tabs expanded, a CR of a
 // CR LF pair taking none; columnLimit(w) for every column from there on.
 int displayColumn(Window* w, int32_t start, int32_t pos);

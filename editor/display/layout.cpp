@@ -4,7 +4,6 @@
 
 #include "editor/common/commands.h"
 #include "editor/common/options.h"
-#include "editor/display/cells.h"
 #include "editor/display/messages.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"

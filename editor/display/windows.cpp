@@ -6,7 +6,6 @@
 #include "editor/common/commands.h"
 #include "editor/common/keytables.h"
 #include "editor/common/options.h"
-#include "editor/display/cells.h"
 #include "editor/display/layout.h"
 #include "editor/display/menuline.h"
 #include "editor/display/messages.h"

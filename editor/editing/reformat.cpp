@@ -1,7 +1,6 @@
 #include "editor/editing/reformat.h"
 
 #include "editor/common/options.h"
-#include "editor/display/cells.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
 #include "editor/display/window.h"
