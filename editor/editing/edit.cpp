@@ -48,10 +48,18 @@ void refreshAfterEdit(int16_t fileId, int32_t pos, int32_t delta, int oneLine, i
         repaintRowOf(back, selFirst);
         return;
     }
+    repaintWindowsOn(fileId, nullptr, back);
+}
+
+void repaintWindowsOn(int16_t fileId, const Window* except, const Window* stopAfter) {
+    bool any = false;
+    for (Window* w = windowList; w; w = w->next)
+        if (w != except && w->fileId == fileId) any = true;
+    if (!any) return;
     openRegion(0, 0, screenRows - 1, screenCols - 1, regionClip, 0x07);
     int low = -1, high = -1;
     for (Window* w = windowList; w; w = w->next) {
-        if (w->fileId == fileId) {
+        if (w != except && w->fileId == fileId) {
             drawWindowBody(w);
             if (low < 0 || w->top < low) low = w->top;
             if (w->bottom > high) high = w->bottom;
@@ -60,7 +68,7 @@ void refreshAfterEdit(int16_t fileId, int32_t pos, int32_t delta, int oneLine, i
             for (int r = w->top; r <= w->bottom; ++r)
                 for (int c = w->left; c <= w->right; ++c) cellMask[r * kScreenCols + c] = 0;
         }
-        if (w == back) break;
+        if (w == stopAfter) break;
     }
     if (low >= 0) refreshRows(low, high);
 }

@@ -31,6 +31,10 @@ void insertPieces(const Piece* list, Window* window, int32_t pos, int32_t count,
 // file. deletedLineFeeds as for adjustWindows.
 void refreshAfterEdit(int16_t fileId, int32_t pos, int32_t delta, int oneLine, int32_t deletedLineFeeds = -1);
 
+// The windows on fileId but except drawn again (from the front to stopAfter,
+// or all with null), each behind the windows in front of it, and refreshed.
+void repaintWindowsOn(int16_t fileId, const Window* except, const Window* stopAfter);
+
 // Repaints window's banner when the file's change mark no longer matches
 // wasModified (a one-row repaint leaves the banner alone otherwise).
 void refreshChangeMark(Window* window, int wasModified);

@@ -41,25 +41,7 @@ void caretTo(int32_t pos) { setSelectionRange(pos, crLfAt(fileOfSel(), pos) ? po
 bool unixEnds(const Window* w) { return (w->lineEnds & kUnixLineEnds) != 0; }
 
 // The other windows on fileId drawn again, behind the windows in front of them.
-void repaintOtherWindows(Window* w) {
-    bool any = false;
-    for (Window* v = windowList; v; v = v->next)
-        if (v != w && v->fileId == w->fileId) any = true;
-    if (!any) return;
-    openRegion(0, 0, screenRows - 1, screenCols - 1, regionClip, 0x07);
-    int low = -1, high = -1;
-    for (Window* v = windowList; v; v = v->next) {
-        if (v != w && v->fileId == w->fileId) {
-            drawWindowBody(v);
-            if (low < 0 || v->top < low) low = v->top;
-            if (v->bottom > high) high = v->bottom;
-        } else {
-            for (int r = v->top; r <= v->bottom; ++r)
-                for (int c = v->left; c <= v->right; ++c) cellMask[r * kScreenCols + c] = 0;
-        }
-    }
-    if (low >= 0) refreshRows(low, high);
-}
+void repaintOtherWindows(Window* w) { repaintWindowsOn(w->fileId, w, nullptr); }
 
 // Deletes first..last of the caret's file without a redraw; deleteRange's flag.
 int deleteQuietly(int32_t first, int32_t last) {
