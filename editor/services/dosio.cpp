@@ -44,6 +44,10 @@ int32_t dosWriteFar(int16_t handle, const uint8_t* farBuffer, uint16_t count) {
     return int32_t(pc::dos::write(handle, farBuffer, count));
 }
 
+int32_t dosCopyFile(int16_t from, int16_t to, uint32_t count) {
+    return int32_t(pc::dos::copyFile(from, to, count));
+}
+
 int16_t dosDelete(const char* name) { return positiveError(pc::dos::remove(name)); }
 
 int32_t dosSeek(int16_t handle, int32_t offset, int method) {

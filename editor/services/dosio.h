@@ -23,6 +23,10 @@ int32_t dosReadFar(int16_t handle, uint8_t* farBuffer, uint16_t count);
 int32_t dosReadInPlace(int16_t handle, uint32_t count, const uint8_t*& view);
 int32_t dosWrite(int16_t handle, const void* buffer, uint16_t count);
 int32_t dosWriteFar(int16_t handle, const uint8_t* farBuffer, uint16_t count);
+// Up to count bytes from from's position to to's, copied by the host's kernel
+// (pc::dos::copyFile): bytes, or -error; -1 (invalid function) with nothing
+// done where the two cannot be copied so, and a buffer must carry them.
+int32_t dosCopyFile(int16_t from, int16_t to, uint32_t count);
 int16_t dosDelete(const char* name);                          // 0, or the DOS error code
 // The new position. A failure returns the DOS error code negated as a 32-bit
 // value, so it can never be mistaken for a position; a position that does

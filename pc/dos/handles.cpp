@@ -299,6 +299,33 @@ long read(int handle, void* buffer, uint16_t count) {
     return got;
 }
 
+namespace detail {
+
+int hostSide(int handle, HostSide& out) {
+    Handle* h = get(handle);
+    if (!h) return -kInvalidHandle;
+    if (h->device != Device::none) return -kInvalidFunction;
+    out = HostSide{h->fd, h->file, h->pos, gFiles[h->file].size, h->access};
+    return 0;
+}
+
+void hostWritten(int handle, uint64_t pos, uint64_t size) {
+    Handle* h = get(handle);
+    if (!h || h->device != Device::none) return;
+    h->written = true;
+    h->pos = pos;
+    if (size > gFiles[h->file].size) gFiles[h->file].size = size;
+    diskcache::forget(h->file);
+}
+
+void hostRead(int handle, uint64_t pos) {
+    if (Handle* h = get(handle)) h->pos = pos;
+}
+
+int handleFault(int op, int handle) { return fault(faults::Op(op), handle); }
+
+}  // namespace detail
+
 long readInPlace(int handle, uint32_t count, const uint8_t*& view) {
     view = nullptr;
     Handle* h = get(handle);

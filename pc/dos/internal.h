@@ -208,6 +208,29 @@ void resetHandles();
 // handle or a device.
 int hostDescriptor(int handle);
 
+// A file handle's host side, for the services kept outside handles.cpp that
+// work on the host file itself: its descriptor, its open-file record (the
+// disk cache's file number), its position and the file's size.
+struct HostSide {
+    int fd = -1;
+    int file = -1;
+    uint64_t pos = 0;
+    uint64_t size = 0;
+    uint8_t access = 0;
+};
+// 0 and out filled; -kInvalidHandle for a handle not open, -kInvalidFunction
+// for a device.
+int hostSide(int handle, HostSide& out);
+// Such a service wrote bytes to handle's file in the host's kernel: the
+// position is now pos, the file holds at least size bytes, and what the
+// disk cache holds of the file is dropped.
+void hostWritten(int handle, uint64_t pos, uint64_t size);
+// Such a service read from handle's file: the position is now pos.
+void hostRead(int handle, uint64_t pos);
+// Counts one call of op on handle for the fault rules (the standard handles
+// are not counted); the DOS error it must fail with, or 0.
+int handleFault(int op, int handle);
+
 // ---- Console ---------------------------------------------------------------------------
 void resetConsole();
 long consoleRead(void* buffer, uint16_t count, bool raw);
