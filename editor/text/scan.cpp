@@ -381,13 +381,18 @@ __attribute__((target("avx2"))) Steps keyStepsAvx2(const uint8_t* buffer, int32_
     return r;
 }
 
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+// Asked once, when a sweep first needs it (not while the program's
+// constructors run, which may come before the processor was looked at).
+bool hasAvx2() {
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return has;
+}
 #endif
 
 template <bool Fold, bool Both>
 Steps steps(const uint8_t* buffer, int32_t length, int32_t s, int32_t last, const SweptKey& key) {
 #if defined(MVQN_SCAN_AVX2)
-    if (kHasAvx2 && wideCompares) return keyStepsAvx2<Fold, Both>(buffer, length, s, last, key);
+    if (wideCompares && hasAvx2()) return keyStepsAvx2<Fold, Both>(buffer, length, s, last, key);
 #endif
 #if defined(__SSE2__)
     return keySteps<Fold, Both>(buffer, length, s, last, key);
