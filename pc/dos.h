@@ -54,7 +54,8 @@ long write(int handle, const void* buffer, uint16_t count); // 40h: count 0 trun
 // read followed by a write of what was read: fewer at the end of from's file
 // or on a full disk, and counted by the fault rules as one of each.
 // -kInvalidFunction, with nothing done, where the host cannot copy between
-// the two so (a device, another file system): copy through a buffer then.
+// the two so (a device, a file on a disk image, another file system): copy
+// through a buffer then.
 long copyFile(int from, int to, uint32_t count);
 int64_t seek(int handle, int32_t offset, int method);       // 42h: new position or -error
 int remove(const char* path);                       // 41h

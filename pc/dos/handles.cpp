@@ -304,14 +304,14 @@ namespace detail {
 int hostSide(int handle, HostSide& out) {
     Handle* h = get(handle);
     if (!h) return -kInvalidHandle;
-    if (h->device != Device::none) return -kInvalidFunction;
+    if (h->device != Device::none || h->volume) return -kInvalidFunction;  // a device, a file on a disk image
     out = HostSide{h->fd, h->file, h->pos, gFiles[h->file].size, h->access};
     return 0;
 }
 
 void hostWritten(int handle, uint64_t pos, uint64_t size) {
     Handle* h = get(handle);
-    if (!h || h->device != Device::none) return;
+    if (!h || h->device != Device::none || h->volume) return;
     h->written = true;
     h->pos = pos;
     if (size > gFiles[h->file].size) gFiles[h->file].size = size;

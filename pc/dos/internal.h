@@ -219,7 +219,7 @@ struct HostSide {
     uint8_t access = 0;
 };
 // 0 and out filled; -kInvalidHandle for a handle not open, -kInvalidFunction
-// for a device.
+// for a device or a file on a disk image.
 int hostSide(int handle, HostSide& out);
 // Such a service wrote bytes to handle's file in the host's kernel: the
 // position is now pos, the file holds at least size bytes, and what the

@@ -350,4 +350,24 @@ TEST_F(DosImageTest, AnImageThatCannotBeUsedStopsTheStart) {
     EXPECT_FALSE(pc::profile().drives[1].image);
 }
 
+// The kernel copy between open files is for host files only: a file on an
+// image is refused with nothing done, so that the caller copies through a
+// buffer.
+TEST_F(DosImageTest, CopyFileIsRefusedOnAnImage) {
+    writeAll("C:\\A.TXT", "on the image");
+    writeAll("D:\\B.TXT", "on the directory");
+    const int image = dos::open("C:\\A.TXT", dos::kOpenReadWrite);
+    const int host = dos::open("D:\\B.TXT", dos::kOpenReadWrite);
+    ASSERT_GE(image, 5);
+    ASSERT_GE(host, 5);
+    EXPECT_EQ(dos::copyFile(image, host, 5), -dos::kInvalidFunction);
+    EXPECT_EQ(dos::copyFile(host, image, 5), -dos::kInvalidFunction);
+    EXPECT_EQ(dos::seek(image, 0, 1), 0);
+    EXPECT_EQ(dos::seek(host, 0, 1), 0);
+    dos::close(image);
+    dos::close(host);
+    EXPECT_EQ(readAll("C:\\A.TXT"), "on the image");
+    EXPECT_EQ(readAll("D:\\B.TXT"), "on the directory");
+}
+
 }  // namespace
