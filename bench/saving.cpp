@@ -125,11 +125,11 @@ int main() {
     typeChar('x', 1);
     const std::string expect = text.substr(0, size_t(size / 2)) + "x" + text.substr(size_t(size / 2));
 
-    // Three rounds: cp and flush, the save to a new name and its flush, cp
+    // Five rounds: cp and flush, the save to a new name and its flush, cp
     // again, the save over the file itself and its flush.
     std::vector<double> cps, saveNew, saveOwn;
     bool allSaved = true, bytesRight = true;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         fs::remove(dir / "COPY.TXT");
         fs::remove(dir / "NEW.TXT");
         cps.push_back(timeCpAndFlush(dir / "BIG.TXT", dir / "COPY.TXT"));
@@ -146,7 +146,7 @@ int main() {
         if (round == 0) bytesRight = sameBytes(dir / "NEW.TXT", expect) && sameBytes(dir / "BIG.TXT", expect);
     }
     const double cp = bench::median(cps);
-    std::printf("100 MiB text, one character typed in the middle; medians of 3, taking turns with cp\n");
+    std::printf("100 MiB text, one character typed in the middle; medians of 5, taking turns with cp\n");
     std::printf("file system: %s\n", fileSystemOf(dir, dir / "BIG.TXT").c_str());
     std::printf("cp of the file and a flush of the copy: %.3f s\n", cp);
     std::printf("save to a new name and its flush:       %.3f s, %.2f x cp (goal: at most 1.0)%s\n",

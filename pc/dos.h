@@ -49,12 +49,13 @@ long read(int handle, void* buffer, uint16_t count);        // 3Fh
 long readInPlace(int handle, uint32_t count, const uint8_t*& view);
 long write(int handle, const void* buffer, uint16_t count); // 40h: count 0 truncates here
 // No DOS service: up to count bytes from the position of handle from to the
-// position of handle to, copied in the host's kernel (where the file system
-// shares blocks it may share them), both positions moving on past them. As a
-// read followed by a write of what was read: fewer at the end of from's file
-// or on a full disk, and counted by the fault rules as one of each.
-// -kInvalidFunction, with nothing done, where the host cannot copy between
-// the two so (a device, a file on a disk image, another file system): copy
+// position of handle to, copied by the host (in its kernel where both stand
+// at the same place in a page, so that a file system that shares blocks may
+// share them; through one large buffer elsewhere), both positions moving on
+// past them. As a read followed by a write of what was read: fewer at the
+// end of from's file or on a full disk, and counted by the fault rules as
+// one of each. -kInvalidFunction, with nothing done, where the two are not
+// two host files (a device, a file on a disk image, one file twice): copy
 // through a buffer then.
 long copyFile(int from, int to, uint32_t count);
 int64_t seek(int handle, int32_t offset, int method);       // 42h: new position or -error

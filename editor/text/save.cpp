@@ -1,5 +1,6 @@
 #include "editor/text/save.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -34,6 +35,7 @@ struct Writer {
     uint32_t size = 0;
     uint32_t used = 0;
     bool failed = false;
+    bool bufferOnly = false;  // the host refused to copy into the target in its kernel
 
     bool take() {
         for (uint32_t n = 32768; n >= 64; n /= 2) {
@@ -73,16 +75,46 @@ struct Writer {
     }
 };
 
+// Up to count bytes from in's position into w's target, copied file to file
+// in the host's kernel once what the buffer holds is written: the bytes
+// never pass through the editor, and a file system that shares blocks may
+// share them. Returns what is left for the buffered copy: all of it where
+// the host refuses (from then on for this target), the rest after a short
+// copy (a full disk, or a file that ended early, which the buffered copy
+// then meets and reports as it would); -1 on a failure, reported.
+int32_t copyInKernel(int16_t in, int32_t count, Writer& w) {
+    if (w.bufferOnly || count <= 0) return count;
+    if (!w.flush()) return -1;
+    while (count > 0) {
+        const int32_t got = dosCopyFile(in, w.handle, uint32_t(count));
+        if (got == -pc::dos::kInvalidFunction) {
+            w.bufferOnly = true;
+            return count;
+        }
+        if (got < 0) {
+            saveError = int16_t(-got);
+            reportTextError({TextFault::writeShort});
+            w.failed = true;
+            return -1;
+        }
+        if (got == 0) return count;
+        count -= got;
+    }
+    return 0;
+}
+
 // Bytes of the file's own (source 0) are never changed in the cache, so a
-// run of them is read straight from the file into the buffer in large
-// reads; spill bytes may be changed and only in the cache, so they come
-// through it.
+// run of them goes from the file into the target in the kernel, or else is
+// read straight from the file into the buffer in large reads; spill bytes
+// may be changed and only in the cache, so they come through it.
 bool copyOwnBytes(int16_t handle, int32_t from, int32_t count, Writer& w) {
     if (dosSeek(handle, from, 0) != from) {
         saveError = kReadFault;
         reportTextError({TextFault::readFailed});
         return false;
     }
+    count = copyInKernel(handle, count, w);
+    if (count < 0) return false;
     while (count > 0) {
         if (w.used == w.size && !w.flush()) return false;
         const uint32_t room = w.size - w.used;
@@ -159,8 +191,11 @@ bool copyFile(const char* name, Writer& w) {
         reportTextError({TextFault::cannotWrite, name, saveError});
         return false;
     }
-    bool ok = true;
-    for (;;) {
+    // In the kernel as far as it goes; the buffered copy then reads on to
+    // the end, so that a copy cut short by a full disk is never taken for
+    // the whole file.
+    bool ok = copyInKernel(in, INT32_MAX, w) >= 0;
+    for (; ok;) {
         int32_t got = dosReadFar(in, w.buffer, uint16_t(w.size));
         if (got < 0) {
             saveError = int16_t(-got);

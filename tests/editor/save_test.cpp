@@ -157,6 +157,30 @@ TEST_F(Save, AppendAddsOrCreates) {
     EXPECT_TRUE(leftovers().empty());
 }
 
+TEST_F(Save, TheFilesOwnBytesGoFileToFile) {
+    // Each run of the file's own bytes is one copy from the file into the
+    // target, which the fault rules count as one read and one write: a
+    // fault at the eighth read fails these saves only when the bytes come
+    // through the buffer, in reads of 32 KiB (more than fourteen of them).
+    const std::string old = lines(20000, "\r\n");
+    ASSERT_GT(old.size(), 14u * 32768);
+    int16_t id;
+    const std::string text = changed("DOC.TXT", old, id);
+    for (const char* target : {"NEW.TXT", "DOC.TXT"}) {
+        pc::dos::faults::configure("read#8=5");
+        EXPECT_EQ(saveTo(id, target, 0), 1) << target;
+        pc::dos::faults::configure("");
+        EXPECT_TRUE(Same(slurp(target), text)) << target;
+    }
+    // Appended after a file's bytes: those go file to file as well.
+    put("T.TXT", old);
+    pc::dos::faults::configure("read#8=5");
+    EXPECT_EQ(saveTo(id, "T.TXT", 1), 1);
+    pc::dos::faults::configure("");
+    EXPECT_TRUE(Same(slurp("T.TXT"), old + text));
+    EXPECT_TRUE(leftovers().empty());
+}
+
 TEST_F(Save, ReadOnlyTargetsAreRefused) {
     int16_t id;
     changed("A.TXT", "abc", id);

@@ -51,6 +51,28 @@ TEST_F(DosTest, CopyFileCopiesInTheKernel) {
     EXPECT_TRUE(slurp(c / "DST") == expect + text.substr(text.size() - 10));
 }
 
+TEST_F(DosTest, CopyFileAtAnyPlaceInAPage) {
+    // In the kernel where both stand at the same place in a page, through
+    // the buffer elsewhere; more than one stretch of 8 MiB either way.
+    const std::string text = pattern(9 * 1024 * 1024 + 333);
+    put(c / "SRC", text);
+    struct Case {
+        uint32_t from, to, count;
+    };
+    for (const Case& k : {Case{0, 0, uint32_t(text.size())}, Case{5, 4101, 100000}, Case{1000, 3, 200000},
+                          Case{7, 0, 9 * 1024 * 1024}, Case{4096, 8192, 8 * 1024 * 1024 + 1}}) {
+        put(c / "DST", std::string(k.to, '-'));
+        const int in = dos::open("SRC", kOpenRead);
+        const int out = dos::open("DST", kOpenReadWrite);
+        dos::seek(in, int32_t(k.from), 0);
+        dos::seek(out, int32_t(k.to), 0);
+        EXPECT_EQ(dos::copyFile(in, out, k.count), long(k.count)) << k.from << " " << k.to;
+        dos::close(in);
+        dos::close(out);
+        EXPECT_TRUE(slurp(c / "DST") == std::string(k.to, '-') + text.substr(k.from, k.count)) << k.from << " " << k.to;
+    }
+}
+
 TEST_F(DosTest, CopyFileRefusalsLeaveEverythingAsItWas) {
     put(c / "SRC", pattern(5000));
     put(c / "DST", "old");
