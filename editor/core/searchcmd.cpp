@@ -126,9 +126,7 @@ int percentOf(int32_t pos, int32_t length) {
 // The spill piece that every replacement of one run inserts: the text is
 // written to the spill file once.
 Piece* spillReplacement(const uint8_t* text, int length) {
-    const int32_t at = spillLength;
-    for (int i = 0; i < length; ++i) putSpillChar(at + i, text[i]);
-    spillLength += length;
+    const int32_t at = appendSpill(text, length);
     return newSpillPiece(at, length);
 }
 

@@ -86,6 +86,13 @@ void putSpillChar(int32_t pos, uint8_t c) {
     b->data[pos % kBlockSize] = c;
 }
 
+int32_t appendSpill(const uint8_t* bytes, int32_t count) {
+    const int32_t at = spillLength;
+    for (int32_t i = 0; i < count; ++i) putSpillChar(at + i, bytes[i]);
+    spillLength += count;
+    return at;
+}
+
 void putSpillBytes(int32_t pos, const uint8_t* bytes, int32_t count) {
     while (count > 0) {
         BlockBuf* b = getBlock(spillHandle, pos / kBlockSize);

@@ -25,6 +25,9 @@ int16_t deleteSpillFile();
 
 // Writes one character of the spill file through the cache.
 void putSpillChar(int32_t pos, uint8_t c);
+// Appends count bytes at the end of the spill file, a character at a time
+// through the cache; returns where they start.
+int32_t appendSpill(const uint8_t* bytes, int32_t count);
 // Writes count bytes from pos on through the cache, a block at a time.
 void putSpillBytes(int32_t pos, const uint8_t* bytes, int32_t count);
 
