@@ -309,6 +309,8 @@ int mainLoop() {
     // Pasted text is told from typing from here on.
     askForPastedKeys();
     for (;;) {
+        // A file about to be changed by another program waits for this.
+        keepTextsOfChangingFiles();
         if (keyWaiting()) {
             if (keyPasted()) {
                 beforeEvent();

@@ -6,6 +6,7 @@
 
 #include "editor/services/dosio.h"
 #include "editor/text/blockcache.h"
+#include "editor/text/changelog.h"
 #include "editor/text/pieces.h"
 #include "editor/text/spill.h"
 #include "editor/text/texterror.h"
@@ -114,9 +115,14 @@ struct Watch {
     bool changed = false;    // changed since it was opened
     int32_t readsAtLook = 0;  // blockReads then: blocks read later may be new bytes
     uint32_t uncachedReads = 0;
+    bool leased = false;     // the host says before another program changes the file
+    bool kept = false;       // the text no longer reads the file: changes to it do not matter
 };
+bool watching = true;
 Watch watches[kFileCount];
 constexpr uint32_t kLookEvery = 64;  // uncached block reads between looks
+
+bool stampChanged(int16_t fileId);  // fileChangedOnDisk without keeping the text
 
 bool isOpen(int16_t fileId) {
     return fileId >= 0 && fileId <= kScratchFile && fileTable[fileId].handle != -1;
@@ -183,7 +189,7 @@ int getSpan(int16_t fileId, int32_t pos, uint8_t*& first, uint8_t*& last, int ba
             data = getBlock(handle, blockNo, offset)->data;
             // A look after the read: unchanged, the bytes read are the file's
             // as it was opened; changed, they may be new bytes and are dropped.
-            if (watched && watches[fileId].uncachedReads++ % kLookEvery == 0 && fileChangedOnDisk(fileId))
+            if (watched && watches[fileId].uncachedReads++ % kLookEvery == 0 && stampChanged(fileId))
                 data = nullptr;
         }
         if (data)
@@ -307,8 +313,85 @@ int16_t openFile(const char* name) {
     w = Watch{};
     w.known = name && pc::dos::fileStamp(handle, w.stamp) == 0;
     w.readsAtLook = blockReads;
+    w.leased = name && watching && pc::dos::watchFile(handle) == 0;
     return freeEntry;
 }
+
+namespace {
+
+// Copies the bytes of handle that the source-0 pieces of list name to the
+// end of the spill file and points the pieces there. A piece whose bytes
+// cannot all be read (or find no room) stays as it is. False when one stayed.
+bool keepPieces(Piece* list, int16_t handle) {
+    bool whole = true;
+    uint8_t bytes[kBlockSize];
+    for (Piece* p = list; p; p = p->next) {
+        if (p->source != 0 || p->length <= 0) continue;
+        if (int64_t(spillLength) + p->length + 1 > INT32_MAX) {
+            whole = false;
+            continue;
+        }
+        const int32_t failures = blockFailures;
+        const int32_t at = spillLength;
+        for (int32_t from = p->srcPos, left = p->length; left > 0;) {
+            const int32_t offset = from % kBlockSize;
+            const int32_t n = left < kBlockSize - offset ? left : kBlockSize - offset;
+            // Through a copy: the spill write may take the buffer it came in.
+            std::memcpy(bytes, getBlock(handle, from / kBlockSize, offset)->data + offset, size_t(n));
+            putSpillBytes(spillLength, bytes, n);
+            spillLength += n;
+            from += n;
+            left -= n;
+        }
+        if (blockFailures != failures) {
+            whole = false;
+            continue;
+        }
+        p->source = 1;
+        p->srcPos = at;
+    }
+    return whole;
+}
+
+void keepText(int16_t fileId) {
+    FileDesc& f = fileTable[fileId];
+    Watch& w = watches[fileId];
+    bool whole = !w.changed;
+    if (whole) {
+        whole = keepPieces(f.firstPiece, f.handle);
+        for (auto& e : changeLog)
+            if (e.kind != 0 && e.fileId == fileId && !keepPieces(e.pieces, f.handle)) whole = false;
+        if (!cutBuffer.detached && cutBuffer.handle == f.handle) {
+            if (!keepPieces(cutBuffer.pieces, f.handle)) whole = false;
+            cutBuffer.detached = 1;
+            for (const Piece* p = cutBuffer.pieces; p; p = p->next)
+                if (p->source == 0 && p->length > 0) cutBuffer.detached = 0;
+        }
+        f.spanEnd = -1;
+    }
+    w.kept = whole;
+    w.leased = false;
+    pc::dos::releaseWatch(f.handle);
+    if (whole) {
+        dropFileBlocks(f.handle);
+        reportTextError({TextFault::changedOnDisk, f.name});
+    } else {
+        // What could not be kept is left to the look at the file's stamp.
+        stampChanged(fileId);
+    }
+}
+
+}  // namespace
+
+void keepTextsOfChangingFiles() {
+    if (!pc::dos::anyChangeComing()) return;
+    for (int16_t i = 0; i < kFileCount; ++i)
+        if (isFileOpen(i) && watches[i].leased && pc::dos::changeComing(fileTable[i].handle)) keepText(i);
+}
+
+bool fileWatched(int16_t fileId) { return isFileOpen(fileId) && watches[fileId].leased; }
+
+void setFileWatching(bool on) { watching = on; }
 
 uint32_t openSerial(int16_t fileId) {
     return fileId >= 0 && fileId <= kScratchFile ? openSerials[fileId] : 0;
@@ -369,8 +452,17 @@ int isModified(int16_t fileId) {
 }
 
 bool fileChangedOnDisk(int16_t fileId) {
+    if (isFileOpen(fileId) && watches[fileId].leased && pc::dos::changeComing(fileTable[fileId].handle))
+        keepText(fileId);
+    return stampChanged(fileId);
+}
+
+namespace {
+
+bool stampChanged(int16_t fileId) {
     if (!isFileOpen(fileId) || fileTable[fileId].handle == spillHandle) return false;
     Watch& w = watches[fileId];
+    if (w.kept) return false;
     if (w.changed || !w.known) return w.changed;
     pc::dos::FileStamp now;
     // Size and modification time: the status time also moves when a save
@@ -385,6 +477,8 @@ bool fileChangedOnDisk(int16_t fileId) {
     reportTextError({TextFault::changedOnDisk, fileTable[fileId].name});
     return true;
 }
+
+}  // namespace
 
 int setFileName(int16_t fileId, const char* name) {
     if (!isFileOpen(fileId) || !name) return -1;

@@ -85,6 +85,20 @@ int isModified(int16_t fileId);
 // and every 64th after.
 bool fileChangedOnDisk(int16_t fileId);
 
+// Where the host can say before another program changes a named text's file
+// (asked for at the open), the texts whose file is about to change are made
+// independent of it: every byte the text, the change log and the cut buffer
+// still read from the file is copied to the spill file and the pieces point
+// there; then the file is let go (the other program waits until then) and
+// the change is reported (changedOnDisk) once. The text counts as modified
+// from then on: the file no longer holds it. Asked at each wait for input
+// and before each look of fileChangedOnDisk; cheap when nothing is coming.
+void keepTextsOfChangingFiles();
+// Whether the host will say before the file of fileId changes.
+bool fileWatched(int16_t fileId);
+// Tests: whether openFile asks the host to be told (on by default).
+void setFileWatching(bool on);
+
 // The name in the form openFile stores and compares, in a static buffer of 80
 // characters (shared with the file browser's result); null when the result
 // does not fit in 79 characters.

@@ -1,9 +1,11 @@
 #include "pc/dos/fileinfo.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cctype>
+#include <csignal>
 
 #include "pc/dos.h"
 #include "pc/dos/fat/fat.h"
@@ -26,6 +28,40 @@ bool sameLetters(const std::string& a, const std::string& b) {
 }
 
 int64_t nanoseconds(const struct timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+// A lease break is said by a signal of ours carrying the descriptor; the
+// handler only sets flags (async-signal-safe), the program polls them.
+constexpr int kWatchedFds = 1024;
+volatile sig_atomic_t breakComing[kWatchedFds];
+volatile sig_atomic_t anyBreak;
+bool handlerSet;
+
+int leaseSignal() { return SIGRTMIN + 4; }
+
+void onLeaseBreak(int, siginfo_t* info, void*) {
+    const int fd = info ? info->si_fd : -1;
+    if (fd >= 0 && fd < kWatchedFds) breakComing[fd] = 1;
+    anyBreak = 1;
+}
+
+bool setHandler() {
+    if (handlerSet) return true;
+    struct sigaction sa{};
+    sa.sa_sigaction = onLeaseBreak;
+    sa.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    if (::sigaction(leaseSignal(), &sa, nullptr) != 0) return false;
+    handlerSet = true;
+    return true;
+}
+
+int watchedFd(int handle) {
+    fat::Volume* volume;
+    int file;
+    if (imageHandle(handle, volume, file)) return -1;
+    const int fd = hostDescriptor(handle);
+    return fd >= 0 && fd < kWatchedFds ? fd : -1;
+}
 
 }  // namespace
 
@@ -75,6 +111,47 @@ int fileStamp(int handle, FileStamp& out) {
     out.device = uint64_t(st.st_dev);
     out.inode = uint64_t(st.st_ino);
     return 0;
+}
+
+int watchFile(int handle) {
+    fat::Volume* volume;
+    int file;
+    // Only this program writes an image (it holds the lock): nothing to watch.
+    if (imageHandle(handle, volume, file)) return -kInvalidFunction;
+    const int fd = watchedFd(handle);
+    if (fd < 0) return -kInvalidHandle;
+    if (!setHandler()) return -kInvalidFunction;
+    breakComing[fd] = 0;
+    if (::fcntl(fd, F_SETSIG, leaseSignal()) != 0) return -dosError(errno);
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) {
+        const int e = errno;
+        ::fcntl(fd, F_SETSIG, 0);
+        return -(e == EAGAIN || e == EACCES || e == EPERM ? kAccessDenied : e == EINVAL ? kInvalidFunction
+                                                                                        : dosError(e));
+    }
+    return 0;
+}
+
+bool anyChangeComing() { return anyBreak != 0; }
+
+bool changeComing(int handle) {
+    if (!anyBreak) return false;
+    const int fd = watchedFd(handle);
+    return fd >= 0 && breakComing[fd] != 0;
+}
+
+void releaseWatch(int handle) {
+    const int fd = watchedFd(handle);
+    if (fd < 0) return;
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    breakComing[fd] = 0;
+    // Cleared before the look: a break said during it sets it again.
+    anyBreak = 0;
+    for (int i = 0; i < kWatchedFds; ++i)
+        if (breakComing[i]) {
+            anyBreak = 1;
+            break;
+        }
 }
 
 }  // namespace pc::dos

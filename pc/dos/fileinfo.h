@@ -1,6 +1,6 @@
 // Extensions of the PC's DOS for what DOS itself cannot tell on a shared
-// host: whether two names lead to one file, and whether an open file was
-// changed by another program. Programs that never ask see plain DOS.
+// host: whether two names lead to one file, whether an open file was
+// changed by another program, and a word before another program changes it. Programs that never ask see plain DOS.
 #pragma once
 
 #include <cstdint>
@@ -24,5 +24,21 @@ struct FileStamp {
 };
 // 0, or a negative DOS error (a device or no such handle).
 int fileStamp(int handle, FileStamp& out);
+
+// Asks to be told before another program writes to, truncates or replaces
+// the bytes of the open file (a read lease on the host file): that program
+// then waits, up to the host's limit (lease-break-time, 45 s by default),
+// until releaseWatch lets it go. 0 when granted; otherwise a negative DOS
+// error and nothing changed: not the owner, a file system without leases,
+// a file open for writing elsewhere, a disk image drive.
+int watchFile(int handle);
+// Whether another program is waiting to change the watched file. Cheap
+// enough to be asked at every wait for input.
+bool changeComing(int handle);
+// Whether changeComing holds for any handle (cheaper still).
+bool anyChangeComing();
+// Lets the file go (the waiting program goes on); nothing for a handle not
+// watched. Closing the handle lets it go too.
+void releaseWatch(int handle);
 
 }  // namespace pc::dos

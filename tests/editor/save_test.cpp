@@ -1,5 +1,9 @@
 // Writing texts out: byte for byte, over the file being read, beside it
 // through a temporary file, and never half of each when a DOS call fails.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -7,10 +11,13 @@
 
 #include "editor/common/options.h"
 #include "editor/services/dosio.h"
+#include "editor/text/changelog.h"
+#include "editor/text/pieces.h"
 #include "editor/text/save.h"
 #include "editor/text/spill.h"
 #include "editor/text/texterror.h"
 #include "edtext_fixture.h"
+#include "pc/dos/fileinfo.h"
 
 namespace mvqn {
 namespace {
@@ -583,6 +590,11 @@ TEST_F(Save, AFileChangedOnDiskIsSaidAndNeverSavedAsIfWhole) {
         {"appended to", lines(5000, "\r\n") + "more\r\n"},
     };
     const std::string old = lines(5000, "\r\n");  // far more than the 25 blocks cached
+    // The test rewrites the file itself: told before, it would wait for itself.
+    setFileWatching(false);
+    struct Restore {
+        ~Restore() { setFileWatching(true); }
+    } restore;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (auto& e : fs::directory_iterator(tmp))
@@ -627,6 +639,86 @@ TEST_F(Save, AFileChangedOnDiskIsSaidAndNeverSavedAsIfWhole) {
         EXPECT_EQ(slurp("DOC.S01"), kept);
         closeFile(id, 2);
     }
+}
+
+// Where the host says before another program changes the file, the text,
+// the change log and the cut buffer copy what they read of it to the spill
+// file; the other program waits until then, and the save writes it all.
+TEST_F(Save, AFileAboutToBeChangedOnDiskIsKeptWholeAndSavedInFull) {
+    const std::string old = lines(5000, "\r\n");  // far more than the 25 blocks cached
+    put("DOC.TXT", old);
+    const int16_t id = openFile("DOC.TXT");
+    ASSERT_GE(id, 0);
+    if (!fileWatched(id)) {
+        closeFile(id, 2);
+        GTEST_SKIP() << "the host gives no read lease here (not the owner, or a file system without them)";
+    }
+    uint8_t *first, *last;
+    ASSERT_EQ(getSpan(id, 0, first, last, 0), 0);
+    const int32_t at = spill("<typed>");
+    const int32_t n = int32_t(old.size());
+    setPieces(id, {{0, n / 2, n - n / 2}, {1, at, 7}, {0, 0, n / 2}});
+    const std::string text = old.substr(size_t(n / 2)) + "<typed>" + old.substr(0, size_t(n / 2));
+    // A deletion that undo would put back and a cut, both of the file's bytes.
+    Piece* removed = newPiece();
+    *removed = Piece{0, 1000, 300, nullptr, nullptr};
+    logChange(2, id, 5, 300, removed);
+    const int16_t logged = logIndex;
+    Piece* cut = newPiece();
+    *cut = Piece{0, 40000, 2000, nullptr, nullptr};
+    fillCutBuffer(id, cut, 2000, 0, -1);
+    freePieceList(cut);
+    clearReports();
+
+    const std::string path = (tmp / "DOC.TXT").string();
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+        if (fd < 0 || ::write(fd, "x\n", 2) != 2) _exit(1);
+        _exit(0);
+    }
+    // The poll at each wait for input.
+    while (!pc::dos::anyChangeComing() && std::chrono::steady_clock::now() - started < std::chrono::seconds(5))
+        usleep(100);
+    const auto told = std::chrono::steady_clock::now();
+    keepTextsOfChangingFiles();
+    const auto kept = std::chrono::steady_clock::now();
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const auto done = std::chrono::steady_clock::now();
+    EXPECT_EQ(status, 0);
+    auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    std::printf("told after %.2f ms, kept %lld bytes in %.2f ms, the other program waited %.2f ms\n",
+                ms(told - started), (long long)(n + 2300), ms(kept - told), ms(done - started));
+    EXPECT_LT(told - started, std::chrono::seconds(5)) << "the break was said";
+    EXPECT_EQ(slurp("DOC.TXT"), "x\n") << "the other program went on";
+    EXPECT_TRUE(reported(TextFault::changedOnDisk, "DOC.TXT")) << "said once" << dump();
+    EXPECT_FALSE(fileWatched(id));
+    for (const Piece* p = fileTable[id].firstPiece; p; p = p->next) EXPECT_EQ(p->source, 1);
+    EXPECT_TRUE(isModified(id)) << "the file no longer holds the text";
+    auto spilled = [](const Piece* list) {
+        std::string s;
+        for (const Piece* p = list; p; p = p->next)
+            for (int32_t i = 0; i < p->length; ++i) {
+                EXPECT_EQ(p->source, 1);
+                const int32_t pos = p->srcPos + i;
+                s += char(getBlock(spillHandle, pos / kBlockSize, pos % kBlockSize)->data[pos % kBlockSize]);
+            }
+        return s;
+    };
+    EXPECT_TRUE(Same(spilled(changeLog[logged].pieces), old.substr(1000, 300)));
+    EXPECT_EQ(cutBuffer.detached, 1);
+    EXPECT_TRUE(Same(spilled(cutBuffer.pieces), old.substr(40000, 2000)));
+
+    clearReports();
+    EXPECT_FALSE(fileChangedOnDisk(id)) << "the text is whole: the change does not matter";
+    EXPECT_EQ(saveTo(id, "DOC.TXT", 0), 1) << dump();
+    EXPECT_FALSE(reported(TextFault::changedOnDisk)) << "told once only";
+    EXPECT_TRUE(Same(slurp("DOC.TXT"), text));
+    EXPECT_FALSE(fs::exists(tmp / "DOC.SAV"));
+    closeFile(id, 2);
 }
 
 // The editor's own saves over a file it reads (renamed aside, linked,
