@@ -1,6 +1,9 @@
 // The host in force and the machine interface that hosts drive.
 #include "pc/host.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 
 #include "pc/bios.h"
@@ -79,6 +82,29 @@ void requestTermination(int signal) {
     if (!gTermination && !gTerminationTaken) gTermination = signal;
 }
 bool terminationDeferred() { return gTerminationDeferred != 0; }
+
+namespace {
+volatile sig_atomic_t gWake = 0;
+volatile sig_atomic_t gWakeFd = -1;
+}  // namespace
+
+void requestWake() {
+    gWake = 1;
+    const int fd = gWakeFd;
+    if (fd >= 0) {
+        const int saved = errno;
+        [[maybe_unused]] const ssize_t r = ::write(fd, "", 1);  // a full pipe wakes already
+        errno = saved;
+    }
+}
+
+bool takeWake() {
+    const bool was = gWake != 0;
+    gWake = 0;
+    return was;
+}
+
+void setWakeDescriptor(int fd) { gWakeFd = fd; }
 int terminationPending() { return gTermination; }
 
 int takeTermination() {

@@ -68,6 +68,14 @@ int terminationTaken();                        // the signal delivered, or 0
 void deferTermination(bool deferred);
 void resetTermination();                       // none pending, not deferred (resetMachine)
 
+// A wait for input that something other than input must end (a signal the
+// program polls for, as a file about to change): requestWake may be called
+// from a signal handler; it writes a byte to the descriptor the host gave
+// (its wait watches it) and the host's wait returns, takeWake telling why.
+void requestWake();
+bool takeWake();                               // a wake was asked since the last take
+void setWakeDescriptor(int fd);                // -1: none
+
 // ---- What hosts read to show the machine ------------------------------------------
 // Page cells as (char, attr) pairs, textRows() rows of 80; see pc/bios.h.
 struct CursorState { int row, col; uint8_t start, end; bool visible; };

@@ -20,7 +20,12 @@ int ringSize() {
 }
 }  // namespace
 
+namespace {
+bool keepChangeBytes(int16_t fileId, int16_t handle);
+}
+
 void initChangeLog() {
+    setKeepOthersHook(keepChangeBytes);
     // Earlier lists went with the piece allocator's restart in initFileio.
     for (auto& e : changeLog) e = ChangeEntry{0, -1, 0, 0, nullptr};
     logIndex = 1;
@@ -86,6 +91,25 @@ void detachCutBuffer() {
     s.spanEnd = -1;
     freePieceList(old);
 }
+
+namespace {
+
+// The file of fileId is about to change: what the log and the cut buffer
+// read from it goes to the spill file.
+bool keepChangeBytes(int16_t fileId, int16_t handle) {
+    bool whole = true;
+    for (auto& e : changeLog)
+        if (e.kind != 0 && e.fileId == fileId && !keepPieces(e.pieces, handle)) whole = false;
+    if (!cutBuffer.detached && cutBuffer.handle == handle) {
+        if (!keepPieces(cutBuffer.pieces, handle)) whole = false;
+        cutBuffer.detached = 1;
+        for (const Piece* p = cutBuffer.pieces; p; p = p->next)
+            if (p->source == 0 && p->length > 0) cutBuffer.detached = 0;
+    }
+    return whole;
+}
+
+}  // namespace
 
 void forgetFileChanges(int16_t fileId) {
     for (auto& e : changeLog) {

@@ -6,7 +6,6 @@
 
 #include "editor/services/dosio.h"
 #include "editor/text/blockcache.h"
-#include "editor/text/changelog.h"
 #include "editor/text/pieces.h"
 #include "editor/text/spill.h"
 #include "editor/text/texterror.h"
@@ -119,6 +118,7 @@ struct Watch {
     bool kept = false;       // the text no longer reads the file: changes to it do not matter
 };
 bool watching = true;
+KeepOthersHook keepOthers;
 Watch watches[kFileCount];
 constexpr uint32_t kLookEvery = 64;  // uncached block reads between looks
 
@@ -317,11 +317,8 @@ int16_t openFile(const char* name) {
     return freeEntry;
 }
 
-namespace {
+void setKeepOthersHook(KeepOthersHook hook) { keepOthers = hook; }
 
-// Copies the bytes of handle that the source-0 pieces of list name to the
-// end of the spill file and points the pieces there. A piece whose bytes
-// cannot all be read (or find no room) stays as it is. False when one stayed.
 bool keepPieces(Piece* list, int16_t handle) {
     bool whole = true;
     uint8_t bytes[kBlockSize];
@@ -353,20 +350,15 @@ bool keepPieces(Piece* list, int16_t handle) {
     return whole;
 }
 
+namespace {
+
 void keepText(int16_t fileId) {
     FileDesc& f = fileTable[fileId];
     Watch& w = watches[fileId];
     bool whole = !w.changed;
     if (whole) {
         whole = keepPieces(f.firstPiece, f.handle);
-        for (auto& e : changeLog)
-            if (e.kind != 0 && e.fileId == fileId && !keepPieces(e.pieces, f.handle)) whole = false;
-        if (!cutBuffer.detached && cutBuffer.handle == f.handle) {
-            if (!keepPieces(cutBuffer.pieces, f.handle)) whole = false;
-            cutBuffer.detached = 1;
-            for (const Piece* p = cutBuffer.pieces; p; p = p->next)
-                if (p->source == 0 && p->length > 0) cutBuffer.detached = 0;
-        }
+        if (keepOthers && !keepOthers(fileId, f.handle)) whole = false;
         f.spanEnd = -1;
     }
     w.kept = whole;

@@ -94,6 +94,16 @@ bool fileChangedOnDisk(int16_t fileId);
 // from then on: the file no longer holds it. Asked at each wait for input
 // and before each look of fileChangedOnDisk; cheap when nothing is coming.
 void keepTextsOfChangingFiles();
+// Copies the bytes of handle that the source-0 pieces of list name to the
+// end of the spill file (through the cache) and points the pieces there. A
+// piece whose bytes cannot all be read, or find no room, stays as it is:
+// false then.
+bool keepPieces(Piece* list, int16_t handle);
+// The other owners of piece lists (the change log, the cut buffer) keep the
+// bytes they read from the file of fileId, open on handle, through this;
+// false when some stayed.
+using KeepOthersHook = bool (*)(int16_t fileId, int16_t handle);
+void setKeepOthersHook(KeepOthersHook hook);
 // Whether the host will say before the file of fileId changes.
 bool fileWatched(int16_t fileId);
 // Tests: whether openFile asks the host to be told (on by default).

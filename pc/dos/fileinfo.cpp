@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "pc/dos.h"
+#include "pc/host.h"
 #include "pc/dos/fat/fat.h"
 #include "pc/dos/internal.h"
 
@@ -42,6 +43,7 @@ void onLeaseBreak(int, siginfo_t* info, void*) {
     const int fd = info ? info->si_fd : -1;
     if (fd >= 0 && fd < kWatchedFds) breakComing[fd] = 1;
     anyBreak = 1;
+    machine::requestWake();  // a program waiting for a key looks now
 }
 
 bool setHandler() {

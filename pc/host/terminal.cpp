@@ -196,6 +196,7 @@ public:
         ss.ss_size = sizeof gSignalStack;
         ::sigaltstack(&ss, nullptr);
         if (::pipe2(gWakePipe, O_NONBLOCK | O_CLOEXEC) != 0) gWakePipe[0] = gWakePipe[1] = -1;
+        machine::setWakeDescriptor(gWakePipe[1]);
         for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) installHandler(sig, onTerminate, SA_ONSTACK);
         for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) installHandler(sig, onFatal, SA_ONSTACK);
         installHandler(SIGTSTP, onStop);
@@ -372,7 +373,7 @@ private:
                 if (r < 0 && errno != EINTR) hangUp();
                 serviceSignals();
                 if (dirty_) present();
-                if (wait != InputWait::block || machine::terminationPending()) return;
+                if (wait != InputWait::block || machine::terminationPending() || machine::takeWake()) return;
                 continue;
             }
             if (hungUp_) {
