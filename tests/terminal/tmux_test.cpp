@@ -547,6 +547,10 @@ TEST(TmuxEditor, ARescueOfAFileChangedOnDiskSaysWhatIsMissing) {
     std::string original;
     for (int i = 0; i < 5000; ++i) original += "line " + std::to_string(i) + " of the text\r\n";
     std::ofstream(dir + "/TEXT.TMP", std::ios::binary) << original;
+    // Open for writing here, the file gives the editor no word before a
+    // change (no read lease): what it did not read is lost to it.
+    const int writer = ::open((dir + "/TEXT.TMP").c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
     {
         std::ofstream script(dir + "/run.sh");
         script << "cd '" << dir << "'\n"
@@ -576,6 +580,59 @@ TEST(TmuxEditor, ARescueOfAFileChangedOnDiskSaysWhatIsMissing) {
     EXPECT_NE(shown.find(note), std::string::npos) << t.screen();
     EXPECT_NE(shown.find("(the file was changed by another program)."), std::string::npos) << t.screen();
     EXPECT_EQ(slurp(dir + "/TEXT.TMP"), "x\n");
+    ::close(writer);
+    run({"rm", "-rf", dir});
+}
+
+// Where the host gives a read lease, the file rewritten by another program
+// waits until the editor has copied what its text reads of it; the save then
+// writes all of it over the other program's bytes.
+TEST(TmuxEditor, AFileRewrittenBehindTheEditorIsSavedWhole) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    char tmpl[] = "/tmp/mvqn-kept-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    for (const char* f : {"mvqn.ini", "mvqn.err", "mvqn.msg"})
+        run({"cp", std::string(SOURCE_DIR) + "/data/" + f, dir + "/" + f});
+    std::string original;
+    for (int i = 0; i < 5000; ++i) original += "line " + std::to_string(i) + " of the text\r\n";
+    std::ofstream(dir + "/TEXT.TMP", std::ios::binary) << original;
+    {
+        const int fd = ::open((dir + "/TEXT.TMP").c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        const bool leases = ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+        ::close(fd);
+        if (!leases) {
+            run({"rm", "-rf", dir});
+            GTEST_SKIP() << "the host gives no read lease here";
+        }
+    }
+    {
+        std::ofstream script(dir + "/run.sh");
+        script << "cd '" << dir << "'\n"
+               << "'" << MVQN << "' '' TEXT.TMP\n"
+               << "echo status $?\n"
+               << "exec sleep 600\n";
+    }
+    Tmux t("sh " + dir + "/run.sh");
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("line 1 of") != std::string::npos; })) << t.screen();
+    t.tmux({"send-keys", "-t", "t", "-l", "hello "});
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("hello line 0") != std::string::npos; })) << t.screen();
+    const auto before = std::chrono::steady_clock::now();
+    std::ofstream(dir + "/TEXT.TMP", std::ios::binary | std::ios::trunc) << "x\n";
+    const auto waited = std::chrono::steady_clock::now() - before;
+    EXPECT_LT(waited, std::chrono::seconds(10)) << "let go at once, not at the host's time-out";
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("was changed on disk by another program") != std::string::npos; }))
+        << t.screen();
+    t.tmux({"send-keys", "-t", "t", "Escape"});
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("was changed on disk") == std::string::npos; })) << t.screen();
+    t.tmux({"send-keys", "-t", "t", "F2"});
+    t.tmux({"send-keys", "-t", "t", "Enter"});
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("Overwrite") != std::string::npos; })) << t.screen();
+    t.tmux({"send-keys", "-t", "t", "-l", "y"});
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("status ") != std::string::npos; })) << t.screen();
+    EXPECT_TRUE(slurp(dir + "/TEXT.TMP") == "hello " + original) << "all 5000 lines and the typed text";
+    EXPECT_FALSE(std::ifstream(dir + "/TEXT.SAV").good());
     run({"rm", "-rf", dir});
 }
 
