@@ -427,18 +427,14 @@ int Volume::writeFsInfo(bool known) {
 
 // ---- Bytes of the image ---------------------------------------------------------------------
 
-int Volume::put(uint64_t at, const void* data, size_t count) {
-    if (readOnly_) return -kAccessDenied;
-    // FSInfo's free count is marked unknown before anything else changes,
-    // so that a stop before the next flush (lost clusters, say) leaves no
-    // wrong count behind.
-    if (fsInfoKnown_ && !writingFsInfo_ && g_.kind == Kind::fat32)
-        if (int e = writeFsInfo(false)) return e;
-    if (observer_) observer_(at, count);
-    wrote_ = true;
-    const uint8_t* p = static_cast<const uint8_t*>(data);
+namespace {
+
+// A host read or write carried on until every byte is moved; a short one
+// that moves nothing is the image failing.
+template <typename Call, typename Byte>
+int whole(Call call, int fd, Byte* p, size_t count, uint64_t at) {
     while (count) {
-        ssize_t n = pwrite(fd_, p, count, off_t(at));
+        ssize_t n = call(fd, p, count, off_t(at));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return -kAccessDenied;
         p += n;
@@ -448,17 +444,22 @@ int Volume::put(uint64_t at, const void* data, size_t count) {
     return 0;
 }
 
+}  // namespace
+
+int Volume::put(uint64_t at, const void* data, size_t count) {
+    if (readOnly_) return -kAccessDenied;
+    // FSInfo's free count is marked unknown before anything else changes,
+    // so that a stop before the next flush (lost clusters, say) leaves no
+    // wrong count behind.
+    if (fsInfoKnown_ && !writingFsInfo_ && g_.kind == Kind::fat32)
+        if (int e = writeFsInfo(false)) return e;
+    if (observer_) observer_(at, count);
+    wrote_ = true;
+    return whole(pwrite, fd_, static_cast<const uint8_t*>(data), count, at);
+}
+
 int Volume::get(uint64_t at, void* data, size_t count) const {
-    uint8_t* p = static_cast<uint8_t*>(data);
-    while (count) {
-        ssize_t n = pread(fd_, p, count, off_t(at));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return -kAccessDenied;
-        p += n;
-        at += uint64_t(n);
-        count -= size_t(n);
-    }
-    return 0;
+    return whole(pread, fd_, static_cast<uint8_t*>(data), count, at);
 }
 
 uint64_t Volume::clusterAt(uint32_t c) const { return dataAt_ + uint64_t(c - 2) * g_.clusterBytes(); }
