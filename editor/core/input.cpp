@@ -338,6 +338,4 @@ void wheelScroll(int notches) {
     scrollLines(w, n, notches > 0 ? 1 : 0);
 }
 
-void abandonTracking() { maskAfterWrite = 0; }
-
 }  // namespace mvqn

@@ -42,8 +42,4 @@ void wheelScroll(int notches);
 // The shift state folded into three bits: 1 shift, 2 Ctrl, 4 Alt.
 int mouseModifier();
 
-// Transient state that an abandoned operation (Ctrl-Break) may have left
-// set: the write mask mode of a drag.
-void abandonTracking();
-
 }  // namespace mvqn

@@ -399,7 +399,6 @@ int startEditor(const char* options, const char* fileName, const char* directFil
                 break;
             } catch (const pc::dos::CtrlBreak&) {
                 // Whatever was running is abandoned as it stands.
-                abandonTracking();
                 redrawWholeScreen();
                 showCatalogueMessage(kCatInterrupted, kMsgInput);
                 displayUpdates = 1;

@@ -283,7 +283,7 @@ void unitAround(Window* w, int32_t pos, int32_t& first, int32_t& last) {
     if (crLfAt(w, pos)) last = pos + 1;
 }
 
-void relayoutRows(Window* w, int32_t first, int32_t last, bool refresh) {
+void relayoutRows(Window* w, int32_t first, int32_t last, bool refresh, WriteMode mode) {
     if (!w || w->fileId < 0 || last < first) return;
     int32_t start = w->topPos;
     for (int row = w->top + 1; row <= w->bottom - 1 && start <= last; ++row) {
@@ -291,7 +291,7 @@ void relayoutRows(Window* w, int32_t first, int32_t last, bool refresh) {
         const int32_t next = nextLine(w->fileId, start, one);
         const bool lastLine = one == 0 || next <= start;
         if (lastLine || next > first) {
-            const int32_t after = layoutLine(w, start, row, w->left + 1, w->right - 1);
+            const int32_t after = layoutLine(w, start, row, w->left + 1, w->right - 1, mode);
             if (refresh) refreshRows(row, row);
             if (after < 0) break;
         }

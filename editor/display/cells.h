@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "editor/display/screen.h"  // WriteMode
 #include "editor/display/window.h"
 #include "editor/text/filetable.h"
 
@@ -46,7 +47,7 @@ int32_t clampedScreenToText(Window* window, int row, int col);
 void unitAround(Window* window, int32_t pos, int32_t& first, int32_t& last);
 // Lays out again the text rows of window whose lines meet first..last, and
 // refreshes them when refresh is set. Uses the clip region already open.
-void relayoutRows(Window* window, int32_t first, int32_t last, bool refresh);
+void relayoutRows(Window* window, int32_t first, int32_t last, bool refresh, WriteMode mode);
 // Moves topPos by up to n lines (never past the start of the last line) and
 // keeps topLine right; the lines actually moved.
 int moveTopLines(Window* window, int n, int direction);

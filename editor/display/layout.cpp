@@ -97,7 +97,8 @@ constexpr int kWidestSettled = 32767 + 2;
 
 }  // namespace
 
-int32_t layoutLine(Window* w, int32_t lineStart, int row, int firstCol, int lastCol) {
+int32_t layoutLine(Window* w, int32_t lineStart, int row, int firstCol, int lastCol,
+                   WriteMode mode) {
     SpanReader text{w->fileId, lineStart};
     const bool selHere = w == selWindow;
     const bool unix = (w->lineEnds & kUnixLineEnds) != 0;
@@ -113,7 +114,7 @@ int32_t layoutLine(Window* w, int32_t lineStart, int row, int firstCol, int last
     auto produce = [&](uint8_t ch, uint8_t attr) {
         if (col < w->hScroll) return true;
         if (screen > lastCol) return false;
-        putCell(row, screen++, ch, attr);
+        putCell(row, screen++, ch, attr, mode);
         return true;
     };
 
@@ -175,9 +176,9 @@ int32_t layoutLine(Window* w, int32_t lineStart, int row, int firstCol, int last
                         cell[2 * i] = text.p[i];
                         cell[2 * i + 1] = attr;
                     }
-                    std::memset(cellMask + row * kScreenCols + screen, maskAfterWrite, size_t(k));
+                    markWritten(row, screen, k, mode);
                 } else {
-                    for (int i = 0; i < k; ++i) putCell(row, screen + i, text.p[i], attr);
+                    for (int i = 0; i < k; ++i) putCell(row, screen + i, text.p[i], attr, mode);
                 }
                 screen += k;
                 col += k;
@@ -194,7 +195,7 @@ int32_t layoutLine(Window* w, int32_t lineStart, int row, int firstCol, int last
             }
             const int stop = tabStopAfter(col);
             for (; col < stop; ++col)
-                if (col >= w->hScroll && screen <= lastCol) putCell(row, screen++, ' ', attr);
+                if (col >= w->hScroll && screen <= lastCol) putCell(row, screen++, ' ', attr, mode);
             text.advance();
             continue;
         }
@@ -229,16 +230,16 @@ int32_t layoutLine(Window* w, int32_t lineStart, int row, int firstCol, int last
         if (w == windowList) {
             // Nothing covers the front window: one fill, mask marked.
             fillCells(uint16_t(w->attrText << 8 | ' '), shadowCell(row, screen), count);
-            std::memset(cellMask + row * kScreenCols + screen, maskAfterWrite, size_t(count));
+            markWritten(row, screen, count, mode);
         } else {
-            for (int c = screen; c <= lastCol; ++c) putCell(row, c, ' ', w->attrText);
+            for (int c = screen; c <= lastCol; ++c) putCell(row, c, ' ', w->attrText, mode);
         }
     }
     if (col - 2 > longestLine) longestLine = int16_t(col - 2 > 32767 ? 32767 : col - 2);
     return result;
 }
 
-void layoutText(Window* w) {
+void layoutText(Window* w, WriteMode mode) {
     longestLine = 1;
     const int firstRow = w->top + 1, lastRow = w->bottom - 1;
     int32_t pos = w->topPos;
@@ -246,7 +247,7 @@ void layoutText(Window* w) {
     int row = firstRow;
     bool ended = false;
     for (; row <= lastRow; ++row) {
-        const int32_t next = layoutLine(w, pos, row, w->left + 1, w->right - 1);
+        const int32_t next = layoutLine(w, pos, row, w->left + 1, w->right - 1, mode);
         if (next < 0) {
             ended = true;
             break;
@@ -260,7 +261,8 @@ void layoutText(Window* w) {
     w->endLine = line;
     if (laidOut < lastRow) {
         for (int r = laidOut + 1; r <= lastRow; ++r)
-            for (int c = w->left + 1; c <= w->right - 1; ++c) putCell(r, c, ' ', w->attrText);
+            for (int c = w->left + 1; c <= w->right - 1; ++c)
+                putCell(r, c, ' ', w->attrText, mode);
         refreshRows(laidOut + 1, lastRow);
     }
 }
@@ -338,7 +340,7 @@ void drawBanner(Window* w) {
 }
 
 void drawWindowBody(Window* w) {
-    layoutText(w);
+    layoutText(w, writeOnce);
     drawBanner(w);
     drawBox(w == currentWindow ? frameCurrent : frameOther, w->top, w->left, w->bottom, w->right,
             w->attrBorder, false);
@@ -358,7 +360,7 @@ void clearHighlight() {
         const bool lastLine = one == 0 || next <= start;
         // The row shows start..next-1; repaint it when that meets the old selection.
         if (lastLine || next > oldFirst) {
-            layoutLine(w, start, row, w->left + 1, w->right - 1);
+            layoutLine(w, start, row, w->left + 1, w->right - 1, writeOnce);
             refreshRows(row, row);
         }
         if (lastLine) break;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "editor/display/screen.h"  // WriteMode
+
 namespace mvqn {
 
 struct Window;
@@ -17,10 +19,13 @@ extern int16_t longestLine;
 void initLayout();
 
 void drawWindowBody(Window* window);
-void layoutText(Window* window);
+// The text rows from the window's top; mode is what each write leaves in
+// the cell's mask (screen.h).
+void layoutText(Window* window, WriteMode mode);
 // Lays out the line at lineStart on row, screen columns firstCol..lastCol.
 // Returns the next line's start, or -1 when the text ended on this row.
-int32_t layoutLine(Window* window, int32_t lineStart, int row, int firstCol, int lastCol);
+int32_t layoutLine(Window* window, int32_t lineStart, int row, int firstCol, int lastCol,
+                   WriteMode mode);
 void drawBanner(Window* window);
 // Empties the selection and repaints the rows that showed it.
 void clearHighlight();

@@ -60,7 +60,7 @@ void resynchronise(Window* w) {
         setCaretAt(w, pos, row, w->left + 1, -1);
     } else {
         openWindowClip(w);
-        relayoutRows(w, selFirst, selLast, true);
+        relayoutRows(w, selFirst, selLast, true, writeOnce);
     }
     if (showCaretColumn() && selWindow) drawWindow(selWindow);
 }
@@ -76,7 +76,7 @@ void placeCaret(Window* w, bool redraw, int col, int row, int32_t pos) {
         unitAround(w, selFirst, a, b);
         setSelectionRange(a, b);
         openWindowClip(w);
-        relayoutRows(w, selFirst, selLast, redraw);
+        relayoutRows(w, selFirst, selLast, redraw, writeOnce);
     }
 }
 
@@ -205,25 +205,24 @@ int setCaretAt(Window* w, int32_t pos, int row, int col, int trackMouse) {
         setSelUnit(0);
     if (w != selWindow || (selWindow && selFirst >= lengthOf(selWindow))) clearHighlight();
 
+    // Rows the old and the new selection share are painted twice.
     openWindowClip(w);
-    maskAfterWrite = 1;
     if (w == selWindow && selLast >= selFirst && selFirst <= w->endPos && selLast >= w->topPos) {
         const int32_t oldFirst = selFirst, oldLast = selLast;
         setSelectionRange(oldFirst, oldFirst - 1);
-        relayoutRows(w, oldFirst, oldLast, true);
+        relayoutRows(w, oldFirst, oldLast, true, writeAgain);
     }
     int32_t first, last;
     unitAround(w, pos, first, last);
     setSelection(w, first, last);
     // The rows are found from the position: a clicked row below the end of
     // the text is not the row the caret lands on.
-    relayoutRows(w, selFirst, selLast, true);
+    relayoutRows(w, selFirst, selLast, true, writeAgain);
 
     int result = -1;
     if (trackMouse != -1) result = trackDrag(w, row, col, trackMouse, 0);
     applyLineFeedRule();
     w->savedCaret = selFirst;
-    maskAfterWrite = 0;
     return result;
 }
 

@@ -17,11 +17,10 @@ namespace mvqn {
 namespace {
 
 // The clip pass of a drag: the window's cells, the windows in front masked
-// out, and cells that stay writable so rows can be painted again and again.
+// out. Its writes are writeAgain, so that rows can be painted again and again.
 void openTrackingClip(Window* w) {
     openRegion(w->top, w->left, w->bottom, w->right, regionClip, w->attrText);
     maskFrontWindows(w);
-    maskAfterWrite = 1;
 }
 
 int32_t minOf(int32_t a, int32_t b) { return a < b ? a : b; }
@@ -31,11 +30,11 @@ int32_t maxOf(int32_t a, int32_t b) { return a > b ? a : b; }
 // current selection.
 void repaintChange(Window* w, int32_t of, int32_t ol) {
     if (ol < of) {
-        relayoutRows(w, selFirst, selLast, true);
+        relayoutRows(w, selFirst, selLast, true, writeAgain);
         return;
     }
-    if (of != selFirst) relayoutRows(w, minOf(of, selFirst), maxOf(of, selFirst), true);
-    if (ol != selLast) relayoutRows(w, minOf(ol, selLast), maxOf(ol, selLast), true);
+    if (of != selFirst) relayoutRows(w, minOf(of, selFirst), maxOf(of, selFirst), true, writeAgain);
+    if (ol != selLast) relayoutRows(w, minOf(ol, selLast), maxOf(ol, selLast), true, writeAgain);
 }
 
 // Scrolls one step while the pointer is above (direction 0) or below the
@@ -45,7 +44,6 @@ bool scrollStep(Window* w, int direction) {
     if (moveTopLines(w, n, direction) == 0) return false;
     // The frame is drawn with first-writer-wins cells, or it would cover
     // the banner.
-    maskAfterWrite = 0;
     drawWindow(w);
     if (lastMessageKind == kMsgStanding) showMessage("", kMsgPassing);
     openTrackingClip(w);
@@ -83,7 +81,7 @@ int trackDrag(Window* w, int row, int col, int eventIndex, int startNow) {
         const int32_t of = selFirst, ol = selLast;
         setSelectionRange(minOf(u1, first0), maxOf(u2, last0));
         if (whole) {
-            relayoutRows(w, selFirst, selLast, false);
+            relayoutRows(w, selFirst, selLast, false, writeAgain);
             refreshRows(0, screenRows - 1);
         } else {
             repaintChange(w, of, ol);
@@ -105,7 +103,7 @@ int trackDrag(Window* w, int row, int col, int eventIndex, int startNow) {
             // The movement just before a release is skipped when both wait
             // in the ring: the release's own position still counts.
             if (inRows) extendAt(r, c, false);
-            layoutText(w);
+            layoutText(w, writeAgain);
             return finish(0);
         }
         const bool newButton = (e.buttons & ~held) != 0;
@@ -143,7 +141,7 @@ int extendWithMouse(Window* w, int32_t pos, int row, int col, int eventIndex) {
     const int32_t of = selFirst, ol = selLast;
     if (ol >= of && of <= w->endPos && ol >= w->topPos) {
         setSelectionRange(of, of - 1);
-        relayoutRows(w, of, ol, true);
+        relayoutRows(w, of, ol, true, writeAgain);
         setSelectionRange(of, ol);
     }
     if (pos >= selFirst) {
@@ -153,7 +151,6 @@ int extendWithMouse(Window* w, int32_t pos, int row, int col, int eventIndex) {
     }
     const int result = trackDrag(w, row, col, eventIndex, 1);
     applyLineFeedRule();
-    maskAfterWrite = 0;
     return result;
 }
 

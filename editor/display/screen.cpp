@@ -18,7 +18,6 @@ int16_t mousePresent = 0;
 
 uint8_t screenShadow[kMaxScreenRows * kScreenCols * 2];
 uint8_t cellMask[kMaxScreenRows * kScreenCols];
-uint8_t maskAfterWrite = 0;
 int32_t cellsRefreshed = 0;
 
 namespace {
@@ -49,7 +48,6 @@ void initScreen() {
         screenShadow[2 * i + 1] = 0x07;
     }
     std::memset(cellMask, 1, sizeof cellMask);
-    maskAfterWrite = 0;
     std::memcpy(displayAttr, kDefaultAttr, sizeof displayAttr);
     ColourSet base{kDefaultAttr[partText], kDefaultAttr[partSelection], kDefaultAttr[partBanner],
                    kDefaultAttr[partBorder], kDefaultAttr[partElevator]};
@@ -58,13 +56,17 @@ void initScreen() {
     nextTextSet = nextBorderSet = 1;
 }
 
-void putCell(int row, int col, uint8_t ch, uint8_t attr) {
+void putCell(int row, int col, uint8_t ch, uint8_t attr, WriteMode mode) {
     uint8_t& m = cellMask[row * kScreenCols + col];
     if (!m) return;
     uint8_t* cell = shadowCell(row, col);
     cell[0] = ch;
     cell[1] = attr;
-    m = maskAfterWrite;
+    m = mode;
+}
+
+void markWritten(int row, int col, int count, WriteMode mode) {
+    if (count > 0) std::memset(cellMask + row * kScreenCols + col, mode, size_t(count));
 }
 
 void fillCells(uint16_t cellWord, uint8_t* shadowAddress, int count) {
@@ -81,10 +83,15 @@ void openRegion(int top, int left, int bottom, int right, int mode, uint8_t attr
     }
 }
 
+void closeRegion(int top, int left, int bottom, int right) {
+    if (left > right) return;
+    for (int r = top; r <= bottom; ++r)
+        std::memset(cellMask + r * kScreenCols + left, 0, size_t(right - left + 1));
+}
+
 void maskFrontWindows(const Window* window) {
     for (const Window* w = windowList; w && w != window; w = w->next)
-        for (int r = w->top; r <= w->bottom; ++r)
-            std::memset(cellMask + r * kScreenCols + w->left, 0, size_t(w->right - w->left + 1));
+        closeRegion(w->top, w->left, w->bottom, w->right);
 }
 
 void drawBox(const uint8_t* box, int top, int left, int bottom, int right, uint8_t attr,

@@ -21,10 +21,14 @@ extern int16_t mousePresent;  // a mouse driver answered at set-up
 // Cells are (character, attribute) byte pairs, 160 bytes a row: the layout of
 // the text page, so shadow row r is page offset r * 160.
 extern uint8_t screenShadow[kMaxScreenRows * kScreenCols * 2];
-// One byte per cell; non-zero = writable now. The only clipping mechanism.
+// One byte per cell; non-zero = writable now. The only clipping mechanism;
+// written only by this module (openRegion, closeRegion and the writes).
 extern uint8_t cellMask[kMaxScreenRows * kScreenCols];
-// Stored into a cell's mask byte after a write: 0 makes the first writer win.
-extern uint8_t maskAfterWrite;
+// What a write leaves in the cell's mask byte. A drawing pass lets the first
+// writer win (a frame corner drawn first is not overwritten); a repaint pass
+// (a drag, the caret's row typed again) keeps the cells writable, so that
+// the same rows can be painted again and again within one clip.
+enum WriteMode : uint8_t { writeOnce = 0, writeAgain = 1 };
 
 // Display parts, in the order the colour page lists them.
 enum DisplayPart : int {
@@ -66,11 +70,16 @@ enum RegionMode : int { regionAdd = 0, regionClip = 1, regionClear = 2 };
 // geometry 25 x 80 on the colour page, no mouse.
 void initScreen();
 
-void putCell(int row, int col, uint8_t ch, uint8_t attr);
+void putCell(int row, int col, uint8_t ch, uint8_t attr, WriteMode mode = writeOnce);
+// Count cells from (row, col) on, stored directly into the shadow, take the
+// mask byte a write in that mode leaves.
+void markWritten(int row, int col, int count, WriteMode mode);
 // Stores count copies of cellWord (attribute high, character low) from the
 // shadow address on, ignoring the mask.
 void fillCells(uint16_t cellWord, uint8_t* shadowAddress, int count);
 void openRegion(int top, int left, int bottom, int right, int mode, uint8_t attr);
+// Makes the rectangle unwritable (the reverse of openRegion's regionAdd).
+void closeRegion(int top, int left, int bottom, int right);
 void maskFrontWindows(const Window* window);
 void drawBox(const uint8_t* boxSet, int top, int left, int bottom, int right, uint8_t attr,
              bool bottomOnly);

@@ -291,8 +291,7 @@ void redrawFrames(int bottomOnly) {
         drawBanner(w);
         drawBox(w == currentWindow ? frameCurrent : frameOther, w->top, w->left, w->bottom,
                 w->right, w->attrBorder, false);
-        for (int r = w->top + 1; r <= w->bottom - 1; ++r)
-            std::memset(cellMask + r * kScreenCols + w->left + 1, 0, size_t(w->right - w->left - 1));
+        closeRegion(w->top + 1, w->left + 1, w->bottom - 1, w->right - 1);
     }
 }
 

@@ -22,11 +22,11 @@ int32_t singleRowRepaints = 0;
 namespace {
 
 // The row of pos in w laid out again and refreshed.
-void repaintRowOf(Window* w, int32_t pos) {
+void repaintRowOf(Window* w, int32_t pos, WriteMode mode) {
     const ScreenCell cell = textToScreen(w, pos);
     openRegion(cell.row, w->left + 1, cell.row, w->right - 1, regionClip, w->attrText);
     maskFrontWindows(w);
-    layoutLine(w, cell.lineStart, cell.row, w->left + 1, w->right - 1);
+    layoutLine(w, cell.lineStart, cell.row, w->left + 1, w->right - 1, mode);
     refreshRows(cell.row, cell.row);
     ++singleRowRepaints;
 }
@@ -45,7 +45,7 @@ void refreshAfterEdit(int16_t fileId, int32_t pos, int32_t delta, int oneLine, i
     adjustWindows(fileId, pos, delta, deletedLineFeeds);
     if (!back) return;
     if (oneLine && back == windowList && pos < back->endPos && oneLineRepaintAllowed && selWindow == back) {
-        repaintRowOf(back, selFirst);
+        repaintRowOf(back, selFirst, writeOnce);
         return;
     }
     repaintWindowsOn(fileId, nullptr, back);
@@ -65,8 +65,7 @@ void repaintWindowsOn(int16_t fileId, const Window* except, const Window* stopAf
             if (w->bottom > high) high = w->bottom;
         } else {
             // Windows behind must not draw over this one.
-            for (int r = w->top; r <= w->bottom; ++r)
-                for (int c = w->left; c <= w->right; ++c) cellMask[r * kScreenCols + c] = 0;
+            closeRegion(w->top, w->left, w->bottom, w->right);
         }
         if (w == stopAfter) break;
     }
@@ -150,8 +149,8 @@ void refreshChangeMark(Window* w, int wasModified) {
     refreshRows(w->top, w->top);
 }
 
-void repaintCaretRow() {
-    if (selWindow && selWindow->fileId >= 0) repaintRowOf(selWindow, selFirst);
+void repaintCaretRow(WriteMode mode) {
+    if (selWindow && selWindow->fileId >= 0) repaintRowOf(selWindow, selFirst, mode);
 }
 
 }  // namespace mvqn

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "editor/display/screen.h"  // WriteMode
+
 namespace mvqn {
 
 struct Piece;
@@ -40,7 +42,7 @@ void repaintWindowsOn(int16_t fileId, const Window* except, const Window* stopAf
 void refreshChangeMark(Window* window, int wasModified);
 // The caret's row of selWindow laid out again and refreshed, through the
 // mask of the windows in front.
-void repaintCaretRow();
+void repaintCaretRow(WriteMode mode);
 // Statistics for the benchmark: rows laid out by single-row repaints.
 extern int32_t singleRowRepaints;
 

@@ -217,9 +217,7 @@ void typeChar(int c, int enterAddsLineFeed) {
         if (showCaretColumn()) {
             drawWindow(w);
         } else {
-            maskAfterWrite = 1;
-            repaintCaretRow();
-            maskAfterWrite = 0;
+            repaintCaretRow(writeAgain);
         }
         refreshChangeMark(w, wasModified);
         repaintOtherWindows(w);
@@ -295,9 +293,7 @@ void typeChar(int c, int enterAddsLineFeed) {
                 return;
             }
             if (!ahead) {
-                maskAfterWrite = 1;
-                repaintCaretRow();
-                maskAfterWrite = 0;
+                repaintCaretRow(writeAgain);
                 refreshChangeMark(w, wasModified);
                 repaintOtherWindows(w);
             }

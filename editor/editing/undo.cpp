@@ -77,7 +77,7 @@ void settleCaret() {
     if (selLast < selFirst) {
         const int32_t length = fileLength(w->fileId);
         setLoneCaret(w, selFirst < 0 ? 0 : selFirst > length ? length : selFirst);
-        if (caretShown(w)) repaintCaretRow();
+        if (caretShown(w)) repaintCaretRow(writeOnce);
     }
     if (!caretShown(w)) showSelection(w);
     w->savedCaret = selFirst;

@@ -185,7 +185,6 @@ TEST_F(DispatchTest, MouseCommandsFromAKeyPlaceTheCaretWithoutWaiting) {
         EXPECT_EQ(dispatchCommand(26, 0, w), 0) << k.click;
         EXPECT_EQ(selFirst, k.first) << k.click;
         EXPECT_EQ(selLast, k.last) << k.click;
-        EXPECT_EQ(maskAfterWrite, 0);
     }
 }
 

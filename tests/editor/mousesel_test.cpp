@@ -120,7 +120,6 @@ TEST_F(MouseSelectionTest, ExtendCommand) {
         EXPECT_EQ(extendWithMouse(w, clampedScreenToText(w, k.row, k.col), k.row, k.col, index), 0);
         EXPECT_EQ(selFirst, k.first) << k.what;
         EXPECT_EQ(selLast, k.last) << k.what;
-        EXPECT_EQ(maskAfterWrite, 0);
     }
     Window* other = createWindow("CASE1.TXT", 5, 5, 15, 60, 0, 1);
     ASSERT_NE(other, nullptr);

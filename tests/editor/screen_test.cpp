@@ -9,17 +9,16 @@ namespace {
 
 using ScreenTest = DisplayTest;
 
-TEST_F(ScreenTest, FirstWriterWinsUnlessMaskAfterWriteIsSet) {
+TEST_F(ScreenTest, FirstWriterWinsUnlessTheWriteKeepsTheCellWritable) {
     struct Case {
-        uint8_t afterWrite;
+        WriteMode mode;
         char expected;
     };
-    for (const Case& k : {Case{0, 'A'}, Case{1, 'B'}}) {
+    for (const Case& k : {Case{writeOnce, 'A'}, Case{writeAgain, 'B'}}) {
         openRegion(0, 0, 24, 79, regionClear, 0x07);
-        maskAfterWrite = k.afterWrite;
-        putCell(3, 4, 'A', 0x1E);
-        putCell(3, 4, 'B', 0x2F);
-        EXPECT_EQ(char(shadowCell(3, 4)[0]), k.expected) << "maskAfterWrite " << int(k.afterWrite);
+        putCell(3, 4, 'A', 0x1E, k.mode);
+        putCell(3, 4, 'B', 0x2F, k.mode);
+        EXPECT_EQ(char(shadowCell(3, 4)[0]), k.expected) << "mode " << int(k.mode);
         EXPECT_EQ(shadowAttr(3, 4), k.expected == 'A' ? 0x1E : 0x2F);
     }
 }
@@ -105,6 +104,22 @@ TEST_F(ScreenTest, MaskFrontWindowsProtectsOnlyTheWindowsInFront) {
     openRegion(0, 0, 24, 79, regionClip, 0x07);
     maskFrontWindows(front);
     EXPECT_EQ(cellMask[5 * 80 + 10], 1);
+}
+
+TEST_F(ScreenTest, ClosedRegionsAndDirectWritesTakeTheirMask) {
+    openRegion(0, 0, 24, 79, regionClip, 0x07);
+    closeRegion(5, 10, 6, 12);
+    for (int r = 4; r <= 7; ++r)
+        for (int c = 9; c <= 13; ++c)
+            EXPECT_EQ(cellMask[r * 80 + c], r >= 5 && r <= 6 && c >= 10 && c <= 12 ? 0 : 1)
+                << r << "," << c;
+    closeRegion(8, 5, 8, 4);  // empty: nothing closed
+    EXPECT_EQ(cellMask[8 * 80 + 4], 1);
+    EXPECT_EQ(cellMask[8 * 80 + 5], 1);
+    markWritten(9, 0, 3, writeOnce);
+    markWritten(9, 3, 2, writeAgain);
+    const uint8_t expected[] = {0, 0, 0, 1, 1, 1};
+    for (int c = 0; c < 6; ++c) EXPECT_EQ(cellMask[9 * 80 + c], expected[c]) << c;
 }
 
 TEST_F(ScreenTest, WindowsTakeTheColourSetsInTurn) {
