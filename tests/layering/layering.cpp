@@ -166,6 +166,13 @@ const std::vector<ViewField>& viewFields() {
     return kFields;
 }
 
+const std::vector<OwnedGlobal>& ownedGlobals() {
+    static const std::vector<OwnedGlobal> kGlobals = {
+        {"cellMask", "editor/display/screen"},
+    };
+    return kGlobals;
+}
+
 const std::vector<PrivateName>& privateNames() {
     static const std::vector<PrivateName> kNames = {
         {"fileTable", "editor/text"},
@@ -229,6 +236,30 @@ std::vector<std::string> check(const std::string& root) {
                 if (std::regex_search(line, write))
                     problems.push_back(file + ":" + std::to_string(number) + " writes " + f.name +
                                        ", which only " + f.writer + " writes");
+        }
+    }
+    for (const OwnedGlobal& g : ownedGlobals()) {
+        // An assignment (to the name, an element or a member of one), a step,
+        // or the first argument of a block fill or copy.
+        const std::string n = "(\\w+::)?" + g.name + "\\b";
+        const std::string subscripts = "(\\s*\\[[^\\]]*\\])*(\\s*(\\.|->)\\s*\\w+)*";
+        const std::regex write("(^|[^\\w.>])" + n + subscripts + "(\\s*[-+*/|&^]?=[^=]|\\s*(\\+\\+|--))" +
+                               "|(\\+\\+|--)\\s*" + n + "|\\b(memset|memcpy|memmove|fill)\\s*\\(\\s*" + n);
+        const fs::path dir = fs::path(root) / "editor";
+        if (!fs::exists(dir)) continue;
+        for (const auto& e : fs::recursive_directory_iterator(dir)) {
+            const std::string ext = e.path().extension().string();
+            if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+            const std::string file = fs::relative(e.path(), root).generic_string();
+            if (moduleOf(file) == g.writer) continue;
+            std::ifstream in(e.path());
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number) {
+                const std::string code = line.substr(0, line.find("//"));
+                if (std::regex_search(code, write))
+                    problems.push_back(file + ":" + std::to_string(number) + " writes " + g.name +
+                                       ", which only " + g.writer + " writes");
+            }
         }
     }
     const auto& allowed = allowedLoops();

@@ -40,11 +40,20 @@ struct ViewField {
 };
 const std::vector<ViewField>& viewFields();
 
+// Globals that only their own module writes (a module: "editor/display/screen",
+// its .h and .cpp); every other file reads them or calls the owner's functions.
+struct OwnedGlobal {
+    std::string name;
+    std::string writer;
+};
+const std::vector<OwnedGlobal>& ownedGlobals();
+
 // One line per include the table forbids ("editor/text/a.cpp includes
 // editor/core/b.h"), per source file of a folder the table does not know,
 // per include loop of editor modules that allowedLoops does not list, and
 // per line outside its folder that uses a private name and per line outside
-// the writer's folder that writes a view field.
+// the writer's folder that writes a view field, and per line outside its
+// module that writes an owned global.
 // root: the tree (pc/, editor/, installer/, tools/ below it).
 std::vector<std::string> check(const std::string& root);
 

@@ -105,6 +105,26 @@ TEST_F(LayeringFaults, ViewFieldsHaveOneWriter) {
     EXPECT_FALSE(reported("editor/display/v.cpp"));
 }
 
+// An owned global is written by its own module only; reads, comparisons,
+// members of the same name and other names that contain it are fine.
+TEST_F(LayeringFaults, OwnedGlobalsHaveOneWriter) {
+    put("editor/editing/e.cpp",
+        "cellMask[r * 80 + c] = 0;\n"
+        "std::memset(cellMask + 80, 1, 80);\n"
+        "mvqn::cellMask[0] |= 1;\n"
+        "++cellMask[3];\n"
+        "if (cellMask[0] == 0 && !cellMask[1]) x = cellMask[2];\n"
+        "w->cellMask = 0; mycellMask = 1; cellMasked = 2;\n"
+        "// cellMask = 0 in a comment\n"
+        "std::memcpy(out, cellMask, 80);\n");
+    put("editor/display/screen.cpp", "std::memset(cellMask, 1, sizeof cellMask);\n");
+    for (int line = 1; line <= 4; ++line)
+        EXPECT_TRUE(reported("editor/editing/e.cpp:" + std::to_string(line) + " writes cellMask")) << line;
+    for (int line = 5; line <= 8; ++line)
+        EXPECT_FALSE(reported("editor/editing/e.cpp:" + std::to_string(line))) << line;
+    EXPECT_FALSE(reported("editor/display/screen.cpp"));
+}
+
 TEST_F(LayeringFaults, RelativeIncludesCount) {
     put("editor/text/t.cpp", "#include \"../core/c.h\"\n");
     EXPECT_TRUE(reported("editor/text/t.cpp includes editor/core/c.h"));
