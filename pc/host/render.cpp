@@ -3,6 +3,9 @@
 #include "pc/host/cp437.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pc {
 namespace {
@@ -171,8 +174,36 @@ void Renderer::invalidate() {
     attr_ = -1;
 }
 
-bool Renderer::differs(const uint8_t* line, int r, int c) const {
-    return !known_[r][c] || visible(shownChar_[r][c]) != visible(line[2 * c]) || shownAttr_[r][c] != line[2 * c + 1];
+bool Renderer::changedCells(const uint8_t* line, int r, int cols, bool* diff) const {
+    const uint8_t *ch = shownChar_[r], *attr = shownAttr_[r];
+    const bool* known = known_[r];
+    bool any = false;
+    int c = 0;
+#if defined(__SSE2__)
+    // Sixteen cells at a time: the page's characters and attributes split
+    // apart, NUL taken as the space it shows, each compared with what is shown.
+    const __m128i low = _mm_set1_epi16(0x00FF), zero = _mm_setzero_si128(), space = _mm_set1_epi8(' '),
+                  one = _mm_set1_epi8(1);
+    __m128i changed = zero;
+    auto load = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
+    auto shown = [&](__m128i v) { return _mm_or_si128(v, _mm_and_si128(_mm_cmpeq_epi8(v, zero), space)); };
+    for (; c + 16 <= cols; c += 16) {
+        __m128i a = load(line + 2 * c), b = load(line + 2 * c + 16);
+        __m128i pageCh = shown(_mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low)));
+        __m128i pageAt = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
+        __m128i same = _mm_and_si128(_mm_cmpeq_epi8(pageCh, shown(load(ch + c))), _mm_cmpeq_epi8(pageAt, load(attr + c)));
+        same = _mm_and_si128(same, _mm_cmpeq_epi8(load(known + c), one));
+        __m128i d = _mm_andnot_si128(same, one);
+        std::memcpy(diff + c, &d, 16);
+        changed = _mm_or_si128(changed, d);
+    }
+    any = _mm_movemask_epi8(_mm_cmpeq_epi8(changed, zero)) != 0xFFFF;
+#endif
+    for (; c < cols; ++c) {
+        diff[c] = !known[c] | (visible(ch[c]) != visible(line[2 * c])) | (attr[c] != line[2 * c + 1]);
+        any |= diff[c];
+    }
+    return any;
 }
 
 void Renderer::saveRow(int r, RowState& s) const {
@@ -215,6 +246,25 @@ void Renderer::setPen(std::string& out, uint8_t attr) {
 void Renderer::moveTo(std::string& out, int r, int c) {
     if (cursorRow_ == r && cursorCol_ == c) return;
     const Glyph* glyphs = glyphTable();
+    if (cursorRow_ == r && cursorCol_ >= 0 && c > cursorCol_) {
+        // Rightwards along the row no other way is shorter: the cells in
+        // between written again when they are few and in the pen's colour,
+        // else a move forward.
+        const int from = cursorCol_;
+        int again = 0;
+        bool ok = c - from <= 6 && attr_ >= 0;
+        for (int i = from; i < c && ok; ++i) {
+            ok = known_[r][i] && shownAttr_[r][i] == attr_;
+            again += glyphs[shownChar_[r][i]].length;
+        }
+        if (ok && again < csiCountLength(c - from)) {
+            for (int i = from; i < c; ++i) appendGlyph(out, glyphs, shownChar_[r][i]);
+        } else {
+            csiCount(out, c - from, 'C');
+        }
+        cursorCol_ = c;
+        return;
+    }
     enum class Along { none, forward, again, cr, back, crForward };
     // Along the row from column `from` (known) to c: its length and kind.
     auto along = [&](int from, Along& kind) {
@@ -347,12 +397,12 @@ void Renderer::drawCell(std::string& out, const uint8_t* line, int r, int c, int
 // Fewer bytes than drawRow can send for the row (counted up to `enough`):
 // each run of one glyph that is not blank and holds a changed cell takes at
 // least a byte (only blanks can go by an erase).
-int Renderer::leastBytesByCells(const uint8_t* line, int r, int cols, int enough) const {
+int Renderer::leastBytesByCells(const uint8_t* line, const bool* diff, int cols, int enough) const {
     int least = 0;
     for (int c = 0; c < cols && least < enough;) {
         int e = c + 1;
-        bool changed = differs(line, r, c);
-        while (e < cols && line[2 * e] == line[2 * c] && line[2 * e + 1] == line[2 * c + 1]) changed |= differs(line, r, e++);
+        bool changed = diff[c];
+        while (e < cols && line[2 * e] == line[2 * c] && line[2 * e + 1] == line[2 * c + 1]) changed |= diff[e++];
         if (changed && !blank(line[2 * c])) ++least;
         c = e;
     }
@@ -361,7 +411,8 @@ int Renderer::leastBytesByCells(const uint8_t* line, int r, int cols, int enough
 
 // One row by cells: a blank tail of one attribute is erased to the end of
 // the row when that is shorter than writing its changed cells.
-void Renderer::drawRow(std::string& out, const uint8_t* line, int r, int cols, int termCols) {
+// diff: the row's cells that differ (changedCells), valid for the cells not yet drawn.
+void Renderer::drawRow(std::string& out, const uint8_t* line, const bool* diff, int r, int cols, int termCols) {
     int tail = cols;
     uint8_t tailAttr = line[2 * (cols - 1) + 1];
     // Erasing to the end of a wider terminal's row is harmless: nothing of ours is there.
@@ -369,7 +420,7 @@ void Renderer::drawRow(std::string& out, const uint8_t* line, int r, int cols, i
         while (tail > 0 && blank(line[2 * (tail - 1)]) && line[2 * (tail - 1) + 1] == tailAttr) --tail;
     int eraseAt = cols, lastChanged = cols, changedInTail = 0;
     for (int c = tail; c < cols; ++c) {
-        if (!differs(line, r, c)) continue;
+        if (!diff[c]) continue;
         if (eraseAt == cols) eraseAt = c;
         lastChanged = c;
         ++changedInTail;
@@ -379,14 +430,14 @@ void Renderer::drawRow(std::string& out, const uint8_t* line, int r, int cols, i
     if (!(changedInTail > 3 || (changedInTail > 1 && !together))) eraseAt = cols;
     const Glyph* glyphs = glyphTable();
     for (int c = 0; c < eraseAt; ++c) {
-        if (!differs(line, r, c)) continue;
+        if (!diff[c]) continue;
         // Changed cells in the pen's colour where the cursor is, none the
         // same as the next (which a repeat might take): their glyphs in a row.
         if (cursorRow_ == r && cursorCol_ == c && attr_ == line[2 * c + 1]) {
             int e = c;
             char run[4 * kMaxCols];
             size_t length = 0;
-            while (e < eraseAt && line[2 * e + 1] == attr_ && differs(line, r, e) &&
+            while (e < eraseAt && line[2 * e + 1] == attr_ && diff[e] &&
                    !(e + 1 < eraseAt && line[2 * e + 2] == line[2 * e] && line[2 * e + 3] == line[2 * e + 1])) {
                 const Glyph& g = glyphs[line[2 * e]];
                 std::memcpy(run + length, g.bytes, 4);
@@ -409,7 +460,7 @@ void Renderer::drawRow(std::string& out, const uint8_t* line, int r, int cols, i
         if (glyphTable()[line[2 * c]].length != 1) continue;
         int last = c;
         for (int i = c + 1; i < eraseAt && line[2 * i] == line[2 * c] && line[2 * i + 1] == line[2 * c + 1]; ++i)
-            if (differs(line, r, i)) last = i;
+            if (diff[i]) last = i;
         int n = last - c;
         if (n < 1 || csiCountLength(n) >= n) continue;
         csiCount(out, n, 'b');
@@ -437,10 +488,10 @@ void Renderer::drawRow(std::string& out, const uint8_t* line, int r, int cols, i
 // character typed or deleted in a line): delete k cells where the run ends
 // and insert k where it starts (or the other way), so that the rest of the
 // row stays where it is, then write the k cells that are new.
-bool Renderer::shiftRow(std::string& out, const uint8_t* line, int r, int cols, int termCols) {
+bool Renderer::shiftRow(std::string& out, const uint8_t* line, const bool* diff, int r, int cols, int termCols) {
     int a = 0, b = cols - 1;
-    while (a < cols && !differs(line, r, a)) ++a;
-    while (b > a && !differs(line, r, b)) --b;
+    while (a < cols && !diff[a]) ++a;
+    while (b > a && !diff[b]) --b;
     if (b - a < 2) return false;
     auto same = [&](int pageCol, int shownCol) {
         return known_[r][shownCol] && visible(shownChar_[r][shownCol]) == visible(line[2 * pageCol]) &&
@@ -489,27 +540,26 @@ void Renderer::drawRows(std::string& body, const Frame& f, const bool* unchanged
     for (int r = 0; r < rows; ++r) {
         const uint8_t* line = f.cells + size_t(r) * size_t(f.stride);
         if (unchanged[r]) continue;
-        bool changed = false;
-        for (int c = 0; c < cols && !changed; ++c) changed = differs(line, r, c);
-        if (!changed) continue;
+        bool diff[kMaxCols];
+        if (!changedCells(line, r, cols, diff)) continue;
         // A shift first (it covers only the changed run; the rest of the row is
         // as it was); drawing by cells only when that could be shorter.
         RowState shownBefore;
         saveRow(r, shownBefore);
         std::string& shifted = shifted_;
         shifted.clear();
-        const bool didShift = shiftRow(shifted, line, r, cols, termCols);
+        const bool didShift = shiftRow(shifted, line, diff, r, cols, termCols);
         RowState afterShift;
         if (didShift) saveRow(r, afterShift);
         restoreRow(r, shownBefore);
-        if (didShift && int(shifted.size()) < leastBytesByCells(line, r, cols, int(shifted.size()) + 1)) {
+        if (didShift && int(shifted.size()) < leastBytesByCells(line, diff, cols, int(shifted.size()) + 1)) {
             restoreRow(r, afterShift);
             body += shifted;
             continue;
         }
         std::string& byCells = byCells_;
         byCells.clear();
-        drawRow(byCells, line, r, cols, termCols);
+        drawRow(byCells, line, diff, r, cols, termCols);
         if (didShift && shifted.size() < byCells.size()) {
             restoreRow(r, afterShift);
             body += shifted;

@@ -71,10 +71,12 @@ private:
                     int termCols);
     void saveRow(int r, RowState& s) const;
     void restoreRow(int r, const RowState& s);
-    bool differs(const uint8_t* line, int r, int c) const;
-    int leastBytesByCells(const uint8_t* line, int r, int cols, int enough) const;
-    void drawRow(std::string& out, const uint8_t* line, int r, int cols, int termCols);
-    bool shiftRow(std::string& out, const uint8_t* line, int r, int cols, int termCols);
+    // Marks the cells of row r that the terminal does not show as the page
+    // has them; true when there are any.
+    bool changedCells(const uint8_t* line, int r, int cols, bool* diff) const;
+    int leastBytesByCells(const uint8_t* line, const bool* diff, int cols, int enough) const;
+    void drawRow(std::string& out, const uint8_t* line, const bool* diff, int r, int cols, int termCols);
+    bool shiftRow(std::string& out, const uint8_t* line, const bool* diff, int r, int cols, int termCols);
     void drawCell(std::string& out, const uint8_t* line, int r, int c, int termCols);
     void moveTo(std::string& out, int r, int c);
     void setPen(std::string& out, uint8_t attr);
