@@ -13,6 +13,7 @@ struct Conversion {
     char kind = 0;       // 'i', 's', 'c'; '%' for "%%"; 0 = print literally
     char letter = 0;
     int lengthMod = 0;   // -2 hh, -1 h, 0 none, 1 l, 2 ll
+    bool plain = false;  // no flags, width, precision or length: formatted without snprintf
     char spec[24] = {};  // flags, width and precision, ready for snprintf
 };
 
@@ -60,7 +61,10 @@ Conversion parse(const char* p) {
     case '%': if (c.length == 2) c.kind = '%'; break;
     default: break;  // %n and everything unknown stay literal
     }
-    if (c.kind && c.kind != '%') {
+    if (c.kind && c.kind != '%' && nflags == 0 && width < 0 && precision < 0 && c.lengthMod == 0) {
+        c.plain = true;
+        c.spec[0] = '%';
+    } else if (c.kind && c.kind != '%') {
         // Only the flags and the precision that apply to the conversion go on
         // to snprintf: the C library leaves the others undefined.
         const char* allowed = c.kind == 'i' ? (c.letter == 'd' || c.letter == 'i' ? "-+ 0" : "-#0") : "-";
@@ -87,6 +91,33 @@ bool accepts(char kind, const FmtArg& a) {
 
 // Formats one accepted conversion into buf (at least 128 bytes).
 void render(const Conversion& c, const FmtArg& a, char* buf, size_t size) {
+    if (c.plain && (c.kind != 'i' || c.letter == 'd' || c.letter == 'i')) {
+        // What snprintf gives for %s, %c and %d, where the banner's numbers go.
+        if (c.kind == 's') {
+            const char* s = a.str ? a.str : "";
+            size_t n = std::strlen(s);
+            if (n > size - 1) n = size - 1;
+            std::memcpy(buf, s, n);
+            buf[n] = 0;
+        } else if (c.kind == 'c') {
+            buf[0] = char(static_cast<unsigned char>(a.number));
+            buf[1] = 0;
+        } else {
+            long long v = (int32_t)a.number;
+            char digits[12];
+            int n = 0;
+            unsigned long long u = v < 0 ? 0ull - (unsigned long long)v : (unsigned long long)v;
+            do {
+                digits[n++] = char('0' + u % 10);
+                u /= 10;
+            } while (u > 0);
+            size_t len = 0;
+            if (v < 0) buf[len++] = '-';
+            while (n > 0) buf[len++] = digits[--n];
+            buf[len] = 0;
+        }
+        return;
+    }
     char spec[32];
     if (c.kind == 's') {
         std::snprintf(spec, sizeof spec, "%ss", c.spec);
