@@ -346,6 +346,14 @@ private:
     }
 
     void readInput(InputWait wait) {
+        // The first check just after a read that emptied the terminal's
+        // buffer answers without asking the kernel again: a byte that came in
+        // since is taken at the next query, as if it had come a moment later.
+        const bool justDrained = drained_;
+        drained_ = false;
+        if (wait == InputWait::check && justDrained && !decoder_.pending() && !decoder_.inPaste() &&
+            monotonicMicroseconds() - drainedAt_ < kWorkMicroseconds)
+            return;
         uint64_t now = monotonicMs();
         uint64_t until = wait == InputWait::check ? now : now + kIdleWaitMs;
         for (;;) {
@@ -385,6 +393,8 @@ private:
                 ssize_t n = ::read(kIn, buf, sizeof buf);
                 if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) hangUp();
                 if (n > 0) {
+                    drained_ = size_t(n) < sizeof buf;
+                    drainedAt_ = monotonicMicroseconds();
                     std::vector<InputEvent> events;
                     decoder_.feed(buf, size_t(n), events);
                     queue(events);
@@ -424,6 +434,8 @@ private:
     uint32_t consoleModeSets_ = 0;  // video mode sets before console_ began
     uint64_t start_ = 0, lastPresent_ = 0, escDeadline_ = 0, pasteDeadline_ = 0;
     bool hungUp_ = false;  // the terminal went away; the program was told
+    bool drained_ = false;  // the last read took all the terminal had, at drainedAt_ (microseconds)
+    uint64_t drainedAt_ = 0;
     uint64_t initialVersion_ = 0, shownVersion_ = 0;
     uint64_t versionAtQuery_ = 0, timeAtQuery_ = 0;  // as the previous query left them
     int termRows_ = 25, termCols_ = 80;
