@@ -104,7 +104,7 @@ bool keepChangeBytes(int16_t fileId, int16_t handle) {
         if (!keepPieces(cutBuffer.pieces, handle)) whole = false;
         cutBuffer.detached = 1;
         for (const Piece* p = cutBuffer.pieces; p; p = p->next)
-            if (p->source == 0 && p->length > 0) cutBuffer.detached = 0;
+            if (p->source == PieceSource::file && p->length > 0) cutBuffer.detached = 0;
     }
     return whole;
 }

@@ -50,7 +50,7 @@ ChangeEntry* typingRunAt(int16_t fileId, int32_t pos) {
     ChangeEntry& e = changeLog[logIndex];
     if (e.kind != 1 || e.fileId != fileId || e.pos + e.count != pos) return nullptr;
     const Piece* p = e.pieces;
-    if (!p || p->next || p->source != 1 || p->srcPos + p->length != spillLength || p->length != e.count)
+    if (!p || p->next || p->source != PieceSource::spill || p->srcPos + p->length != spillLength || p->length != e.count)
         return nullptr;
     return &e;
 }
@@ -136,7 +136,7 @@ void linkCopies(int16_t fileId, const Piece* list, int32_t pos, int32_t count, i
     if (list) {
         const Piece* tail = list;
         while (tail->next) tail = tail->next;
-        if (tail->source == 1 && tail->srcPos + tail->length == spillLength) ++spillLength;
+        if (tail->source == PieceSource::spill && tail->srcPos + tail->length == spillLength) ++spillLength;
     }
     FileDesc& f = fileTable[fileId];
     int32_t b;
@@ -199,7 +199,7 @@ void typeInto(int16_t fileId, int32_t pos, uint8_t c) {
         cachePiece(f, rest, pos + 1);
     } else {
         Piece* before = p->prev;
-        if (before && before->source == 1 && before->srcPos + before->length == spillLength) {
+        if (before && before->source == PieceSource::spill && before->srcPos + before->length == spillLength) {
             ++before->length;
             cachePiece(f, p, b + 1);
         } else {
@@ -234,7 +234,7 @@ int takeBack(int16_t fileId, int32_t pos) {
     if (b != pos) return 0;
     ChangeEntry* e = typingRunAt(fileId, pos);
     Piece* before = p->prev;
-    if (!e || e->count < 1 || !before || before->source != 1 ||
+    if (!e || e->count < 1 || !before || before->source != PieceSource::spill ||
         before->srcPos + before->length != spillLength || before->length < 1)
         return 0;
     const int32_t lineFeeds = getChar(fileId, pos - 1) == '\n' ? 1 : 0;
@@ -290,7 +290,7 @@ bool roomToGrow(int16_t fileId, int64_t added, int64_t spilled) {
 
 bool onlySpill(const Piece* list) {
     for (const Piece* p = list; p; p = p->next)
-        if (p->source == 0 && p->length > 0) return false;
+        if (p->source == PieceSource::file && p->length > 0) return false;
     return true;
 }
 

@@ -182,7 +182,7 @@ int getSpan(int16_t fileId, int32_t pos, uint8_t*& first, uint8_t*& last, int ba
         int32_t blockNo = srcPos / kBlockSize;
         int32_t offset = srcPos - blockNo * kBlockSize;
         const int32_t failures = blockFailures;
-        const int16_t handle = p->source == 0 ? f.handle : spillHandle;
+        const int16_t handle = p->source == PieceSource::file ? f.handle : spillHandle;
         uint8_t* data = nullptr;
         const bool watched = handle != spillHandle && fileId < kFileCount && !isBlockCached(handle, blockNo);
         if (!(watched && watches[fileId].changed)) {
@@ -300,7 +300,7 @@ int16_t openFile(const char* name) {
         f.readOnly = a < 0 || (a & pc::dos::kReadOnly) ? 1 : 0;
     }
     Piece* p = newPiece();
-    p->source = 0;
+    p->source = PieceSource::file;
     p->srcPos = 0;
     p->length = f.length;
     f.firstPiece = f.cachedPiece = p;
@@ -323,7 +323,7 @@ bool keepPieces(Piece* list, int16_t handle) {
     bool whole = true;
     uint8_t bytes[kBlockSize];
     for (Piece* p = list; p; p = p->next) {
-        if (p->source != 0 || p->length <= 0) continue;
+        if (p->source != PieceSource::file || p->length <= 0) continue;
         if (int64_t(spillLength) + p->length + 1 > INT32_MAX) {
             whole = false;
             continue;
@@ -344,7 +344,7 @@ bool keepPieces(Piece* list, int16_t handle) {
             whole = false;
             continue;
         }
-        p->source = 1;
+        p->source = PieceSource::spill;
         p->srcPos = at;
     }
     return whole;
@@ -439,7 +439,7 @@ int isModified(int16_t fileId) {
     if (!isFileOpen(fileId)) return 0;
     const FileDesc& f = fileTable[fileId];
     const Piece* p = f.firstPiece;
-    if (p && !p->next && p->source == 0 && p->length == f.origSize) return 0;
+    if (p && !p->next && p->source == PieceSource::file && p->length == f.origSize) return 0;
     return 1;
 }
 

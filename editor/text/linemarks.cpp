@@ -77,7 +77,7 @@ bool textRunAt(int16_t fileId, int32_t pos, const uint8_t*& p, int32_t& n) {
     if (f.handle != spillHandle) {
         int32_t begin = 0;
         Piece* piece = findPiece(pos, f, begin);
-        if (piece && piece->source == 0 && begin <= pos && pos < begin + piece->length) {
+        if (piece && piece->source == PieceSource::file && begin <= pos && pos < begin + piece->length) {
             f.cachedPiece = piece;
             f.pieceStart = begin;
             f.pieceEnd = begin + piece->length - 1;

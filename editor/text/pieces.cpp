@@ -87,7 +87,7 @@ Piece* newPiece() {
             lowMemCountdown = 9;
         }
     }
-    p->source = 0;
+    p->source = PieceSource::file;
     p->srcPos = 0;
     p->length = 0;
     p->next = nullptr;
@@ -97,7 +97,7 @@ Piece* newPiece() {
 
 Piece* newSpillPiece(int32_t at, int32_t length) {
     Piece* p = newPiece();
-    p->source = 1;
+    p->source = PieceSource::spill;
     p->srcPos = at;
     p->length = length;
     return p;

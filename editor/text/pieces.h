@@ -1,16 +1,22 @@
 // Piece records and piece lists. A file's current text is the concatenation
-// of its pieces; each names a run of bytes in the file itself (source 0) or
-// in the spill file (source 1). Every list has exactly one owner (a file
-// entry, a change-log entry or the cut buffer), which frees it. The lookups
-// over a file's list (findPiece, isModified) are in filetable.h.
+// of its pieces; each names a run of bytes in the file itself or in the
+// spill file. Every list has exactly one owner (a file entry, a change-log
+// entry or the cut buffer), which frees it. The lookups over a file's list
+// (findPiece, isModified) are in filetable.h.
 #pragma once
 
 #include <cstdint>
 
 namespace mvqn {
 
+// Where a piece's bytes lie (stored as these numbers).
+enum class PieceSource : int16_t {
+    file = 0,   // the file's own bytes, read through its entry's handle
+    spill = 1,  // the spill file
+};
+
 struct Piece {
-    int16_t source;     // 0 the file's own bytes, 1 the spill file
+    PieceSource source;
     int32_t srcPos;     // byte position of the first character in the source
     int32_t length;     // may be 0; lookups step over empty pieces
     Piece* next;        // null at the end of the list

@@ -151,7 +151,7 @@ bool writeText(int16_t fileId, Writer& w, int32_t* missing = nullptr) {
             shown = percent;
         }
         if (p->length <= 0) continue;
-        if (p->source == 0 && direct) {
+        if (p->source == PieceSource::file && direct) {
             if (!copyOwnBytes(f.handle, p->srcPos, p->length, w)) return false;
             pos += p->length;
             continue;

@@ -338,7 +338,7 @@ TEST_F(SmallCache, RandomReadsAgreeWithAModel) {
         Piece* prev = nullptr;
         for (const auto& r : runs) {
             Piece* p = newPiece();
-            *p = Piece{int16_t(r[0]), r[1], r[2], nullptr, prev};
+            *p = Piece{PieceSource(r[0]), r[1], r[2], nullptr, prev};
             if (prev)
                 prev->next = p;
             else

@@ -46,7 +46,7 @@ TEST_F(Editing, DeleteAllLeavesOneEmptyPiece) {
     deleteRange(w->fileId, 1, 0);
     const FileDesc& f = fileTable[w->fileId];
     ASSERT_EQ(pieceCount(w->fileId), 1);
-    EXPECT_EQ(f.firstPiece->source, 1);
+    EXPECT_EQ(f.firstPiece->source, PieceSource::spill);
     EXPECT_EQ(f.firstPiece->length, 0);
     EXPECT_EQ(f.length, 0);
     EXPECT_EQ(isModified(w->fileId), 1);
@@ -104,7 +104,7 @@ TEST_F(Editing, InsertingAtTheEndsOfTheText) {
     const int32_t spillBefore = spillLength;
     insertPieces(list, w, 0, 2, 1);
     EXPECT_EQ(textOf(w), "ababc");
-    EXPECT_EQ(fileTable[w->fileId].firstPiece->source, 1) << "the inserted piece heads the list";
+    EXPECT_EQ(fileTable[w->fileId].firstPiece->source, PieceSource::spill) << "the inserted piece heads the list";
     EXPECT_EQ(spillLength, spillBefore + 1) << "one unused spill byte after a list ending at its end";
     insertPieces(list, w, 5, 2, 1);
     EXPECT_EQ(textOf(w), "ababcab");
@@ -633,7 +633,7 @@ TEST_F(Editing, RepeatIntoAnotherFileBytes) {
     // The caret's character goes, as the deletion the insertion undid did.
     EXPECT_EQ(textOf(b), "01hello 3456789ab");
     for (const Piece* p = fileTable[b->fileId].firstPiece; p; p = p->next)
-        if (p->length && p->source == 0) {
+        if (p->length && p->source == PieceSource::file) {
             EXPECT_LE(p->srcPos + p->length, 12) << "no piece reads A's bytes from B";
         }
     closeWindow(a, 2, 1);

@@ -126,7 +126,7 @@ protected:
         f.firstPiece = nullptr;
         for (auto& t : pieces) {
             mvqn::Piece* p = mvqn::newPiece();
-            p->source = int16_t(t[0]);
+            p->source = mvqn::PieceSource(t[0]);
             p->srcPos = t[1];
             p->length = t[2];
             p->prev = prev;

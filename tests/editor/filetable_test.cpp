@@ -22,7 +22,7 @@ TEST_F(FileTable, OpenSetsUpOneSourcePieceAndTheCaches) {
     EXPECT_EQ(f.readOnly, 0);
     ASSERT_NE(f.firstPiece, nullptr);
     EXPECT_EQ(f.firstPiece->next, nullptr);
-    EXPECT_EQ(f.firstPiece->source, 0);
+    EXPECT_EQ(f.firstPiece->source, PieceSource::file);
     EXPECT_EQ(f.firstPiece->length, 14);
     EXPECT_EQ(f.pieceStart, 0);
     EXPECT_EQ(f.pieceEnd, 13);

@@ -167,9 +167,9 @@ TEST_F(LongLine, NavigationAgreesWithAPlainScan) {
     Piece* p1 = newPiece();
     Piece* p2 = newPiece();
     Piece* p3 = newPiece();
-    *p1 = Piece{0, 0, 30000, p2, nullptr};
-    *p2 = Piece{1, at, int32_t(added.size()), p3, p1};
-    *p3 = Piece{0, 30000, int32_t(t.size() - 30000 - added.size()), nullptr, p2};
+    *p1 = Piece{PieceSource::file, 0, 30000, p2, nullptr};
+    *p2 = Piece{PieceSource::spill, at, int32_t(added.size()), p3, p1};
+    *p3 = Piece{PieceSource::file, 30000, int32_t(t.size() - 30000 - added.size()), nullptr, p2};
     f.firstPiece = f.cachedPiece = p1;
     f.pieceStart = 0;
     f.pieceEnd = 29999;

@@ -133,7 +133,7 @@ TEST_F(Pieces, InitChangeLogEmptiesTheRingAndTheCutBuffer) {
         EXPECT_EQ(changeLog[i].pieces, nullptr);
     }
     ASSERT_NE(cutBuffer.pieces, nullptr);
-    EXPECT_EQ(cutBuffer.pieces->source, 1);
+    EXPECT_EQ(cutBuffer.pieces->source, PieceSource::spill);
     EXPECT_EQ(cutBuffer.pieces->length, 0);
     EXPECT_EQ(cutBuffer.pieces->next, nullptr);
     EXPECT_EQ(cutBuffer.detached, 0);
@@ -156,15 +156,15 @@ TEST_F(Pieces, DetachingTheCutBufferCopiesItsTextIntoTheSpill) {
     int32_t at = spill("XY");
     freePieceList(cutBuffer.pieces);
     Piece* a = newPiece();
-    *a = Piece{0, 6, 5, nullptr, nullptr};
+    *a = Piece{PieceSource::file, 6, 5, nullptr, nullptr};
     Piece* b = newPiece();
-    *b = Piece{1, at, 2, nullptr, a};
+    *b = Piece{PieceSource::spill, at, 2, nullptr, a};
     a->next = b;
     cutBuffer = CutBuffer{a, 7, fileTable[id].handle, 0, 0};
     detachCutBuffer();
     EXPECT_EQ(cutBuffer.detached, 1);
     ASSERT_NE(cutBuffer.pieces, nullptr);
-    EXPECT_EQ(cutBuffer.pieces->source, 1);
+    EXPECT_EQ(cutBuffer.pieces->source, PieceSource::spill);
     EXPECT_EQ(cutBuffer.pieces->srcPos, at + 2);
     EXPECT_EQ(cutBuffer.pieces->length, 7);
     EXPECT_EQ(spillLength, at + 9);

@@ -661,11 +661,11 @@ TEST_F(Save, AFileAboutToBeChangedOnDiskIsKeptWholeAndSavedInFull) {
     const std::string text = old.substr(size_t(n / 2)) + "<typed>" + old.substr(0, size_t(n / 2));
     // A deletion that undo would put back and a cut, both of the file's bytes.
     Piece* removed = newPiece();
-    *removed = Piece{0, 1000, 300, nullptr, nullptr};
+    *removed = Piece{PieceSource::file, 1000, 300, nullptr, nullptr};
     logChange(2, id, 5, 300, removed);
     const int16_t logged = logIndex;
     Piece* cut = newPiece();
-    *cut = Piece{0, 40000, 2000, nullptr, nullptr};
+    *cut = Piece{PieceSource::file, 40000, 2000, nullptr, nullptr};
     fillCutBuffer(id, cut, 2000, 0, -1);
     freePieceList(cut);
     clearReports();
@@ -696,13 +696,13 @@ TEST_F(Save, AFileAboutToBeChangedOnDiskIsKeptWholeAndSavedInFull) {
     EXPECT_EQ(slurp("DOC.TXT"), "x\n") << "the other program went on";
     EXPECT_TRUE(reported(TextFault::changedOnDisk, "DOC.TXT")) << "said once" << dump();
     EXPECT_FALSE(fileWatched(id));
-    for (const Piece* p = fileTable[id].firstPiece; p; p = p->next) EXPECT_EQ(p->source, 1);
+    for (const Piece* p = fileTable[id].firstPiece; p; p = p->next) EXPECT_EQ(p->source, PieceSource::spill);
     EXPECT_TRUE(isModified(id)) << "the file no longer holds the text";
     auto spilled = [](const Piece* list) {
         std::string s;
         for (const Piece* p = list; p; p = p->next)
             for (int32_t i = 0; i < p->length; ++i) {
-                EXPECT_EQ(p->source, 1);
+                EXPECT_EQ(p->source, PieceSource::spill);
                 const int32_t pos = p->srcPos + i;
                 s += char(getBlock(spillHandle, pos / kBlockSize, pos % kBlockSize)->data[pos % kBlockSize]);
             }

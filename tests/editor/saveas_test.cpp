@@ -68,7 +68,7 @@ protected:
         for (char c : std::string("changed ")) putSpillChar(spillLength++, uint8_t(c));
         FileDesc& f = fileTable[w->fileId];
         Piece* p = newPiece();
-        p->source = 1;
+        p->source = PieceSource::spill;
         p->srcPos = at;
         p->length = 8;
         p->next = f.firstPiece;

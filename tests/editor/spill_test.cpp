@@ -176,7 +176,7 @@ TEST_F(Spill, ClosingDetachesTheCutBufferFromTheFile) {
     int16_t id = openFile("A.TXT");
     freePieceList(cutBuffer.pieces);
     Piece* p = newPiece();
-    *p = Piece{0, 4, 2, nullptr, nullptr};
+    *p = Piece{PieceSource::file, 4, 2, nullptr, nullptr};
     cutBuffer = CutBuffer{p, 2, fileTable[id].handle, 0, 0};
     EXPECT_EQ(closeFile(id, 2), 0);
     EXPECT_EQ(cutBuffer.detached, 1);
