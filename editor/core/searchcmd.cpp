@@ -309,7 +309,7 @@ void replaceText(Window* w) {
         if (delta > 0 && !roomToGrow(file, delta, 0)) break;
         if (!confirm) setSelection(nullptr, m, m + key.length - 1);
         deleteRange(file, 0, 0);
-        logChange(1, file, m, replacementLength, copyPieceList(r));
+        logChange(ChangeKind::typed, file, m, replacementLength, copyPieceList(r));
         insertPieces(r, w, m, replacementLength, confirm ? 1 : 0);
         pos = m + replacementLength;
         end += delta;

@@ -94,7 +94,8 @@ void pasteCut() {
     setSelUnit(cutBuffer.selMode);
     const int32_t at = pastePosition(f, selFirst);
     setSelectionRange(at, selLast < at ? at : selLast);
-    logChange(4, f, at, cutBuffer.count, copyPieceList(cutBuffer.pieces), cutBuffer.lineFeeds);
+    logChange(ChangeKind::inserted, f, at, cutBuffer.count, copyPieceList(cutBuffer.pieces),
+              cutBuffer.lineFeeds);
     insertPieces(cutBuffer.pieces, w, at, cutBuffer.count, 1, cutBuffer.lineFeeds);
     if (showCaretColumn()) drawWindow(w);
     if (selFirst < w->topPos || selFirst > w->endPos) showSelection(w);
@@ -117,7 +118,7 @@ void exchangeWithCut() {
     deleteRange(f, 0, 1);
     // Logged, so that undo takes the exchanged text out before it brings
     // the selection back and the older entries keep their positions.
-    logChange(4, f, at, oldCount, copyPieceList(old), oldLineFeeds);
+    logChange(ChangeKind::inserted, f, at, oldCount, copyPieceList(old), oldLineFeeds);
     insertPieces(old, w, at, oldCount, 1, oldLineFeeds);
     freePieceList(old);
 }
@@ -143,7 +144,8 @@ void transferText(Window* src, int32_t first, int32_t last, Window* dst, int32_t
     if (!roomToGrow(dst->fileId, move && sameFile ? 0 : count, count)) return;
     int32_t lineFeeds = 0;
     Piece* copy = spillCopy(src->fileId, first, count, &lineFeeds);
-    logChange(move ? 3 : 4, dst->fileId, dstPos, count, copy, lineFeeds);
+    const ChangeKind kind = move ? ChangeKind::moveInsertion : ChangeKind::inserted;
+    logChange(kind, dst->fileId, dstPos, count, copy, lineFeeds);
     ChangeEntry& insertion = changeLog[logIndex];
     if (move) {
         if (selWindow != src) clearHighlight();

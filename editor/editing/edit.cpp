@@ -96,7 +96,7 @@ int deleteRange(int16_t fileId, int redraw, int mode) {
         }
     int32_t lineFeeds = -1;
     Piece* removed = unlinkRange(fileId, first, last, &lineFeeds);
-    if (mode != 2) logChange(2, fileId, first, count, removed, lineFeeds);
+    if (mode != 2) logChange(ChangeKind::deleted, fileId, first, count, removed, lineFeeds);
     if (mode == 1)
         fillCutBuffer(fileId, removed, count, selUnit, lineFeeds);
     else if (mode == 2)

@@ -89,7 +89,7 @@ void insertPastedText() {
     const int32_t length = fileLength(f);
     const int32_t at = selFirst < 0 ? 0 : selFirst > length ? length : selFirst;
     Piece* text = newSpillPiece(run.start(), run.count());
-    logChange(4, f, at, run.count(), copyPieceList(text), run.lineFeeds());
+    logChange(ChangeKind::inserted, f, at, run.count(), copyPieceList(text), run.lineFeeds());
     insertPieces(text, w, at, run.count(), 1, run.lineFeeds());
     freePieceList(text);
     if (showCaretColumn()) drawWindow(w);

@@ -104,7 +104,7 @@ namespace {
 bool undoOnce(int asNewChange) {
     ChangeEntry& e = changeLog[logIndex];
     // Undo stops before entries it took back already (or that were overwritten).
-    if (e.kind == 0 || (!asNewChange && undoDepth < 1)) {
+    if (e.kind == ChangeKind::empty || (!asNewChange && undoDepth < 1)) {
         showCatalogueMessage(kCatNothingToUndo, kMsgInput);
         return false;
     }
@@ -112,8 +112,8 @@ bool undoOnce(int asNewChange) {
     if (!w) return false;
     const ChangeEntry& d = changeLog[before(logIndex)];
     const bool dUsable = asNewChange || undoDepth >= 2;
-    if (e.kind == 1) {
-        const bool paired = dUsable && d.kind == 2 && d.pos == e.pos && d.fileId == e.fileId;
+    if (e.kind == ChangeKind::typed) {
+        const bool paired = dUsable && d.kind == ChangeKind::deleted && d.pos == e.pos && d.fileId == e.fileId;
         if (paired && !roomToGrow(e.fileId, int64_t(d.count) - e.count, 0)) return false;
         const ChangeEntry restore = d;
         selectRange(e.pos, e.count);
@@ -124,32 +124,33 @@ bool undoOnce(int asNewChange) {
         if (!asNewChange) stepBack(paired ? 2 : 1);
         if (paired) {
             if (asNewChange)
-                logChange(1, restore.fileId, selFirst, restore.count, copyPieceList(restore.pieces),
-                          restore.lineFeeds);
+                logChange(ChangeKind::typed, restore.fileId, selFirst, restore.count,
+                          copyPieceList(restore.pieces), restore.lineFeeds);
             insertPieces(restore.pieces, w, selFirst, restore.count, 1, restore.lineFeeds);
         }
         return true;
     }
-    if (e.kind == 2) {
+    if (e.kind == ChangeKind::deleted) {
         if (!roomToGrow(e.fileId, e.count, 0)) return false;
         const ChangeEntry entry = e;
         const ChangeEntry prev = d;
         if (asNewChange)
-            logChange(4, entry.fileId, entry.pos, entry.count, copyPieceList(entry.pieces), entry.lineFeeds);
+            logChange(ChangeKind::inserted, entry.fileId, entry.pos, entry.count, copyPieceList(entry.pieces),
+                      entry.lineFeeds);
         ChangeEntry& added = changeLog[logIndex];
         // The place the text comes back to is shown before it comes back.
         setLoneCaret(w, entry.pos);
         showChange();
         insertPieces(entry.pieces, w, entry.pos, entry.count, 1, entry.lineFeeds);
         if (!asNewChange) stepBack(1);
-        if (prev.kind == 3 && (asNewChange || dUsable)) {
-            if (asNewChange) added.kind = 3;
+        if (prev.kind == ChangeKind::moveInsertion && (asNewChange || dUsable)) {
+            if (asNewChange) added.kind = ChangeKind::moveInsertion;
             removeInsertion(prev, asNewChange);
             if (!asNewChange) stepBack(1);
         }
         return true;
     }
-    if (e.kind == 4) {
+    if (e.kind == ChangeKind::inserted) {
         const ChangeEntry entry = e;
         removeInsertion(entry, asNewChange);
         if (!asNewChange) stepBack(1);
@@ -165,14 +166,14 @@ void repeatInsertion() {
     if (!w || w->fileId < 0) return;
     int16_t i = logIndex;
     int guard = textSettings().undoSize;
-    while (changeLog[i].kind == 2 && guard-- > 0) i = before(i);
+    while (changeLog[i].kind == ChangeKind::deleted && guard-- > 0) i = before(i);
     const ChangeEntry& e = changeLog[i];
-    if (guard <= 0 || e.kind == 0) {
+    if (guard <= 0 || e.kind == ChangeKind::empty) {
         showCatalogueMessage(kCatNothingToRepeat, kMsgInput);
         return;
     }
     const ChangeEntry& d = changeLog[before(i)];
-    const int16_t kind = e.kind == 1 ? 1 : 4;
+    const ChangeKind kind = e.kind == ChangeKind::typed ? ChangeKind::typed : ChangeKind::inserted;
     const int16_t f = w->fileId;
     if (!roomToGrow(f, e.count, onlySpill(e.pieces) || e.fileId == f ? 0 : e.count)) return;
     bool owned = false;
@@ -180,7 +181,7 @@ void repeatInsertion() {
     // Our own copy: the deletion below may overwrite the entry in the ring.
     if (!owned) list = copyPieceList(list);
     const int32_t count = e.count, lineFeeds = e.lineFeeds;
-    const bool replaces = d.kind == 2 && d.pos == e.pos && d.fileId == e.fileId;
+    const bool replaces = d.kind == ChangeKind::deleted && d.pos == e.pos && d.fileId == e.fileId;
     if (replaces) deleteRange(f, 0, 0);
     logChange(kind, f, selFirst, count, copyPieceList(list), lineFeeds);
     insertPieces(list, w, selFirst, count, 1, lineFeeds);

@@ -27,18 +27,18 @@ bool keepChangeBytes(int16_t fileId, int16_t handle);
 void initChangeLog() {
     setKeepOthersHook(keepChangeBytes);
     // Earlier lists went with the piece allocator's restart in initFileio.
-    for (auto& e : changeLog) e = ChangeEntry{0, -1, 0, 0, nullptr};
+    for (auto& e : changeLog) e = ChangeEntry{ChangeKind::empty, -1, 0, 0, nullptr};
     logIndex = 1;
     undoDepth = 0;
     cutBuffer = CutBuffer{newSpillPiece(0, 0), 0, -1, 0, 0};
 }
 
-void logChange(int16_t kind, int16_t fileId, int32_t pos, int32_t count, Piece* pieces, int32_t lineFeeds) {
+void logChange(ChangeKind kind, int16_t fileId, int32_t pos, int32_t count, Piece* pieces, int32_t lineFeeds) {
     logIndex = int16_t((logIndex + 1) % ringSize());
     ChangeEntry& e = changeLog[logIndex];
     freePieceList(e.pieces);
     // A typing run grows and shrinks in place, so it keeps no count.
-    e = ChangeEntry{kind, fileId, pos, count, pieces, kind == 1 ? -1 : lineFeeds};
+    e = ChangeEntry{kind, fileId, pos, count, pieces, kind == ChangeKind::typed ? -1 : lineFeeds};
     if (undoDepth < ringSize()) ++undoDepth;
 }
 
@@ -99,7 +99,7 @@ namespace {
 bool keepChangeBytes(int16_t fileId, int16_t handle) {
     bool whole = true;
     for (auto& e : changeLog)
-        if (e.kind != 0 && e.fileId == fileId && !keepPieces(e.pieces, handle)) whole = false;
+        if (e.kind != ChangeKind::empty && e.fileId == fileId && !keepPieces(e.pieces, handle)) whole = false;
     if (!cutBuffer.detached && cutBuffer.handle == handle) {
         if (!keepPieces(cutBuffer.pieces, handle)) whole = false;
         cutBuffer.detached = 1;
@@ -113,9 +113,9 @@ bool keepChangeBytes(int16_t fileId, int16_t handle) {
 
 void forgetFileChanges(int16_t fileId) {
     for (auto& e : changeLog) {
-        if (e.kind != 0 && e.fileId == fileId) {
+        if (e.kind != ChangeKind::empty && e.fileId == fileId) {
             freePieceList(e.pieces);
-            e = ChangeEntry{0, -1, 0, 0, nullptr};
+            e = ChangeEntry{ChangeKind::empty, -1, 0, 0, nullptr};
         }
     }
 }

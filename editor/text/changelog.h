@@ -10,8 +10,17 @@ struct Piece;
 
 constexpr int kMaxUndo = 100;
 
+// What a change-log entry holds (stored as these numbers).
+enum class ChangeKind : int16_t {
+    empty = 0,
+    typed = 1,          // a run of typing
+    deleted = 2,
+    moveInsertion = 3,  // the text put in place by a move (its removal is the entry before)
+    inserted = 4,       // any other insertion: paste, duplicate, repeat, restore
+};
+
 struct ChangeEntry {
-    int16_t kind;       // 0 empty, 1 typed, 2 deleted, 3 first half of a move, 4 other insertion
+    ChangeKind kind;
     int16_t fileId;
     int32_t pos;
     int32_t count;
@@ -39,7 +48,8 @@ extern int16_t undoDepth;
 // Every entry empty, logIndex 1, the cut buffer one empty spill piece.
 void initChangeLog();
 // Appends an entry at logIndex + 1, freeing the list it overwrites.
-void logChange(int16_t kind, int16_t fileId, int32_t pos, int32_t count, Piece* pieces, int32_t lineFeeds = -1);
+void logChange(ChangeKind kind, int16_t fileId, int32_t pos, int32_t count, Piece* pieces,
+               int32_t lineFeeds = -1);
 // Copies the source-0 bytes of the cut buffer into the spill file so it
 // survives the closing of its file.
 void detachCutBuffer();

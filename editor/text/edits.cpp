@@ -48,7 +48,7 @@ constexpr int32_t kCountedEdit = 1 << 20;
 // whose single piece is the newest spill piece.
 ChangeEntry* typingRunAt(int16_t fileId, int32_t pos) {
     ChangeEntry& e = changeLog[logIndex];
-    if (e.kind != 1 || e.fileId != fileId || e.pos + e.count != pos) return nullptr;
+    if (e.kind != ChangeKind::typed || e.fileId != fileId || e.pos + e.count != pos) return nullptr;
     const Piece* p = e.pieces;
     if (!p || p->next || p->source != PieceSource::spill || p->srcPos + p->length != spillLength || p->length != e.count)
         return nullptr;
@@ -218,7 +218,7 @@ void typeInto(int16_t fileId, int32_t pos, uint8_t c) {
         ++e->count;
         ++e->pieces->length;
     } else {
-        logChange(1, fileId, pos, 1, newSpillPiece(spillLength, 1));
+        logChange(ChangeKind::typed, fileId, pos, 1, newSpillPiece(spillLength, 1));
     }
     ++f.length;
     putSpillChar(spillLength++, c);

@@ -173,7 +173,8 @@ protected:
         const int32_t count0 = changeLog[idx0].count;
         typeChar(8, 1);
         if (at == 0) return;
-        if (logIndex == idx0 && changeLog[idx0].kind == 1 && changeLog[idx0].count == count0 - 1) {
+        if (logIndex == idx0 && changeLog[idx0].kind == ChangeKind::typed &&
+            changeLog[idx0].count == count0 - 1) {
             ModelEntry& e = m.log[m.logIndex];
             ASSERT_EQ(e.kind, 1);
             ASSERT_EQ(e.pos + int32_t(e.text.size()), at) << "rubout outside the typing run";

@@ -58,7 +58,7 @@ TEST_F(Editing, DeleteInsideAPieceKeepsItsEnds) {
     deleteRange(w->fileId, 1, 0);
     EXPECT_EQ(textOf(w), "abfgh");
     EXPECT_EQ(pieceCount(w->fileId), 2);
-    EXPECT_EQ(newest().kind, 2);
+    EXPECT_EQ(newest().kind, ChangeKind::deleted);
     EXPECT_EQ(newest().pos, 2);
     EXPECT_EQ(newest().count, 3);
 }
@@ -257,7 +257,7 @@ TEST_F(Editing, TypingRunIsOneEntryOnePiece) {
     type("ab");
     EXPECT_EQ(textOf(w), "helloab world\r\n");
     EXPECT_EQ(logIndex, (before + 1) % undoSize);
-    EXPECT_EQ(newest().kind, 1);
+    EXPECT_EQ(newest().kind, ChangeKind::typed);
     EXPECT_EQ(newest().count, 2);
     EXPECT_EQ(pieceCount(w->fileId), 3);
     const int32_t spill = spillLength;
@@ -279,7 +279,7 @@ TEST_F(Editing, RuboutAfterMovingAwayAndBack) {
     type("\b");
     EXPECT_EQ(textOf(w), "helloa world\r\n");
     EXPECT_EQ(spillLength, spill - 1) << "the fast path";
-    EXPECT_EQ(newest().kind, 1);
+    EXPECT_EQ(newest().kind, ChangeKind::typed);
 }
 
 TEST_F(Editing, BackspaceCases) {

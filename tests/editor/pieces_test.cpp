@@ -129,7 +129,7 @@ TEST_F(Pieces, IsModifiedUnlessOneWholeSourcePiece) {
 TEST_F(Pieces, InitChangeLogEmptiesTheRingAndTheCutBuffer) {
     EXPECT_EQ(logIndex, 1);
     for (int i = 0; i < undoSize; ++i) {
-        EXPECT_EQ(changeLog[i].kind, 0);
+        EXPECT_EQ(changeLog[i].kind, ChangeKind::empty);
         EXPECT_EQ(changeLog[i].pieces, nullptr);
     }
     ASSERT_NE(cutBuffer.pieces, nullptr);
@@ -141,10 +141,10 @@ TEST_F(Pieces, InitChangeLogEmptiesTheRingAndTheCutBuffer) {
 }
 
 TEST_F(Pieces, LogChangeWrapsAndFreesWhatItOverwrites) {
-    for (int i = 0; i < undoSize; ++i) logChange(4, 0, i, 1, newPiece());
+    for (int i = 0; i < undoSize; ++i) logChange(ChangeKind::inserted, 0, i, 1, newPiece());
     EXPECT_EQ(logIndex, 1);  // a full round: back where it began
     int32_t freeBefore = freePieceCount;
-    logChange(1, 0, 99, 2, nullptr);
+    logChange(ChangeKind::typed, 0, 99, 2, nullptr);
     EXPECT_EQ(logIndex, 2);
     EXPECT_EQ(changeLog[2].pos, 99);
     EXPECT_EQ(freePieceCount, freeBefore + 1);

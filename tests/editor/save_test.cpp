@@ -662,7 +662,7 @@ TEST_F(Save, AFileAboutToBeChangedOnDiskIsKeptWholeAndSavedInFull) {
     // A deletion that undo would put back and a cut, both of the file's bytes.
     Piece* removed = newPiece();
     *removed = Piece{PieceSource::file, 1000, 300, nullptr, nullptr};
-    logChange(2, id, 5, 300, removed);
+    logChange(ChangeKind::deleted, id, 5, 300, removed);
     const int16_t logged = logIndex;
     Piece* cut = newPiece();
     *cut = Piece{PieceSource::file, 40000, 2000, nullptr, nullptr};

@@ -132,13 +132,13 @@ TEST_F(Spill, CloseWithoutSavingReleasesTheEntry) {
     int16_t handle = fileTable[id].handle;
     EXPECT_EQ(getChar(id, 2500), 'a');
     EXPECT_EQ(openFile("a.txt"), id);
-    logChange(2, id, 0, 1, newPiece());
+    logChange(ChangeKind::deleted, id, 0, 1, newPiece());
     EXPECT_EQ(closeFile(id, 2), 0);  // the first of two sharers
     EXPECT_EQ(fileTable[id].handle, handle);
     EXPECT_EQ(fileTable[id].useCount, 1);
     EXPECT_EQ(closeFile(id, 2), 0);
     EXPECT_EQ(fileTable[id].handle, -1);
-    EXPECT_EQ(changeLog[logIndex].kind, 0) << "no undo may read a closed file";
+    EXPECT_EQ(changeLog[logIndex].kind, ChangeKind::empty) << "no undo may read a closed file";
     for (int i = 0; i < buffers; ++i) EXPECT_NE(blockHeaders[i].handle, handle);
     EXPECT_EQ(dosClose(handle), 6) << "the handle was closed";
 }
