@@ -162,7 +162,7 @@ int main() {
         const int32_t spillBefore = spillLength;
         t0 = Clock::now();
         setSelection(w, first, last);
-        deleteRange(w->fileId, 1, 1);
+        deleteRange(w->fileId, 1, DeleteMode::logAndCut);
         const int piecesCut = pieces(w->fileId);
         pasteCut();
         times[0][k] = seconds(t0);
@@ -173,7 +173,7 @@ int main() {
         showAt(w, first);
         t0 = Clock::now();
         setSelection(w, first, last);
-        deleteRange(w->fileId, 1, 0);
+        deleteRange(w->fileId, 1, DeleteMode::log);
         undoChange(0);
         times[1][k] = seconds(t0);
         std::printf("delete and undo      %3lld MiB: %8.3f ms, pieces %d\n", static_cast<long long>(sizes[k] / mega),
@@ -202,7 +202,7 @@ int main() {
         showAt(w, first);
         t0 = Clock::now();
         setSelection(w, first, last);
-        deleteRange(w->fileId, 1, 1);
+        deleteRange(w->fileId, 1, DeleteMode::logAndCut);
         pasteCut();
         counted[k] = seconds(t0);
         std::printf("cut and paste back %3lld MiB, lines counted: %8.3f ms, counted part still the whole text: %s\n",

@@ -131,7 +131,7 @@ void runCommand(int command, Window* w, int menu) {
         overType = overType == 1 ? 0 : 1;
         redrawWholeScreen();
         break;
-    case kCmdDeleteSelection: if (sel) deleteRange(selWindow->fileId, 1, 0); break;
+    case kCmdDeleteSelection: if (sel) deleteRange(selWindow->fileId, 1, DeleteMode::log); break;
     case kCmdExchangeWithCut:
         endMarkMode();
         if (sel) exchangeWithCut();
@@ -198,7 +198,7 @@ int dispatchEditCommand(int command, int character, Window* w) {
     case kCmdExtract: if (sel) extractCommand(); return 0;
     case kCmdCut:
         if (sel) {
-            deleteRange(selWindow->fileId, 1, 1);
+            deleteRange(selWindow->fileId, 1, DeleteMode::logAndCut);
             endMarkMode();
         }
         return 0;

@@ -308,7 +308,7 @@ void replaceText(Window* w) {
         // behind the run, and the selection is put back at the end anyway.
         if (delta > 0 && !roomToGrow(file, delta, 0)) break;
         if (!confirm) setSelection(nullptr, m, m + key.length - 1);
-        deleteRange(file, 0, 0);
+        deleteRange(file, 0, DeleteMode::log);
         logChange(ChangeKind::typed, file, m, replacementLength, copyPieceList(r));
         insertPieces(r, w, m, replacementLength, confirm ? 1 : 0);
         pos = m + replacementLength;

@@ -115,7 +115,7 @@ void exchangeWithCut() {
     const int32_t oldLineFeeds = cutBuffer.lineFeeds;
     cutBuffer.pieces = nullptr;
     const int32_t at = selFirst;
-    deleteRange(f, 0, 1);
+    deleteRange(f, 0, DeleteMode::logAndCut);
     // Logged, so that undo takes the exchanged text out before it brings
     // the selection back and the older entries keep their positions.
     logChange(ChangeKind::inserted, f, at, oldCount, copyPieceList(old), oldLineFeeds);
@@ -150,7 +150,7 @@ void transferText(Window* src, int32_t first, int32_t last, Window* dst, int32_t
     if (move) {
         if (selWindow != src) clearHighlight();
         setSelection(src, first, last);
-        deleteRange(src->fileId, src != dst, 1);
+        deleteRange(src->fileId, src != dst, DeleteMode::logAndCut);
         if (sameFile) {
             if (dstPos <= first)
                 changeLog[logIndex].pos += count;

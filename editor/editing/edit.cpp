@@ -16,7 +16,6 @@
 
 namespace mvqn {
 
-int16_t oneLineRepaintAllowed = 1;
 int32_t singleRowRepaints = 0;
 
 namespace {
@@ -34,7 +33,6 @@ void repaintRowOf(Window* w, int32_t pos, WriteMode mode) {
 }  // namespace
 
 void initEditing() {
-    oneLineRepaintAllowed = 1;
     singleRowRepaints = 0;
 }
 
@@ -44,7 +42,7 @@ void refreshAfterEdit(int16_t fileId, int32_t pos, int32_t delta, int oneLine, i
         if (w->fileId == fileId) back = w;
     adjustWindows(fileId, pos, delta, deletedLineFeeds);
     if (!back) return;
-    if (oneLine && back == windowList && pos < back->endPos && oneLineRepaintAllowed && selWindow == back) {
+    if (oneLine && back == windowList && pos < back->endPos && selWindow == back) {
         repaintRowOf(back, selFirst, writeOnce);
         return;
     }
@@ -72,7 +70,7 @@ void repaintWindowsOn(int16_t fileId, const Window* except, const Window* stopAf
     if (low >= 0) refreshRows(low, high);
 }
 
-int deleteRange(int16_t fileId, int redraw, int mode) {
+int deleteRange(int16_t fileId, int redraw, DeleteMode mode, bool singleRow) {
     const int wasModified = isModified(fileId);
     int32_t first = selFirst, last = selLast;
     const int32_t len = fileLength(fileId);
@@ -96,10 +94,10 @@ int deleteRange(int16_t fileId, int redraw, int mode) {
         }
     int32_t lineFeeds = -1;
     Piece* removed = unlinkRange(fileId, first, last, &lineFeeds);
-    if (mode != 2) logChange(ChangeKind::deleted, fileId, first, count, removed, lineFeeds);
-    if (mode == 1)
+    if (mode != DeleteMode::discard) logChange(ChangeKind::deleted, fileId, first, count, removed, lineFeeds);
+    if (mode == DeleteMode::logAndCut)
         fillCutBuffer(fileId, removed, count, selUnit, lineFeeds);
-    else if (mode == 2)
+    else if (mode == DeleteMode::discard)
         freePieceList(removed);
     dropRowCacheAfter(selWindow, first);
     int32_t a = first, b = crLfAt(fileId, first) ? first + 1 : first;
@@ -112,7 +110,7 @@ int deleteRange(int16_t fileId, int redraw, int mode) {
     }
     if (redraw) {
         // A new column scroll moves every row, not just the caret's.
-        refreshAfterEdit(fileId, first, -count, scrolled ? 0 : 1 - flag, deletedLineFeeds);
+        refreshAfterEdit(fileId, first, -count, scrolled || !singleRow ? 0 : 1 - flag, deletedLineFeeds);
         if (outside) showSelection(selWindow);
         if (selWindow && selWindow->fileId == fileId) refreshChangeMark(selWindow, wasModified);
     } else {

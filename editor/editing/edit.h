@@ -12,16 +12,20 @@ namespace mvqn {
 struct Piece;
 struct Window;
 
-// refreshAfterEdit may repaint a single row; cleared while undo deletes.
-extern int16_t oneLineRepaintAllowed;
-
 void initEditing();
 
-// Deletes selFirst..selLast (clamped to the text) from the file. mode 0
-// logs the removal, 1 also puts a copy into the cut buffer, 2 frees it.
-// redraw 1 refreshes the windows, else only adjusts them. 1 when the text
-// held a line feed or was 20 characters or more, else 0.
-int deleteRange(int16_t fileId, int redraw, int mode);
+// What deleteRange does with the text it takes out.
+enum class DeleteMode {
+    log = 0,        // the removal is logged
+    logAndCut = 1,  // logged, and a copy goes into the cut buffer
+    discard = 2,    // neither: the removed pieces are freed
+};
+
+// Deletes selFirst..selLast (clamped to the text) from the file. redraw 1
+// refreshes the windows (with singleRow false never just the caret's row,
+// as undo wants), else only adjusts them. 1 when the text held a line feed
+// or was 20 characters or more, else 0.
+int deleteRange(int16_t fileId, int redraw, DeleteMode mode, bool singleRow = true);
 // Inserts copies of list (count characters, lineFeeds line feeds when
 // known, else -1) into window's file before pos; the caret goes after them
 // and window becomes selWindow. Not logged. Without redraw the windows are

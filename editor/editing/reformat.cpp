@@ -18,7 +18,7 @@ namespace {
 // Deletes first..last without a redraw; the cursor stays at first.
 void removeAt(int16_t f, int32_t first, int32_t last) {
     setSelectionRange(first, last);
-    deleteRange(f, 0, 0);
+    deleteRange(f, 0, DeleteMode::log);
     setSelectionRange(first, first);
 }
 

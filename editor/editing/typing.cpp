@@ -46,7 +46,7 @@ void repaintOtherWindows(Window* w) { repaintWindowsOn(w->fileId, w, nullptr); }
 // Deletes first..last of the caret's file without a redraw; deleteRange's flag.
 int deleteQuietly(int32_t first, int32_t last) {
     setSelectionRange(first, last);
-    return deleteRange(fileOfSel(), 0, 0);
+    return deleteRange(fileOfSel(), 0, DeleteMode::log);
 }
 
 int deleteWordBeforeCaret() {

@@ -50,7 +50,7 @@ void removeInsertion(const ChangeEntry& x, int asNewChange) {
     if (!windowShowing(x.fileId)) return;
     selectRange(x.pos, x.count);
     showChange();
-    deleteRange(x.fileId, 1, asNewChange ? 0 : 2);
+    deleteRange(x.fileId, 1, asNewChange ? DeleteMode::log : DeleteMode::discard);
 }
 
 // Whether the caret's cell is on the screen, in selWindow's text area and
@@ -118,9 +118,7 @@ bool undoOnce(int asNewChange) {
         const ChangeEntry restore = d;
         selectRange(e.pos, e.count);
         showChange();
-        oneLineRepaintAllowed = 0;
-        deleteRange(e.fileId, paired ? 0 : 1, asNewChange ? 0 : 2);
-        oneLineRepaintAllowed = 1;
+        deleteRange(e.fileId, paired ? 0 : 1, asNewChange ? DeleteMode::log : DeleteMode::discard, false);
         if (!asNewChange) stepBack(paired ? 2 : 1);
         if (paired) {
             if (asNewChange)
@@ -182,7 +180,7 @@ void repeatInsertion() {
     if (!owned) list = copyPieceList(list);
     const int32_t count = e.count, lineFeeds = e.lineFeeds;
     const bool replaces = d.kind == ChangeKind::deleted && d.pos == e.pos && d.fileId == e.fileId;
-    if (replaces) deleteRange(f, 0, 0);
+    if (replaces) deleteRange(f, 0, DeleteMode::log);
     logChange(kind, f, selFirst, count, copyPieceList(list), lineFeeds);
     insertPieces(list, w, selFirst, count, 1, lineFeeds);
     freePieceList(list);

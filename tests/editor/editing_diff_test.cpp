@@ -316,11 +316,11 @@ protected:
             trail << " cut";
             const std::string t = m.erase(f, selFirst, selLast, true);
             if (!t.empty()) m.cut = t;
-            deleteRange(w->fileId, 1, 1);
+            deleteRange(w->fileId, 1, DeleteMode::logAndCut);
         } else if (op < 52) {
             trail << " delete";
             m.erase(f, selFirst, selLast, true);
-            deleteRange(w->fileId, 1, 0);
+            deleteRange(w->fileId, 1, DeleteMode::log);
         } else if (op < 57) {
             trail << " copy";
             int32_t first = selFirst, last = selLast;

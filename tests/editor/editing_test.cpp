@@ -43,7 +43,7 @@ protected:
 TEST_F(Editing, DeleteAllLeavesOneEmptyPiece) {
     Window* w = fullWindow("abcdef");
     select(w, 0, 5);
-    deleteRange(w->fileId, 1, 0);
+    deleteRange(w->fileId, 1, DeleteMode::log);
     const FileDesc& f = fileTable[w->fileId];
     ASSERT_EQ(pieceCount(w->fileId), 1);
     EXPECT_EQ(f.firstPiece->source, PieceSource::spill);
@@ -55,7 +55,7 @@ TEST_F(Editing, DeleteAllLeavesOneEmptyPiece) {
 TEST_F(Editing, DeleteInsideAPieceKeepsItsEnds) {
     Window* w = fullWindow("abcdefgh");
     select(w, 2, 4);
-    deleteRange(w->fileId, 1, 0);
+    deleteRange(w->fileId, 1, DeleteMode::log);
     EXPECT_EQ(textOf(w), "abfgh");
     EXPECT_EQ(pieceCount(w->fileId), 2);
     EXPECT_EQ(newest().kind, ChangeKind::deleted);
@@ -70,7 +70,7 @@ TEST_F(Editing, DeleteInsertedRejoinsPieces) {
     EXPECT_EQ(pieceCount(w->fileId), 3);
     EXPECT_EQ(isModified(w->fileId), 1);
     select(w, 4, 5);
-    deleteRange(w->fileId, 1, 0);
+    deleteRange(w->fileId, 1, DeleteMode::log);
     EXPECT_EQ(textOf(w), "abcdefgh");
     EXPECT_EQ(pieceCount(w->fileId), 1);
     EXPECT_EQ(isModified(w->fileId), 0);
@@ -93,7 +93,7 @@ TEST_F(Editing, DeleteClampsAndResultFlag) {
     for (const auto& c : cases) {
         Window* w = window("D" + std::to_string(++n) + ".TXT", c.text, 1, 0, 23, 79);
         select(w, c.first, c.last);
-        EXPECT_EQ(deleteRange(w->fileId, 1, 0), c.flag) << c.text << " " << c.first;
+        EXPECT_EQ(deleteRange(w->fileId, 1, DeleteMode::log), c.flag) << c.text << " " << c.first;
         EXPECT_EQ(textOf(w), c.after) << c.first;
     }
 }
@@ -160,7 +160,7 @@ TEST_F(Editing, LongCutAndPasteCarryTheirLineCount) {
         EXPECT_EQ(below->topLine, lineOf(below->topPos)) << what;
     };
     select(w, first, last);
-    deleteRange(id, 1, 1);
+    deleteRange(id, 1, DeleteMode::logAndCut);
     EXPECT_EQ(cutBuffer.lineFeeds, int32_t(std::count(text.begin() + first, text.begin() + last + 1, '\n')));
     EXPECT_EQ(below->topPos, belowTop - (last - first + 1));
     const std::string cutText = text.substr(size_t(first), size_t(last - first + 1));
@@ -220,7 +220,7 @@ TEST_F(Editing, NothingGrowsToTwoGiB) {
     refusedWith("would grow to 2 GiB");
     // A cut and its paste fit; a second paste does not, and logs nothing.
     select(w, 0, 1);
-    deleteRange(id, 1, 1);
+    deleteRange(id, 1, DeleteMode::logAndCut);
     select(w, 0, 0);
     pasteCut();
     EXPECT_EQ(fileLength(id), INT32_MAX);
@@ -438,7 +438,7 @@ TEST_F(Editing, CutInOneFilePasteInAnother) {
     Window* a = window("A.TXT", "alpha beta", 1, 0, 11, 79);
     Window* b = window("B.TXT", "xy", 12, 0, 23, 79);
     select(a, 0, 5);
-    deleteRange(a->fileId, 1, 1);
+    deleteRange(a->fileId, 1, DeleteMode::logAndCut);
     EXPECT_EQ(cutBuffer.detached, 0);
     select(b, 1, 1);
     pasteCut();
@@ -542,7 +542,7 @@ TEST_F(Editing, UndoTypedWordAndReplacedWord) {
     EXPECT_EQ(textOf(w), "red fox");
     EXPECT_EQ(logIndex, start);
     select(w, 4, 6);
-    deleteRange(w->fileId, 1, 0);
+    deleteRange(w->fileId, 1, DeleteMode::log);
     type("cat");
     EXPECT_EQ(textOf(w), "red cat");
     undoChange(0);
@@ -552,7 +552,7 @@ TEST_F(Editing, UndoTypedWordAndReplacedWord) {
 TEST_F(Editing, UndoACutKeepsTheCutBuffer) {
     Window* w = fullWindow("one\r\ntwo\r\n");
     select(w, 0, 4);
-    deleteRange(w->fileId, 1, 1);
+    deleteRange(w->fileId, 1, DeleteMode::logAndCut);
     undoChange(0);
     EXPECT_EQ(textOf(w), "one\r\ntwo\r\n");
     select(w, 10, 10);
@@ -582,7 +582,7 @@ TEST_F(Editing, ReverseTwiceAndRepeat) {
     EXPECT_EQ(textOf(w), "debcde");
     // After a deletion, repeat inserts the last insertion before it.
     select(w, 2, 3);
-    deleteRange(w->fileId, 1, 0);
+    deleteRange(w->fileId, 1, DeleteMode::log);
     EXPECT_EQ(textOf(w), "dede");
     select(w, 4, 4);
     repeatInsertion();
@@ -625,7 +625,7 @@ TEST_F(Editing, RepeatIntoAnotherFileBytes) {
     Window* a = window("A.TXT", "hello world", 1, 0, 11, 79);
     Window* b = window("B.TXT", "0123456789ab", 12, 0, 23, 79);
     select(a, 0, 5);
-    deleteRange(a->fileId, 1, 0);
+    deleteRange(a->fileId, 1, DeleteMode::log);
     undoChange(1);   // logs an insertion whose pieces are A's own bytes
     EXPECT_EQ(textOf(a), "hello world");
     select(b, 2, 2);
@@ -802,7 +802,7 @@ TEST_F(Editing, RedrawBehindAnotherFilesWindow) {
     std::string before;
     for (int r = front->top; r <= front->bottom; ++r) before += row(r, front->left, front->right);
     select(back, 0, 4);   // "one" and its line end: the rows below move up
-    deleteRange(back->fileId, 1, 0);
+    deleteRange(back->fileId, 1, DeleteMode::log);
     std::string after;
     for (int r = front->top; r <= front->bottom; ++r) after += row(r, front->left, front->right);
     EXPECT_EQ(after, before);

@@ -370,7 +370,7 @@ TEST_F(ReplaceTest, WindowsKeepTheirPlaceAndLineNumbers) {
         }
         // The next edit goes on from line numbers that are right.
         select(above, 0, 1);
-        deleteRange(above->fileId, 1, 0);
+        deleteRange(above->fileId, 1, DeleteMode::log);
         EXPECT_EQ(below->topLine, lineNumber(textOf(below), size_t(below->topPos))) << n;
     }
 }
