@@ -40,8 +40,7 @@ public:
         if (fileId_ < 0 || full_ || !roomToGrow(fileId_, int64_t(written) + filled_, filled_)) {
             full_ = true;
         } else {
-            putSpillBytes(spillLength, buffer_, filled_);
-            spillLength += filled_;
+            appendSpill(buffer_, filled_);
         }
         filled_ = 0;
     }

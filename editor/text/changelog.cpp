@@ -85,7 +85,10 @@ void detachCutBuffer() {
     s.spanStart = 0;
     s.spanEnd = -1;
     s.spanAddr = nullptr;
-    for (int32_t i = 0; i < cutBuffer.count; ++i) putSpillChar(spillLength++, getChar(kScratchFile, i));
+    for (int32_t i = 0; i < cutBuffer.count; ++i) {
+        const uint8_t c = getChar(kScratchFile, i);
+        appendSpill(&c, 1);
+    }
     s.handle = -1;
     s.firstPiece = s.cachedPiece = nullptr;
     s.spanEnd = -1;

@@ -72,7 +72,7 @@ int32_t appendToSpill(int16_t fileId, int32_t first, int32_t count) {
         } else {
             run[0] = 0;
         }
-        for (int32_t i = 0; i < n; ++i) putSpillChar(spillLength++, run[i]);
+        appendSpill(run, n);
         lineFeeds += countLineFeeds(run, n);
         done += n;
     }
@@ -136,7 +136,7 @@ void linkCopies(int16_t fileId, const Piece* list, int32_t pos, int32_t count, i
     if (list) {
         const Piece* tail = list;
         while (tail->next) tail = tail->next;
-        if (tail->source == PieceSource::spill && tail->srcPos + tail->length == spillLength) ++spillLength;
+        if (tail->source == PieceSource::spill && tail->srcPos + tail->length == spillLength) skipSpillByte();
     }
     FileDesc& f = fileTable[fileId];
     int32_t b;
@@ -221,7 +221,7 @@ void typeInto(int16_t fileId, int32_t pos, uint8_t c) {
         logChange(ChangeKind::typed, fileId, pos, 1, newSpillPiece(spillLength, 1));
     }
     ++f.length;
-    putSpillChar(spillLength++, c);
+    appendSpill(&c, 1);
     f.spanEnd = -1;
     lineMarksEdited(fileId, pos, 0, 0, 1, c == '\n' ? 1 : 0);
 }
@@ -243,7 +243,7 @@ int takeBack(int16_t fileId, int32_t pos) {
     --before->length;
     cachePiece(f, p, pos - 1);
     --f.length;
-    --spillLength;
+    takeBackSpillByte();
     lineMarksEdited(fileId, pos - 1, 1, lineFeeds, 0, 0);
     return 1;
 }

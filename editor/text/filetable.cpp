@@ -239,7 +239,7 @@ int16_t openFile(const char* name) {
             return -1;
         }
     }
-    if (!name && spillHandle < 0) return -1;  // an unnamed text lives on the spill file
+    if (!name && !spillFileOpen()) return -1;  // an unnamed text lives on the spill file
     int16_t freeEntry = -1;
     for (int16_t i = 0; i < kFileCount; ++i) {
         FileDesc& f = fileTable[i];
@@ -335,8 +335,7 @@ bool keepPieces(Piece* list, int16_t handle) {
             const int32_t n = left < kBlockSize - offset ? left : kBlockSize - offset;
             // Through a copy: the spill write may take the buffer it came in.
             std::memcpy(bytes, getBlock(handle, from / kBlockSize, offset)->data + offset, size_t(n));
-            putSpillBytes(spillLength, bytes, n);
-            spillLength += n;
+            appendSpill(bytes, n);
             from += n;
             left -= n;
         }

@@ -80,30 +80,27 @@ int16_t deleteSpillFile() {
     return dosDelete(spillFullName);
 }
 
-void putSpillChar(int32_t pos, uint8_t c) {
-    BlockBuf* b = getSpillBlock(spillHandle, pos / kBlockSize, pos % kBlockSize);
-    b->dirty = 1;
-    b->data[pos % kBlockSize] = c;
-}
+bool spillFileOpen() { return spillHandle >= 0; }
 
 int32_t appendSpill(const uint8_t* bytes, int32_t count) {
     const int32_t at = spillLength;
-    for (int32_t i = 0; i < count; ++i) putSpillChar(at + i, bytes[i]);
-    spillLength += count;
-    return at;
-}
-
-void putSpillBytes(int32_t pos, const uint8_t* bytes, int32_t count) {
     while (count > 0) {
-        BlockBuf* b = getBlock(spillHandle, pos / kBlockSize);
-        const int32_t at = pos % kBlockSize;
-        const int32_t n = std::min(count, int32_t(kBlockSize) - at);
+        const int32_t offset = spillLength % kBlockSize;
+        const int32_t n = std::min(count, int32_t(kBlockSize) - offset);
+        BlockBuf* b = getSpillBlock(spillHandle, spillLength / kBlockSize, offset);
         b->dirty = 1;
-        std::memcpy(b->data + at, bytes, size_t(n));
-        pos += n;
+        std::memcpy(b->data + offset, bytes, size_t(n));
+        spillLength += n;
         bytes += n;
         count -= n;
     }
+    return at;
 }
+
+void takeBackSpillByte() {
+    if (spillLength > 0) --spillLength;
+}
+
+void skipSpillByte() { ++spillLength; }
 
 }  // namespace mvqn

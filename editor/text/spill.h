@@ -6,6 +6,7 @@
 
 namespace mvqn {
 
+// Written only here: the file grows through appendSpill.
 extern int16_t spillHandle;     // open for reading and writing; -1 none
 extern int32_t spillLength;     // bytes appended; the next goes here
 extern char spillPath[80];      // directory part, initially empty
@@ -23,12 +24,16 @@ int createSpillFile();
 // delete, when the file is left behind (spillName still names it).
 int16_t deleteSpillFile();
 
-// Writes one character of the spill file through the cache.
-void putSpillChar(int32_t pos, uint8_t c);
-// Appends count bytes at the end of the spill file, a character at a time
-// through the cache; returns where they start.
+bool spillFileOpen();
+
+// Appends count bytes at the end of the spill file through the cache, a
+// block at a time; returns where they start. bytes must not point into the
+// block cache (a block written may take its buffer).
 int32_t appendSpill(const uint8_t* bytes, int32_t count);
-// Writes count bytes from pos on through the cache, a block at a time.
-void putSpillBytes(int32_t pos, const uint8_t* bytes, int32_t count);
+// Rubout: the last byte appended is taken back.
+void takeBackSpillByte();
+// One byte at the end is left unused, so that a piece ending there no
+// longer ends at the spill file's end.
+void skipSpillByte();
 
 }  // namespace mvqn

@@ -146,8 +146,6 @@ protected:
 
     // Appends text to the spill file through the cache; returns where it starts.
     static int32_t spill(const std::string& text) {
-        int32_t at = mvqn::spillLength;
-        for (char c : text) mvqn::putSpillChar(mvqn::spillLength++, uint8_t(c));
-        return at;
+        return mvqn::appendSpill(reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()));
     }
 };

@@ -160,8 +160,7 @@ TEST_F(LongLine, NavigationAgreesWithAPlainScan) {
     // Text put in the middle of the first long line, announced.
     const std::string added = "XY\nZ";
     t.insert(30000, added);
-    const int32_t at = spillLength;
-    for (char c : added) putSpillChar(spillLength++, uint8_t(c));
+    const int32_t at = appendSpill(reinterpret_cast<const uint8_t*>(added.data()), int32_t(added.size()));
     FileDesc& f = fileTable[id];
     freePieceList(f.firstPiece);
     Piece* p1 = newPiece();

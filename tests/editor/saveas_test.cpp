@@ -64,8 +64,7 @@ protected:
     Window* changedWindow(const std::string& bytes) {
         Window* w = freshWindow(bytes, 1, 0, 23, 79);
         EXPECT_NE(w, nullptr);
-        int32_t at = spillLength;
-        for (char c : std::string("changed ")) putSpillChar(spillLength++, uint8_t(c));
+        const int32_t at = appendSpill(reinterpret_cast<const uint8_t*>("changed "), 8);
         FileDesc& f = fileTable[w->fileId];
         Piece* p = newPiece();
         p->source = PieceSource::spill;
