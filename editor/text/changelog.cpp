@@ -1,6 +1,5 @@
 #include "editor/text/changelog.h"
 
-#include "editor/text/blockcache.h"
 #include "editor/text/filetable.h"
 #include "editor/text/pieces.h"
 #include "editor/text/spill.h"
@@ -74,24 +73,10 @@ void detachCutBuffer() {
     Piece* old = cutBuffer.pieces;
     cutBuffer.pieces = newSpillPiece(spillLength, cutBuffer.count);
     cutBuffer.detached = 1;
-    // The old list belongs to no file: read it through the scratch entry.
-    FileDesc& s = fileTable[kScratchFile];
-    s.handle = cutBuffer.handle;
-    s.length = cutBuffer.count;
-    s.firstPiece = old;
-    s.cachedPiece = old;
-    s.pieceStart = 0;
-    s.pieceEnd = old ? old->length - 1 : -1;
-    s.spanStart = 0;
-    s.spanEnd = -1;
-    s.spanAddr = nullptr;
-    for (int32_t i = 0; i < cutBuffer.count; ++i) {
-        const uint8_t c = getChar(kScratchFile, i);
-        appendSpill(&c, 1);
+    {
+        const ScratchText text(old, cutBuffer.count, cutBuffer.handle);
+        appendTextToSpill(kScratchFile, 0, cutBuffer.count);
     }
-    s.handle = -1;
-    s.firstPiece = s.cachedPiece = nullptr;
-    s.spanEnd = -1;
     freePieceList(old);
 }
 

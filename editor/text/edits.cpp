@@ -1,14 +1,11 @@
 #include "editor/text/edits.h"
 
 #include <cstdint>
-#include <cstring>
 
-#include "editor/text/blockcache.h"
 #include "editor/text/changelog.h"
 #include "editor/text/filetable.h"
 #include "editor/text/linemarks.h"
 #include "editor/text/pieces.h"
-#include "editor/text/scan.h"
 #include "editor/text/spill.h"
 #include "editor/text/texterror.h"
 
@@ -53,30 +50,6 @@ ChangeEntry* typingRunAt(int16_t fileId, int32_t pos) {
     if (!p || p->next || p->source != PieceSource::spill || p->srcPos + p->length != spillLength || p->length != e.count)
         return nullptr;
     return &e;
-}
-
-// Copies count characters read by getChar from fileId to the spill file's
-// end; the line feeds among them.
-int32_t appendToSpill(int16_t fileId, int32_t first, int32_t count) {
-    uint8_t run[kBlockSize];
-    int32_t done = 0, lineFeeds = 0;
-    while (done < count) {
-        uint8_t *a, *b;
-        int32_t n = 1;
-        if (getSpan(fileId, first + done, a, b, 0) == 0) {
-            n = int32_t(b - a) + 1;
-            if (n > count - done) n = count - done;
-            if (n > kBlockSize) n = kBlockSize;
-            // The span's block may be the one the spill write replaces.
-            std::memcpy(run, a, size_t(n));
-        } else {
-            run[0] = 0;
-        }
-        appendSpill(run, n);
-        lineFeeds += countLineFeeds(run, n);
-        done += n;
-    }
-    return lineFeeds;
 }
 
 }  // namespace
@@ -250,28 +223,15 @@ int takeBack(int16_t fileId, int32_t pos) {
 
 Piece* spillCopy(int16_t fileId, int32_t first, int32_t count, int32_t* lineFeeds) {
     Piece* p = newSpillPiece(spillLength, count);
-    const int32_t copied = appendToSpill(fileId, first, count);
+    const int32_t copied = appendTextToSpill(fileId, first, count);
     if (lineFeeds) *lineFeeds = copied;
     return p;
 }
 
 Piece* spillCopyOfList(const Piece* list, int32_t count, int16_t fileId) {
     const int16_t handle = fileId >= 0 && fileId < kFileCount ? fileTable[fileId].handle : -1;
-    FileDesc& s = fileTable[kScratchFile];
-    s.handle = handle >= 0 ? handle : spillHandle;
-    s.length = count;
-    s.firstPiece = const_cast<Piece*>(list);
-    s.cachedPiece = s.firstPiece;
-    s.pieceStart = 0;
-    s.pieceEnd = list ? list->length - 1 : -1;
-    s.spanStart = 0;
-    s.spanEnd = -1;
-    s.spanAddr = nullptr;
-    Piece* p = spillCopy(kScratchFile, 0, count);
-    s.handle = -1;
-    s.firstPiece = s.cachedPiece = nullptr;
-    s.spanEnd = -1;
-    return p;
+    const ScratchText text(list, count, handle);
+    return spillCopy(kScratchFile, 0, count);
 }
 
 bool roomToGrow(int16_t fileId, int64_t added, int64_t spilled) {

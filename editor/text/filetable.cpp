@@ -7,6 +7,7 @@
 #include "editor/services/dosio.h"
 #include "editor/text/blockcache.h"
 #include "editor/text/pieces.h"
+#include "editor/text/scan.h"
 #include "editor/text/spill.h"
 #include "editor/text/texterror.h"
 #include "editor/text/textsettings.h"
@@ -219,6 +220,48 @@ uint8_t getChar(int16_t fileId, int32_t pos) {
     uint8_t *first, *last;
     if (getSpan(fileId, pos, first, last, 0)) return 0;
     return *first;
+}
+
+ScratchText::ScratchText(const Piece* list, int32_t count, int16_t handle) {
+    FileDesc& s = fileTable[kScratchFile];
+    s.handle = handle >= 0 ? handle : spillHandle;
+    s.length = count;
+    s.firstPiece = const_cast<Piece*>(list);
+    s.cachedPiece = s.firstPiece;
+    s.pieceStart = 0;
+    s.pieceEnd = list ? list->length - 1 : -1;
+    s.spanStart = 0;
+    s.spanEnd = -1;
+    s.spanAddr = nullptr;
+}
+
+ScratchText::~ScratchText() {
+    FileDesc& s = fileTable[kScratchFile];
+    s.handle = -1;
+    s.firstPiece = s.cachedPiece = nullptr;
+    s.spanEnd = -1;
+}
+
+int32_t appendTextToSpill(int16_t fileId, int32_t first, int32_t count) {
+    uint8_t run[kBlockSize];
+    int32_t done = 0, lineFeeds = 0;
+    while (done < count) {
+        uint8_t *a, *b;
+        int32_t n = 1;
+        if (getSpan(fileId, first + done, a, b, 0) == 0) {
+            n = int32_t(b - a) + 1;
+            if (n > count - done) n = count - done;
+            if (n > kBlockSize) n = kBlockSize;
+            // The span's block may be the one the spill write replaces.
+            std::memcpy(run, a, size_t(n));
+        } else {
+            run[0] = 0;
+        }
+        appendSpill(run, n);
+        lineFeeds += countLineFeeds(run, n);
+        done += n;
+    }
+    return lineFeeds;
 }
 
 int16_t openFile(const char* name) {

@@ -109,6 +109,21 @@ bool fileWatched(int16_t fileId);
 // Tests: whether openFile asks the host to be told (on by default).
 void setFileWatching(bool on);
 
+// Lends the scratch entry (kScratchFile) to a piece list of no file while
+// it lives: getChar and getSpan on kScratchFile read the list's count
+// characters, its file pieces through handle (-1: the spill file's).
+class ScratchText {
+public:
+    ScratchText(const Piece* list, int32_t count, int16_t handle);
+    ~ScratchText();
+    ScratchText(const ScratchText&) = delete;
+    ScratchText& operator=(const ScratchText&) = delete;
+};
+
+// Copies count characters of the text from first on to the spill file's
+// end (an unreadable one as a zero); the line feeds among them.
+int32_t appendTextToSpill(int16_t fileId, int32_t first, int32_t count);
+
 // The name in the form openFile stores and compares, in a static buffer of 80
 // characters (shared with the file browser's result); null when the result
 // does not fit in 79 characters.
