@@ -153,7 +153,7 @@ void runCommand(int command, Window* w, int menu) {
     case kCmdNewWindow: newWindowCommand(0); break;
     case kCmdGotoWrittenLine: if (w) gotoWrittenLine(w); break;
     case kCmdReformat: if (w && sel) reformatParagraph(); break;
-    case kCmdSecondToFront: if (w) switchWindow(w, 3); break;
+    case kCmdSecondToFront: if (w) switchWindow(w, switchSecondToFront); break;
     case kCmdMarkOn:
         if (w) {
             startMarkMode(selFirst);
@@ -210,7 +210,7 @@ int dispatchEditCommand(int command, int character, Window* w) {
         motionCommand(command);
         return 0;
     case kCmdRedraw: redrawWholeScreen(); return 0;
-    case kCmdSwitchWindow: if (w) switchWindow(w, 0); return 0;
+    case kCmdSwitchWindow: if (w) switchWindow(w, switchToFront); return 0;
     case kCmdGotoNoLine: if (w) gotoLine(w, -1, 1); return 0;
     case kCmdFind: if (w) searchCommand(w, 0); return 0;
     case kCmdReplace: if (w) replaceText(w); return 0;
@@ -223,8 +223,8 @@ int dispatchEditCommand(int command, int character, Window* w) {
             return setCaretAt(w, clickPosIn(w), popupRow, popupCol, clickEventIndex) > 0 ? kEditAsksClickMenu : 0;
         return 0;
     case kCmdFindSelected: if (w) searchCommand(w, 1); return 0;
-    case kCmdFrontOrBack: if (w) switchWindow(w, 1); return 0;
-    case kCmdToBack: if (w) switchWindow(w, 2); return 0;
+    case kCmdFrontOrBack: if (w) switchWindow(w, switchFrontOrBack); return 0;
+    case kCmdToBack: if (w) switchWindow(w, switchToBack); return 0;
     case kCmdExtendWithMouse:
         if (w && w->fileId >= 0)
             return extendWithMouse(w, clickPosIn(w), popupRow, popupCol, clickEventIndex) ? kEditAsksClickMenu : 0;

@@ -368,7 +368,7 @@ void searchCommand(Window* w, int kind) {
     }
     if (!result || escaped) return;
     for (int turns = 0; windowList && windowList != found && turns < kMaxWindows; ++turns)
-        switchWindow(windowList, 2);
+        switchWindow(windowList, switchToBack);
 }
 
 void searchWithMode(Window* w, int mode) {

@@ -102,7 +102,7 @@ void moveToCell(Window* w, int command, int row, int col) {
     setGoalCol(int16_t(col));
     ScreenHit hit = screenToText(row, col);
     const bool covered = hit.zone == zoneText && hit.window != w;
-    if (covered) switchWindow(w, 0);
+    if (covered) switchWindow(w, switchToFront);
     if (!(hit.zone == zoneText && hit.window == w) || changed) {
         const int firstRow = w->top + 1, lastRow = w->bottom - 1;
         if (row > lastRow || row < firstRow) {
@@ -113,7 +113,7 @@ void moveToCell(Window* w, int command, int row, int col) {
             const int moved = moveTopLines(w, n, down ? 1 : 0);
             row += down ? -moved : moved;
         } else if (!changed && !covered) {
-            switchWindow(w, 0);
+            switchWindow(w, switchToFront);
         }
         if (!markMode) drawWindow(w);
         hit = screenToText(row, col);
@@ -385,7 +385,7 @@ void showSelection(Window*) {
     const int32_t top = linesBack(w->fileId, lineStartOf(w, selFirst), k, moved);
     moveViewTop(w, top);
     showCaretColumn();
-    switchWindow(w, 0);
+    switchWindow(w, switchToFront);
     drawWindow(w);
 }
 

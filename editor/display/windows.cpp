@@ -195,12 +195,12 @@ void bringToFront(Window* w) {
     setCurrentWindow(w);
 }
 
-void switchWindow(Window* w, int how) {
+void switchWindow(Window* w, SwitchHow how) {
     if (!w) return;
     saveCaret();
-    if (how == 1 && w == windowList) how = 2;
+    if (how == switchFrontOrBack && w == windowList) how = switchToBack;
     switch (how) {
-    case 0:
+    case switchToFront:
         if (w == windowList) {
             setCurrentWindow(w);
             redrawFrames(0);
@@ -208,20 +208,18 @@ void switchWindow(Window* w, int how) {
             bringToFront(w);
         }
         break;
-    case 1:
+    case switchFrontOrBack:
         bringToFront(w);
         break;
-    case 2: {
+    case switchToBack: {
         const bool wasCurrent = w == currentWindow;
         unlink(w);
         linkAtBack(w);
         if (wasCurrent) setCurrentWindow(windowList);
         break;
     }
-    case 3:
+    case switchSecondToFront:
         if (windowList && windowList->next) bringToFront(windowList->next);
-        break;
-    default:
         break;
     }
 

@@ -16,7 +16,14 @@ Window* createWindow(const char* fileName, int top, int left, int bottom, int ri
                      int drawMode);
 int closeWindow(Window* window, int closeMode, int redraw);
 void bringToFront(Window* window);
-void switchWindow(Window* window, int how);
+// How switchWindow reorders the list.
+enum SwitchHow : int {
+    switchToFront = 0,        // window to the front and current (in front already: current)
+    switchFrontOrBack = 1,    // to the front, or to the back when it is in front
+    switchToBack = 2,         // to the back; if it was current, the new front one becomes current
+    switchSecondToFront = 3,  // the window behind the front one to the front (window unused)
+};
+void switchWindow(Window* window, SwitchHow how);
 void drawWindow(Window* window);
 void redrawRegion(int top, int left, int bottom, int right);
 void redrawFrames(int bottomOnly);

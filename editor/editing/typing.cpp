@@ -283,7 +283,7 @@ void typeChar(int c, int enterAddsLineFeed) {
                     for (Window* v = windowList; v && v != w; v = v->next)
                         if (cell.row >= v->top && cell.row <= v->bottom && cell.col >= v->left && cell.col <= v->right)
                             covered = true;
-                    if (covered) switchWindow(w, 0);
+                    if (covered) switchWindow(w, switchToFront);
                 }
                 baseCol = cell.col;
             }

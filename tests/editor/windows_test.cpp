@@ -71,21 +71,21 @@ TEST_F(WindowsTest, CaretOnALeadingCrLfCoversThePair) {
     EXPECT_EQ(selLast, 1);
 }
 
-TEST_F(WindowsTest, SwitchHowThree) {
+TEST_F(WindowsTest, SwitchSecondToFront) {
     Window* a = createWindow("A.TXT", 1, 0, 24, 79, 0, 1);
     ASSERT_NE(a, nullptr);
-    switchWindow(a, 3);  // one window: only the redraw
+    switchWindow(a, switchSecondToFront);  // one window: only the redraw
     EXPECT_EQ(windowList, a);
     EXPECT_EQ(currentWindow, a);
     EXPECT_EQ(shadowText(2, 1, 5), "alpha");
     Window* b = createWindow("B.TXT", 1, 0, 24, 79, 0, 1);
     ASSERT_EQ(windowList, b);
-    switchWindow(b, 3);
+    switchWindow(b, switchSecondToFront);
     EXPECT_EQ(windowList, a);
     EXPECT_EQ(a->next, b);
     EXPECT_EQ(currentWindow, a);
     EXPECT_EQ(pageText(2, 1, 5), "alpha");
-    switchWindow(a, 3);
+    switchWindow(a, switchSecondToFront);
     EXPECT_EQ(windowList, b);
     EXPECT_EQ(pageText(2, 1, 5), "bravo");
 }
@@ -94,15 +94,15 @@ TEST_F(WindowsTest, SwitchToFrontAndToBack) {
     Window* a = createWindow("A.TXT", 1, 0, 24, 79, 0, 1);
     Window* b = createWindow("B.TXT", 1, 0, 24, 79, 0, 1);
     ASSERT_TRUE(a && b);
-    switchWindow(a, 0);
+    switchWindow(a, switchToFront);
     EXPECT_EQ(windowList, a);
     EXPECT_EQ(currentWindow, a);
-    switchWindow(a, 1);  // already in front: to the back
+    switchWindow(a, switchFrontOrBack);  // already in front: to the back
     EXPECT_EQ(windowList, b);
     EXPECT_EQ(currentWindow, b);
-    switchWindow(a, 1);
+    switchWindow(a, switchFrontOrBack);
     EXPECT_EQ(windowList, a);
-    switchWindow(a, 2);
+    switchWindow(a, switchToBack);
     EXPECT_EQ(windowList, b);
     EXPECT_EQ(b->next, a);
     EXPECT_EQ(currentWindow, b);
@@ -118,7 +118,7 @@ TEST_F(WindowsTest, WindowInTheGapBetweenTwoFullWidthWindowsIsDrawn) {
     ASSERT_TRUE(hidden && upper && lower);
     openRegion(0, 0, 24, 79, regionClear, 0x07);
     refreshRows(0, 24);
-    switchWindow(lower, 0);
+    switchWindow(lower, switchToFront);
     // Rows 9 and 10 are only covered by the window behind: its text shows there.
     EXPECT_EQ(pageText(9, 1, 30), std::string(30, 'g'));
     EXPECT_EQ(pageText(10, 1, 30), std::string(30, 'g'));
@@ -131,7 +131,7 @@ TEST_F(WindowsTest, ClosingTheSelectionWindowMovesTheCaretToTheNewFront) {
     Window* b = createWindow("B.TXT", 1, 0, 24, 79, 0, 1);
     ASSERT_TRUE(a && b);
     ASSERT_EQ(selWindow, a);
-    switchWindow(a, 0);  // a in front and current, holding the caret
+    switchWindow(a, switchToFront);  // a in front and current, holding the caret
     ASSERT_EQ(windowList, a);
     a->savedCaret = 0;
     b->savedCaret = 5;  // the line feed after "bravo"
