@@ -65,6 +65,8 @@ const OptionDefault kDefaults[kOptionCount] = {
 
 char defaultPattern[kPatternField];
 
+void setDefaultPattern(const char* pattern) { std::strcpy(defaultPattern, pattern); }
+
 void initOptions() {
     for (int i = 0; i < kOptionCount; ++i) {
         optionTable[i] = kDefaults[i].entry;

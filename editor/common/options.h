@@ -19,9 +19,12 @@ extern int16_t autoFileMenu, buffers, initialWindows, overlayVector, makeBaks;
 extern int16_t noRecurse, rightBack, tiledSplit, topOnFind, undoSize, unixMode;
 extern int16_t videoMode, workDrive, highlightMode, makeLas;
 
-// The file browser's default pattern ("*.*"), set by the filePattern option.
+// The file browser's default pattern ("*.*"), set by the filePattern option
+// and by the patterns the user gives the browser.
 constexpr int kPatternField = 81;  // 80 characters and the zero
 extern char defaultPattern[kPatternField];
+// Sets it; pattern is shorter than kPatternField.
+void setDefaultPattern(const char* pattern);
 
 // Option types (what a non-numeric option is).
 enum OptionType : int16_t {

@@ -200,7 +200,7 @@ void item(Settings& s, const char* token, int line) {
     }
     for (int i = 0; i < kOptionCount; ++i) {
         if (!prefixNoCase(name, optionTable[i].name)) continue;
-        if (std::strncmp(name, "unix", 4) == 0) optionTable[i].kind = kKindNumber;
+        if (std::strncmp(name, "unix", 4) == 0) setOptionKind(i, kKindNumber);
         setOption(i, value, nullptr);
         return;
     }

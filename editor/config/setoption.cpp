@@ -117,7 +117,7 @@ void applyOption(int index, const char* text, Window* window) {
             consoleWrite("filePattern is longer than 79 characters and is not used\r\n");
             consolePressAnyKey();
         } else if (text) {
-            std::strcpy(defaultPattern, text);
+            setDefaultPattern(text);
         }
         return;
     default:
@@ -131,5 +131,14 @@ void setOption(int index, const char* text, Window* window) {
     // The text store reads its settings from its own record.
     setTextSettings(textSettingsFromOptions());
 }
+
+void setOverType(int16_t value) { overType = value; }
+
+void setOptionKind(int index, OptionKind kind) {
+    if (index >= 0 && index < kOptionCount) optionTable[index].kind = kind;
+}
+
+// initFileio has given the text store its record already.
+void setBuffers(int16_t count) { buffers = count; }
 
 }  // namespace mvqn

@@ -3,6 +3,10 @@
 // pattern. The text store's settings record follows every change.
 #pragma once
 
+#include <cstdint>
+
+#include "editor/common/options.h"  // OptionKind
+
 namespace mvqn {
 
 struct Window;
@@ -10,5 +14,12 @@ struct Window;
 // text null (or a window given) switches a switch; colours with a window
 // open the colour page, which arrives with that page.
 void setOption(int index, const char* text, Window* window);
+
+// The options the editor itself changes besides their text: the Insert
+// key's overtype switch, and the block buffers the cache could take.
+void setOverType(int16_t value);
+void setBuffers(int16_t count);
+// How the option at index is read and whether the options menu shows it.
+void setOptionKind(int index, OptionKind kind);
 
 }  // namespace mvqn

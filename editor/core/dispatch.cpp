@@ -6,6 +6,7 @@
 #include "editor/common/menu.h"
 #include "editor/common/options.h"
 #include "editor/config/optionsmenu.h"
+#include "editor/config/setoption.h"
 #include "editor/core/filecmds.h"
 #include "editor/core/gesture.h"
 #include "editor/core/input.h"
@@ -128,7 +129,7 @@ void runCommand(int command, Window* w, int menu) {
         break;
     case kCmdShowSelection: if (w) showSelection(w); break;
     case kCmdInsertOrOvertype:
-        overType = overType == 1 ? 0 : 1;
+        setOverType(overType == 1 ? 0 : 1);
         redrawWholeScreen();
         break;
     case kCmdDeleteSelection: if (sel) deleteRange(selWindow->fileId, 1, DeleteMode::log); break;

@@ -12,6 +12,7 @@
 #include "editor/config/colours.h"
 #include "editor/config/inifile.h"
 #include "editor/config/lastate.h"
+#include "editor/config/setoption.h"
 #include "editor/core/filecmds.h"
 #include "editor/core/input.h"
 #include "editor/core/saving.h"
@@ -146,7 +147,7 @@ void initEditor() {
 
 void initTextStore() {
     setTextSettings(textSettingsFromOptions());
-    buffers = initFileio();
+    setBuffers(initFileio());
     initLineMarks();
     initChangeLog();
     setProtectedFile(nullptr);

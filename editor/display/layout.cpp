@@ -24,13 +24,14 @@ namespace {
 // formatting).
 struct BannerInputs {
     char fill = 0;
-    bool save = false, modified = false, overType = false, readOnly = false, unixEnds = false;
+    bool save = false, modified = false, overTypeMark = false, readOnlyMark = false, unixEnds = false;
     int firstLine = 0, lastLine = 0, firstColumn = 0, lastColumn = 0;
     char name[kNameSize] = {};
     bool operator==(const BannerInputs& o) const {
-        return fill == o.fill && save == o.save && modified == o.modified && overType == o.overType &&
-               readOnly == o.readOnly && unixEnds == o.unixEnds && firstLine == o.firstLine && lastLine == o.lastLine &&
-               firstColumn == o.firstColumn && lastColumn == o.lastColumn && std::strcmp(name, o.name) == 0;
+        return fill == o.fill && save == o.save && modified == o.modified &&
+               overTypeMark == o.overTypeMark && readOnlyMark == o.readOnlyMark && unixEnds == o.unixEnds &&
+               firstLine == o.firstLine && lastLine == o.lastLine && firstColumn == o.firstColumn &&
+               lastColumn == o.lastColumn && std::strcmp(name, o.name) == 0;
     }
 };
 BannerInputs lastBannerInputs;
@@ -305,8 +306,8 @@ void drawBanner(Window* w) {
     inputs.fill = char(fill);
     inputs.save = save;
     inputs.modified = modified;
-    inputs.overType = overType;
-    inputs.readOnly = readOnlyFile;
+    inputs.overTypeMark = overType;
+    inputs.readOnlyMark = readOnlyFile;
     inputs.unixEnds = (w->lineEnds & kUnixLineEnds) != 0;
     inputs.firstLine = firstLine;
     inputs.lastLine = w->endLine - 1;

@@ -333,7 +333,7 @@ Outcome enterDirectory(const char* name) {
     // "C:\" is a directory whose backslash is its name.
     if (n > 1 && dir[n - 1] == '\\' && dir[n - 2] != ':') dir[n - 1] = 0;
     dosSetCurrentDir(dir);
-    std::strcpy(defaultPattern, "*.*");
+    setDefaultPattern("*.*");
     readAgain();
     return Outcome::browsing;
 }
@@ -406,7 +406,7 @@ void askPatterns() {
         if (std::strlen(answer) >= sizeof defaultPattern - 1)
             showError("Those patterns are too long");
         else
-            std::strcpy(defaultPattern, answer);
+            setDefaultPattern(answer);
     }
     readAgain();
 }

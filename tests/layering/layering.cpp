@@ -167,9 +167,20 @@ const std::vector<ViewField>& viewFields() {
 }
 
 const std::vector<OwnedGlobal>& ownedGlobals() {
-    static const std::vector<OwnedGlobal> kGlobals = {
-        {"cellMask", "editor/display/screen"},
-    };
+    static const std::vector<OwnedGlobal> kGlobals = [] {
+        std::vector<OwnedGlobal> g = {
+            {"cellMask", {"editor/display/screen"}},
+        };
+        const std::set<std::string> settings = {"editor/common/options", "editor/config/setoption"};
+        for (const char* option :
+             {"autoIndent", "overType", "ignoreCase", "pathNames", "lines43", "centerMenus", "readOnly",
+              "rightMargin", "tabWidth", "helpMode", "fileSort", "searchMode", "linesOverFind",
+              "scrollRate", "autoFileMenu", "buffers", "initialWindows", "overlayVector", "makeBaks",
+              "noRecurse", "rightBack", "tiledSplit", "topOnFind", "undoSize", "unixMode", "videoMode",
+              "workDrive", "highlightMode", "makeLas", "defaultPattern", "optionTable"})
+            g.push_back({option, settings});
+        return g;
+    }();
     return kGlobals;
 }
 
@@ -240,25 +251,33 @@ std::vector<std::string> check(const std::string& root) {
     }
     for (const OwnedGlobal& g : ownedGlobals()) {
         // An assignment (to the name, an element or a member of one), a step,
-        // or the first argument of a block fill or copy.
+        // or the first argument of a block fill or copy or a string copy.
         const std::string n = "(\\w+::)?" + g.name + "\\b";
         const std::string subscripts = "(\\s*\\[[^\\]]*\\])*(\\s*(\\.|->)\\s*\\w+)*";
         const std::regex write("(^|[^\\w.>])" + n + subscripts + "(\\s*[-+*/|&^]?=[^=]|\\s*(\\+\\+|--))" +
-                               "|(\\+\\+|--)\\s*" + n + "|\\b(memset|memcpy|memmove|fill)\\s*\\(\\s*" + n);
+                               "|(\\+\\+|--)\\s*" + n + "|\\b(memset|memcpy|memmove|fill|strcpy|strncpy|snprintf)\\s*\\(\\s*" + n);
         const fs::path dir = fs::path(root) / "editor";
         if (!fs::exists(dir)) continue;
         for (const auto& e : fs::recursive_directory_iterator(dir)) {
             const std::string ext = e.path().extension().string();
             if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
             const std::string file = fs::relative(e.path(), root).generic_string();
-            if (moduleOf(file) == g.writer) continue;
+            if (g.writers.count(moduleOf(file))) continue;
+            // A folder below the writers' cannot see the global: the name
+            // there is another thing's.
+            const auto rule = byFolder.find(folderOf(file));
+            bool sees = false;
+            for (const std::string& w : g.writers)
+                sees = sees || folderOf(w) == folderOf(file) ||
+                       (rule != byFolder.end() && rule->second->mayUse.count(folderOf(w)));
+            if (!sees) continue;
             std::ifstream in(e.path());
             std::string line;
             for (int number = 1; std::getline(in, line); ++number) {
                 const std::string code = line.substr(0, line.find("//"));
                 if (std::regex_search(code, write))
                     problems.push_back(file + ":" + std::to_string(number) + " writes " + g.name +
-                                       ", which only " + g.writer + " writes");
+                                       ", which only " + joined(g.writers) + " writes");
             }
         }
     }

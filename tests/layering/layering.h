@@ -42,9 +42,10 @@ const std::vector<ViewField>& viewFields();
 
 // Globals that only their own module writes (a module: "editor/display/screen",
 // its .h and .cpp); every other file reads them or calls the owner's functions.
+// The options are stored in common/options and set by config/setoption.
 struct OwnedGlobal {
     std::string name;
-    std::string writer;
+    std::set<std::string> writers;
 };
 const std::vector<OwnedGlobal>& ownedGlobals();
 

@@ -125,6 +125,22 @@ TEST_F(LayeringFaults, OwnedGlobalsHaveOneWriter) {
     EXPECT_FALSE(reported("editor/display/screen.cpp"));
 }
 
+// The options are set by the settings code only; a folder below the options
+// cannot see them, so a name there is another thing's.
+TEST_F(LayeringFaults, OptionsAreSetByTheSettingsCode) {
+    put("editor/core/d.cpp", "overType = overType == 1 ? 0 : 1;\noptionTable[i].kind = 1;\n");
+    put("editor/config/setoption.cpp", "void setOverType(int16_t v) { overType = v; }\n");
+    put("editor/common/options.cpp", "std::strcpy(defaultPattern, p);\n");
+    put("editor/text/t.cpp", "int16_t& buffers = settings.buffers;\n");
+    put("editor/menus/b.cpp", "std::strcpy(defaultPattern, \"*.*\");\n");
+    EXPECT_TRUE(reported("editor/core/d.cpp:1 writes overType"));
+    EXPECT_TRUE(reported("editor/menus/b.cpp:1 writes defaultPattern"));
+    EXPECT_TRUE(reported("editor/core/d.cpp:2 writes optionTable"));
+    EXPECT_FALSE(reported("editor/config/setoption.cpp"));
+    EXPECT_FALSE(reported("editor/common/options.cpp"));
+    EXPECT_FALSE(reported("editor/text/t.cpp"));
+}
+
 TEST_F(LayeringFaults, RelativeIncludesCount) {
     put("editor/text/t.cpp", "#include \"../core/c.h\"\n");
     EXPECT_TRUE(reported("editor/text/t.cpp includes editor/core/c.h"));
