@@ -3,12 +3,14 @@
 // handles on it) holding its size, so that no read needs a host call beyond
 // the disk cache's block reads.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <stdio.h>  // renameat2
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 
 #include "pc/dos.h"
@@ -148,6 +150,31 @@ void flushDirectory(const Place& at) {
     if (fd < 0) return;
     fsync(fd);
     ::close(fd);
+}
+
+// The host gives a removed file's blocks back when its last reference goes,
+// which for a large file can take as long as writing it took (ext4 with
+// online discard: 50 ms for 100 MiB). A reference held across the unlink
+// lets a thread of its own drop it, so that a save over a large file does
+// not wait for the old one's blocks; on a power cut the file system frees
+// them at the next mount, as for any removed file still open.
+constexpr off_t kFreeAside = off_t(4) << 20;
+
+void* dropReference(void* fd) {
+    ::close(int(reinterpret_cast<intptr_t>(fd)));
+    return nullptr;
+}
+
+void freeAside(int fd) {
+    pthread_attr_t attr;
+    pthread_t thread;
+    bool started = false;
+    if (pthread_attr_init(&attr) == 0) {
+        started = pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED) == 0 &&
+                  pthread_create(&thread, &attr, dropReference, reinterpret_cast<void*>(intptr_t(fd))) == 0;
+        pthread_attr_destroy(&attr);
+    }
+    if (!started) ::close(fd);
 }
 
 // Opens (or creates) a file on an image drive, as open and create do on a
@@ -482,7 +509,15 @@ int remove(const char* path) {
     if (S_ISDIR(r.st.st_mode) || readOnlyOnHost(r.st)) return -kAccessDenied;
     // The entry goes, not what a link leads to; and it goes from the very
     // directory the walk found.
-    if (unlinkat(r.at.fd(), r.name.c_str(), 0) != 0) return -dosError(errno);
+    const int held = S_ISREG(r.st.st_mode) && r.st.st_nlink == 1 && r.st.st_size >= kFreeAside
+                         ? openat(r.at.fd(), r.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)
+                         : -1;
+    if (unlinkat(r.at.fd(), r.name.c_str(), 0) != 0) {
+        const int e = errno;
+        if (held >= 0) ::close(held);
+        return -dosError(e);
+    }
+    if (held >= 0) freeAside(held);
     // A file renamed here from a name it still holds on the host is gone
     // from both; a file made again under this name is spelt as this one was.
     if (!r.isLink) removeKeptOf(r.st);

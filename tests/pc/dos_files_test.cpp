@@ -1,4 +1,6 @@
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "dos_fixture.h"
 #include "pc/run.h"
@@ -215,6 +217,36 @@ TEST_F(DosTest, WriteOfZeroBytesSetsTheSizeAtThePosition) {
     EXPECT_EQ(dos::write(h, "", 0), 0);
     EXPECT_EQ(slurp(c / "F"), std::string("0123\0\0", 6));
     EXPECT_EQ(dos::seek(h, 0, 2), 6);
+}
+
+// Descriptors of this process that still lead to the file once named path.
+static int descriptorsOnRemoved(const fs::path& path) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = fs::read_symlink(e.path(), ec).string();
+        if (!ec && target == path.string() + " (deleted)") ++n;
+    }
+    return n;
+}
+
+// A removed file's name goes at once, whatever its size; the host reference
+// a large one is held by while its blocks are given back is dropped soon
+// after (a leak would keep the blocks, and a descriptor, for good).
+TEST_F(DosTest, RemovedFilesGoAtOnceAndLeaveNothingOpen) {
+    for (size_t size : {size_t(0), size_t(5000), size_t(4) << 20, size_t(9) << 20}) {
+        SCOPED_TRACE(size);
+        put(c / "GONE.DAT", std::string(size, 'g'));
+        ASSERT_EQ(dos::remove("GONE.DAT"), 0);
+        EXPECT_FALSE(fs::exists(c / "GONE.DAT"));
+        EXPECT_EQ(dos::open("GONE.DAT", kOpenRead), -kFileNotFound);
+        int left = descriptorsOnRemoved(c / "GONE.DAT");
+        for (int wait = 0; wait < 500 && left > 0; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            left = descriptorsOnRemoved(c / "GONE.DAT");
+        }
+        EXPECT_EQ(left, 0);
+    }
 }
 
 TEST_F(DosTest, RenameAcrossDirectoriesAndCase) {
