@@ -43,6 +43,7 @@
 
 namespace mvqn {
 
+int16_t startupState;
 
 namespace {
 
@@ -122,7 +123,8 @@ void showTextError(const TextError& e) {
 void initEditor() {
     setTextReporter(showTextError);
     setTextAsker(askSaveBack);
-    initStartup();
+    initSession();
+    startupState = 0;
     initMessages();
     initMainLoop();
     initOptions();
@@ -259,8 +261,7 @@ void shutdownEditor() {
     else setCursorShape(6, 7);
     clearWholeScreen();
     setCursorPos(0, 0);
-    if (startDirectory[0]) dosSetCurrentDir(startDirectory);
-    selectDrive(startDrive);
+    returnToStartPlace();
     // A work file left behind makes the next start show the work-file
     // warning: the user learns here which file it is and why. The screen is
     // given back already, so the console carries it, also after a
@@ -300,17 +301,15 @@ int startEditor(const char* options, const char* fileName, const char* directFil
     initEditor();
 
     probeVideo();
-    if (dosGetCurrentDir(0, startDirectory, sizeof startDirectory) < 0) {
+    if (!noteStartPlace()) {
         // A cut name would send the last-state file and the return to
         // another directory.
         consoleWrite("The current directory's name is too long.\r\nExiting.\r\n");
         return kExitDone;
     }
-    startDrive = static_cast<int16_t>(getCurrentDrive());
     if (stateDir) {
         const size_t n = std::strlen(stateDir);
-        if (n + 2 > sizeof spillPath || n + 1 > sizeof stateDirectory) return kExitDone;
-        std::strcpy(stateDirectory, stateDir);
+        if (n + 2 > sizeof spillPath || !setStateDirectory(stateDir)) return kExitDone;
         std::strcpy(spillPath, stateDir);
         if (n == 0 || stateDir[n - 1] != '\\') std::strcat(spillPath, "\\");
     }
@@ -346,6 +345,7 @@ int startEditor(const char* options, const char* fileName, const char* directFil
     }
 
     startupState = 1;
+    int16_t exitStatus = 0;
     bool editing = false;
     int startSignal = 0;
     // Ctrl-Break before the main loop gives up the start, as Escape in the
@@ -402,7 +402,6 @@ int startEditor(const char* options, const char* fileName, const char* directFil
                 // Whatever was running is abandoned as it stands.
                 redrawWholeScreen();
                 showCatalogueMessage(kCatInterrupted, kMsgInput);
-                displayUpdates = 1;
             }
         }
     } else if (startSignal) {

@@ -1,5 +1,5 @@
-// Start-up and shutdown of the editor and the Ctrl-Break recovery. The state
-// start-up sets is in session.h, the quit commands in quit.h.
+// Start-up and shutdown of the editor and the Ctrl-Break recovery. Where the
+// session started is in session.h, the quit commands in quit.h.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,9 @@
 #include "editor/core/session.h"
 
 namespace mvqn {
+
+// 1 while the start-up window is created (2: the DOS handles ran out meanwhile).
+extern int16_t startupState;
 
 // Puts every module of the editor into its start-up state (a fresh editor,
 // as at the beginning of editorMain).

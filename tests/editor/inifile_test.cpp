@@ -83,7 +83,7 @@ TEST_F(IniFile, ItemsSetOptionsAndTables) {
         initKeyTables();
         initIniFile();
         initScreen();
-        initStartup();
+        initSession();
         EXPECT_EQ(read(c.ini), "");
         EXPECT_EQ(c.value(), c.expect);
     }

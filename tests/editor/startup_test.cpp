@@ -70,7 +70,7 @@ TEST(StartupVideo, ProbeCorrectsTheModeAndClassifiesTheAdapter) {
         p.headless = true;
         pc::setProfile(p);
         pc::resetMachine();
-        initStartup();
+        initSession();
         probeVideo();
         EXPECT_EQ(initialVideoMode, c.initialMode) << c.mode;
         EXPECT_EQ(videoType, c.type) << c.mode;
