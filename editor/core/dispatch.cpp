@@ -91,14 +91,12 @@ int clickMenuCommand() {
     if (mousePresent) {
         uint16_t x = 0, y = 0;
         pc::mouse::getStatus(buttons, x, y);
-        popupRow = int16_t(y / 8);
-        popupCol = int16_t(x / 8);
+        setPopupPlace(y / 8, x / 8);
         modifier = mouseModifier();
     } else {
         int row = 0, col = 0;
         getCursorPos(row, col);
-        popupRow = int16_t(row);
-        popupCol = int16_t(col);
+        setPopupPlace(row, col);
     }
     const int command = clickCommandTable[(modifier & 7) * 8 + (buttons & 7)];
     // An entry naming the click menu itself would never end.
@@ -239,10 +237,10 @@ int dispatchEditCommand(int command, int character, Window* w) {
 }
 
 int dispatchCommand(int command, int character, Window* w) {
-    hoverHelpShown = 0;
+    dropHoverHelp();
     int fromMenu = 0;
     for (;;) {
-        if (lastCommand > kCmdFirstAssist) lastCommand = kCmdHelpDefault;
+        if (lastCommand > kCmdFirstAssist) setLastCommand(kCmdHelpDefault);
         if (command >= kCmdFirstAssist) {
             if (command >= kCmdFirstMouseReset && command <= kCmdLastMouseReset)
                 setupScreenAndMouse(5, 10, false);
@@ -254,8 +252,8 @@ int dispatchCommand(int command, int character, Window* w) {
             const int status = dispatchEditCommand(command, character, w);
             if (command > kCmdNone && command != kCmdCancelled && command != kCmdGestureMenu1 &&
                 command != kCmdGestureMenu2)
-                lastCommand = int16_t(command);
-            previousCommand = int16_t(command);
+                setLastCommand(int16_t(command));
+            setPreviousCommand(int16_t(command));
             if (status != kEditAsksClickMenu) return status;
             command = kCmdClickMenu;
         }
@@ -272,8 +270,8 @@ int dispatchCommand(int command, int character, Window* w) {
         runCommand(command, w, fromMenu);
         break;
     }
-    previousCommand = int16_t(command);
-    if (command > kCmdNone && command != kCmdCancelled) lastCommand = int16_t(command);
+    setPreviousCommand(int16_t(command));
+    if (command > kCmdNone && command != kCmdCancelled) setLastCommand(int16_t(command));
     return 0;
 }
 

@@ -53,7 +53,7 @@ int hoverRow() { return menuLineCount > 0 ? 0 : screenRows - 1; }
 void hover(int row, int col) {
     if (row != hoverRow()) {
         if (helpMode > 1 && hoverHelpShown == 1) {
-            hoverHelpShown = 0;
+            dropHoverHelp();
             showMessage("", kMsgPassing);
         }
         return;
@@ -62,11 +62,8 @@ void hover(int row, int col) {
     if (!m) return;
     const int item = menuItemAt(m, col);
     if (item == 0) return;
-    lastCommand = m->entryCommand[item];
-    if (helpMode > 1) {
-        showMessage(commandHelpText(lastCommand), kMsgPassing);
-        hoverHelpShown = 1;
-    }
+    setLastCommand(m->entryCommand[item]);
+    if (helpMode > 1) showHoverHelp(commandHelpText(lastCommand));
 }
 
 void scrollByFrame(Window* w, int col, bool leftButton) {
@@ -146,16 +143,15 @@ int menuLineClick(int index, int row, int col, int buttons) {
     }
     int atRow = row, atCol = col;
     if (menuLineCount > 1 || menuLineCount < -1) waitButtonRelease(atRow, atCol);
-    popupRow = int16_t(atRow);
-    popupCol = int16_t(atCol);
+    setPopupPlace(atRow, atCol);
     const Menu* m = n ? definedMenu(n) : nullptr;
     if (m) {
         const int item = menuItemAt(m, popupCol);
         if (item) command = m->entryCommand[item];
     }
     if (popupRow != lineRow) command = n == 0 ? kCmdCancelled : m ? m->entryCommand[0] : command;
-    ++popupRow;
-    clickEventIndex = int16_t(index);
+    setPopupPlace(popupRow + 1, popupCol);
+    setClickEventIndex(int16_t(index));
     return dispatchCommand(command, 0, currentWindow);
 }
 
@@ -169,8 +165,7 @@ int handleKey(uint8_t ascii, uint8_t scan) {
     beforeEvent();
     const int16_t command = keyToCommand(ascii, scan);
     const int character = ascii ? ascii : scan;
-    popupRow = 4;
-    popupCol = 24;
+    setPopupPlace(4, 24);
     return dispatchCommand(command, character, currentWindow);
 }
 
@@ -246,10 +241,8 @@ int handleMouseEvent(int index) {
     case zoneNone:
     case zoneText: {
         const int command = clickCommandTable[(mouseModifier() & 7) * 8 + buttons];
-        popupRow = int16_t(row);
-        popupCol = int16_t(col);
-        clickEventIndex = int16_t(index);
-        clickPos = hit.zone == zoneText ? hit.pos : -1;
+        setPopupPlace(row, col);
+        setClick(hit.zone == zoneText ? hit.pos : -1, int16_t(index));
         return dispatchCommand(command, 0, hit.zone == zoneText ? w : nullptr);
     }
     case zoneTopLeft:

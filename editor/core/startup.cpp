@@ -336,7 +336,7 @@ int startEditor(const char* options, const char* fileName, const char* directFil
 
     loadMessageCatalogue();
     const char* help = findInPath("mvqn.msg");
-    commandHelpFile = help ? openFile(help) : -1;
+    openCommandHelp(help);
 
     const int spill = createSpillFile();
     if (spill < 0) {

@@ -5,9 +5,9 @@
 
 #include "editor/common/commands.h"
 #include "editor/common/keytables.h"
-#include "editor/common/loopstate.h"
 #include "editor/display/screen.h"
 #include "editor/services/dosio.h"
+#include "editor/text/filetable.h"
 #include "editor/text/lines.h"
 
 namespace mvqn {
@@ -16,6 +16,7 @@ char messageCatalogue[kCatalogueEntries][kCatalogueEntrySize];
 char standingMessage[kCatalogueEntrySize];
 int16_t lastMessageKind;
 int16_t commandHelpFile = -1;
+int16_t hoverHelpShown;
 
 namespace {
 
@@ -41,11 +42,14 @@ uint8_t kindAttr(int kind) {
 
 void initMessages() {
     commandHelpFile = -1;
+    hoverHelpShown = 0;
     std::memset(messageCatalogue, 0, sizeof messageCatalogue);
     standingMessage[0] = 0;
     lastMessageKind = 0;
     helpText[0] = 0;
 }
+
+void openCommandHelp(const char* path) { commandHelpFile = path ? openFile(path) : -1; }
 
 void loadMessageCatalogue() {
     int16_t handle = dosOpen("mvqn.err", 0);
@@ -115,6 +119,13 @@ void showMessage(const char* text, int kind) {
         showMessage("", kMsgPassing);
     }
 }
+
+void showHoverHelp(const char* text) {
+    showMessage(text, kMsgPassing);
+    hoverHelpShown = 1;
+}
+
+void dropHoverHelp() { hoverHelpShown = 0; }
 
 int formatCatalogueMessage(char* out, size_t capacity, int n, FmtArgs args) {
     return formatCatalogue(out, capacity, catalogueMessage(n), args);

@@ -26,10 +26,16 @@ enum MessageKind : int16_t {
 extern char messageCatalogue[kCatalogueEntries][kCatalogueEntrySize];
 extern char standingMessage[kCatalogueEntrySize];
 extern int16_t lastMessageKind;
-extern int16_t commandHelpFile;   // fileId of mvqn.msg, or -1; opened by start-up
+extern int16_t commandHelpFile;   // fileId of mvqn.msg, or -1
+// The message line shows a hover help: set by showHoverHelp, cleared by any
+// other message and by dropHoverHelp.
+extern int16_t hoverHelpShown;
 
-// Empties the catalogue and the standing message; lastMessageKind 0, no help file.
+// Empties the catalogue and the standing message; lastMessageKind 0, no help
+// file, no hover help.
 void initMessages();
+// Opens the help records (path null: there are none).
+void openCommandHelp(const char* path);
 
 // Reads mvqn.err from the current directory (no PATH search). A missing or
 // short file leaves the remaining entries empty.
@@ -51,6 +57,10 @@ int messageLineRow();
 // Shows text on the message line with the given kind (see MessageKind). An
 // empty text shows the standing message and counts as kind 4.
 void showMessage(const char* text, int kind);
+// A passing message that is the help of what the pointer is over.
+void showHoverHelp(const char* text);
+// What the line shows no longer counts as hover help.
+void dropHoverHelp();
 
 // Formats catalogue message n with exactly the arguments given (the safe
 // formatter) into out; returns the length.

@@ -101,7 +101,7 @@ void redrawItems(const OpenMenu& o, int oldRow) {
 void offerHelp(const OpenMenu& o) {
     if (o.menu == menuTable[0]) return;
     const int command = isItemRow(o, o.current) ? o.menu->entryCommand[itemOf(o, o.current)] : o.menu->entryCommand[0];
-    if (command != kCmdHelpDefault) lastCommand = int16_t(command);
+    if (command != kCmdHelpDefault) setLastCommand(int16_t(command));
     if (helpMode > 0) showMessage(commandHelpText(command), kMsgPassing);
 }
 

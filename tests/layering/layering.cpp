@@ -170,7 +170,16 @@ const std::vector<OwnedGlobal>& ownedGlobals() {
     static const std::vector<OwnedGlobal> kGlobals = [] {
         std::vector<OwnedGlobal> g = {
             {"cellMask", {"editor/display/screen"}},
+            {"hoverHelpShown", {"editor/display/messages"}},
+            {"commandHelpFile", {"editor/display/messages"}},
+            {"startDirectory", {"editor/core/session"}},
+            {"stateDirectory", {"editor/core/session"}},
+            {"startDrive", {"editor/core/session"}},
+            {"startupState", {"editor/core/startup"}},
         };
+        for (const char* shared : {"popupRow", "popupCol", "clickPos", "clickEventIndex", "lastCommand",
+                                   "previousCommand"})
+            g.push_back({shared, {"editor/common/loopstate"}});
         const std::set<std::string> settings = {"editor/common/options", "editor/config/setoption"};
         for (const char* option :
              {"autoIndent", "overType", "ignoreCase", "pathNames", "lines43", "centerMenus", "readOnly",
