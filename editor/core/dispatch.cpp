@@ -1,5 +1,8 @@
 #include "editor/core/dispatch.h"
 
+#include <cstdint>
+#include <cstdio>
+
 #include "editor/common/commands.h"
 #include "editor/common/keytables.h"
 #include "editor/common/loopstate.h"
@@ -27,9 +30,12 @@
 #include "editor/editing/reformat.h"
 #include "editor/editing/typing.h"
 #include "editor/editing/undo.h"
+#include "editor/menus/keyref.h"
 #include "editor/menus/popup.h"
+#include "editor/menus/prompt.h"
 #include "editor/services/dosio.h"
 #include "editor/text/filetable.h"
+#include "editor/text/linemarks.h"
 #include "pc/mouse.h"
 
 namespace mvqn {
@@ -82,6 +88,40 @@ void gotoWrittenLine(Window* w) {
         gotoLine(w, line, 1);
     else
         showCatalogueMessage(kCatNoLineNumber, kMsgInput);
+}
+
+// Command 111: the line asked for on the prompt line, the caret's offered.
+void gotoAskedLine(Window* w) {
+    if (w->fileId < 0) return;
+    const int32_t caret = w == selWindow ? selFirst : w->savedCaret;
+    char offered[16];
+    std::snprintf(offered, sizeof offered, "%ld", long(lineFeedsBefore(w->fileId, caret)) + 1);
+    const char* answer = promptLine("Go to line: ", offered, kPromptText);
+    if (!answer) {
+        showMessage("Go to line cancelled", kMsgPassing);
+        return;
+    }
+    char message[kCatalogueEntrySize + kAnswerSize];
+    int32_t line = 0;
+    if (!parseLineNumber(answer, line)) {
+        std::snprintf(message, sizeof message, "Not a line number: \"%s\"", answer);
+        showMessage(message, kMsgInput);
+        return;
+    }
+    if (line < 1) {
+        std::snprintf(message, sizeof message, "There is no line %s: lines are counted from 1", answer);
+        showMessage(message, kMsgInput);
+        return;
+    }
+    int32_t lineFeeds = line - 1;
+    afterLineFeed(w->fileId, lineFeeds);  // lowered to the line feeds the text holds
+    if (lineFeeds < line - 1) {
+        std::snprintf(message, sizeof message, "There is no line %s: the text has lines 1 to %ld", answer,
+                      long(lineFeeds) + 1);
+        showMessage(message, kMsgInput);
+        return;
+    }
+    gotoLine(w, line, 1);
 }
 
 // Command 71: the click table entry for the buttons down now.
@@ -153,6 +193,8 @@ void runCommand(int command, Window* w, int menu) {
     case kCmdGotoWrittenLine: if (w) gotoWrittenLine(w); break;
     case kCmdReformat: if (w && sel) reformatParagraph(); break;
     case kCmdSecondToFront: if (w) switchWindow(w, switchSecondToFront); break;
+    case kCmdKeyReference: showKeyReference(); break;
+    case kCmdGotoAskedLine: if (w) gotoAskedLine(w); break;
     case kCmdMarkOn:
         if (w) {
             startMarkMode(selFirst);
@@ -186,6 +228,20 @@ int lineNumberIn(const char* text, int n) {
         if (value > INT32_MAX) value = INT32_MAX;
     }
     return int(value);
+}
+
+bool parseLineNumber(const char* text, int32_t& line) {
+    while (*text == ' ') ++text;
+    if (!(*text >= '0' && *text <= '9')) return false;
+    int64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > INT32_MAX) value = INT32_MAX;
+    }
+    while (*text == ' ') ++text;
+    if (*text) return false;
+    line = int32_t(value);
+    return true;
 }
 
 int dispatchEditCommand(int command, int character, Window* w) {

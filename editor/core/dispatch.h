@@ -21,4 +21,8 @@ int dispatchEditCommand(int command, int character, Window* window);
 // of text (length n), or 0 when there is none. Saturates at INT32_MAX.
 int lineNumberIn(const char* text, int n);
 
+// Command 111's answer: decimal digits, blanks around them allowed; false
+// for anything else. Saturates at INT32_MAX.
+bool parseLineNumber(const char* text, int32_t& line);
+
 }  // namespace mvqn

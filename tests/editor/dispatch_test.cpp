@@ -116,6 +116,57 @@ TEST_F(DispatchTest, GoToTheWrittenLine) {
     EXPECT_EQ(w->topLine, top);
 }
 
+TEST(ParseLineNumber, DigitsWithBlanksAroundAndNothingElse) {
+    const struct {
+        const char* text;
+        bool number;
+        int32_t line;
+    } cases[] = {
+        {"150", true, 150},        {" 7 ", true, 7},         {"0", true, 0},       {"007", true, 7},
+        {"99999999999", true, INT32_MAX}, {"", false, 0},    {"   ", false, 0},     {"12x", false, 0},
+        {"x12", false, 0},         {"1 2", false, 0},        {"-3", false, 0},     {"+3", false, 0},
+        {"3.", false, 0},
+    };
+    for (const auto& k : cases) {
+        int32_t line = -1;
+        EXPECT_EQ(parseLineNumber(k.text, line), k.number) << '"' << k.text << '"';
+        if (k.number) {
+            EXPECT_EQ(line, k.line) << k.text;
+        }
+    }
+}
+
+TEST_F(DispatchTest, GoToALineAskedForOfferingTheCaretsLine) {
+    std::string text;
+    for (int i = 1; i <= 60; ++i) text += "row " + std::to_string(i) + "\n";
+    Window* w = freshWindow(text, 1, 0, 24, 79);
+    ASSERT_NE(w, nullptr);
+    linesOverFind = 4;
+    const int32_t row12 = int32_t(text.find("row 12\n"));
+    setSelection(w, row12 + 2, row12 + 2);
+    // Enter takes the offered line: the caret's own, which then stands four
+    // rows below the top, the caret at its start.
+    ASSERT_TRUE(host->queue("key Enter\n")) << host->error();
+    dispatchCommand(111, 0, w);
+    EXPECT_EQ(w->topLine, 8);
+    EXPECT_EQ(selFirst, row12);
+    ASSERT_TRUE(host->queue("text \"40\\r\"\n")) << host->error();
+    dispatchCommand(111, 0, w);
+    EXPECT_EQ(w->topLine, 36);
+    EXPECT_EQ(selFirst, int32_t(text.find("row 40\n")));
+    // Refused answers leave the window and the caret where they are.
+    for (const char* answer : {"62", "0", "4a"}) {
+        ASSERT_TRUE(host->queue(std::string("text \"") + answer + "\\r\"\n")) << host->error();
+        dispatchCommand(111, 0, w);
+        EXPECT_EQ(w->topLine, 36) << answer;
+        EXPECT_EQ(selFirst, int32_t(text.find("row 40\n"))) << answer;
+    }
+    EXPECT_EQ(messageLine().substr(0, 21), "Not a line number: \"4");
+    ASSERT_TRUE(host->queue("text \"61\\r\"\n")) << host->error();  // the empty line after the last line end
+    dispatchCommand(111, 0, w);
+    EXPECT_EQ(selFirst, int32_t(text.size()));
+}
+
 TEST_F(DispatchTest, MarkModeOnOffAndEscape) {
     Window* w = freshWindow("one two\r\nthree\r\n", 1, 0, 24, 79);
     ASSERT_NE(w, nullptr);

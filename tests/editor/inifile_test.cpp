@@ -237,8 +237,8 @@ TEST_F(IniFile, TheShippedSettingsReadCleanly) {
         int table;  // 0 ASCII, 1 extended
         int code;
         int command;
-    } bindings[] = {{0, 17, 49}, {1, 0x3C, 48}, {0, 6, 19}, {1, 0x3D, 27}, {0, 7, 84},  {0, 15, 63},
-                    {0, 26, 40}, {0, 11, 102}, {0, 21, 103}, {0, 12, 10}, {1, 0x44, 50}};
+    } bindings[] = {{0, 17, 49}, {1, 0x3C, 48}, {0, 6, 19}, {1, 0x3D, 27}, {0, 7, 111}, {0, 15, 63},
+                    {0, 26, 40}, {0, 11, 102}, {0, 21, 103}, {0, 12, 10}, {1, 0x44, 50}, {1, 0x3B, 110}};
     for (const auto& b : bindings)
         EXPECT_EQ(b.table ? extendedCommandTable[b.code] : asciiCommandTable[b.code], b.command) << b.code;
     EXPECT_EQ(clickCommandTable[1], 26);
@@ -250,10 +250,17 @@ TEST_F(IniFile, TheShippedSettingsReadCleanly) {
         EXPECT_NE(clickCommandTable[i], 71) << i;
         EXPECT_NE(menuLineCommandTable[i], 71) << i;
     }
-    // Menus 1 to 4 offer every command that has an action, except those that
-    // need a click or a typed character.
+    // Menus 1 to 4 and the Help menu (6) offer every command that has an
+    // action, except those that need a click or a typed character; the menu
+    // line's menu (5) opens each of them.
     std::vector<bool> offered(256, false);
-    for (int n = 1; n <= 4; ++n) {
+    ASSERT_NE(menuTable[5], nullptr);
+    for (int open : {50, 51, 52, 60, 67}) {
+        bool found = false;
+        for (int i = 1; i < menuTable[5]->entryCount; ++i) found = found || menuTable[5]->entryCommand[i] == open;
+        EXPECT_TRUE(found) << "menu line item " << open;
+    }
+    for (int n : {1, 2, 3, 4, 6}) {
         ASSERT_NE(menuTable[n], nullptr) << n;
         const Menu* m = menuTable[n];
         std::string hot;
@@ -268,7 +275,7 @@ TEST_F(IniFile, TheShippedSettingsReadCleanly) {
     }
     const int actions[] = {2,  3,  4,  5,  8,  9,  10, 12, 14, 15, 19, 20, 22, 23,  24,  25,  27,  28,
                            29, 34, 35, 36, 37, 40, 48, 49, 55, 56, 57, 58, 59, 61, 62,  63,  66,  73,  74,
-                           75, 78, 84, 85, 88, 102, 103, 105, 106, 107, 108, 210};
+                           75, 78, 84, 85, 88, 102, 103, 105, 106, 107, 108, 110, 111, 210};
     for (int c : actions) EXPECT_TRUE(offered[size_t(c)]) << "command " << c;
     // A new window from the dispatcher is always cancelled and going to line
     // -1 does nothing: neither is offered, nor bound to a key by the file
