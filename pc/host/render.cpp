@@ -493,16 +493,23 @@ bool Renderer::shiftRow(std::string& out, const uint8_t* line, const bool* diff,
     while (a < cols && !diff[a]) ++a;
     while (b > a && !diff[b]) --b;
     if (b - a < 2) return false;
-    auto same = [&](int pageCol, int shownCol) {
-        return known_[r][shownCol] && visible(shownChar_[r][shownCol]) == visible(line[2 * pageCol]) &&
-               shownAttr_[r][shownCol] == line[2 * pageCol + 1];
+    // The run as the page has it and as the terminal shows it (NUL as the
+    // space it shows), so that each shift is a comparison of two stretches.
+    uint8_t pageCh[kMaxCols], pageAt[kMaxCols], shownCh[kMaxCols];
+    for (int c = a; c <= b; ++c) {
+        pageCh[c] = visible(line[2 * c]);
+        pageAt[c] = line[2 * c + 1];
+        shownCh[c] = visible(shownChar_[r][c]);
+    }
+    // The page's cells from pageCol on are the shown ones from shownCol on.
+    auto shows = [&](int pageCol, int shownCol, size_t n) {
+        return std::memchr(known_[r] + shownCol, 0, n) == nullptr &&
+               std::memcmp(pageCh + pageCol, shownCh + shownCol, n) == 0 &&
+               std::memcmp(pageAt + pageCol, shownAttr_[r] + shownCol, n) == 0;
     };
     for (int k = 1; k <= kMaxShift && k < b - a; ++k) {
-        bool right = true, left = true;
-        for (int c = a + k; c <= b && (right || left); ++c) {
-            right = right && same(c, c - k);
-            left = left && same(c - k, c);
-        }
+        const size_t n = size_t(b - a + 1 - k);
+        const bool right = shows(a + k, a, n), left = !right && shows(a, a + k, n);
         if (!right && !left) continue;
         // Both ends are shifted unless the run ends at the terminal's own edge.
         bool atEdge = b == termCols - 1;

@@ -395,7 +395,8 @@ private:
                 if (n > 0) {
                     drained_ = size_t(n) < sizeof buf;
                     drainedAt_ = monotonicMicroseconds();
-                    std::vector<InputEvent> events;
+                    std::vector<InputEvent>& events = events_;
+                    events.clear();
                     decoder_.feed(buf, size_t(n), events);
                     queue(events);
                     escDeadline_ = now + (decoder_.pendingIsShort() ? kEscapeWaitMs : kSequenceWaitMs);
@@ -430,6 +431,7 @@ private:
     Renderer renderer_;
     IdleWatch idle_;
     std::deque<InputEvent> queue_;
+    std::vector<InputEvent> events_;  // decoded from one read (kept to spare allocations)
     std::string console_;
     uint32_t consoleModeSets_ = 0;  // video mode sets before console_ began
     uint64_t start_ = 0, lastPresent_ = 0, escDeadline_ = 0, pasteDeadline_ = 0;
