@@ -493,16 +493,26 @@ bool Renderer::shiftRow(std::string& out, const uint8_t* line, const bool* diff,
     while (a < cols && !diff[a]) ++a;
     while (b > a && !diff[b]) --b;
     if (b - a < 2) return false;
+    auto same = [&](int pageCol, int shownCol) {
+        return known_[r][shownCol] && visible(shownChar_[r][shownCol]) == visible(line[2 * pageCol]) &&
+               shownAttr_[r][shownCol] == line[2 * pageCol + 1];
+    };
     // The run as the page has it and as the terminal shows it (NUL as the
-    // space it shows), so that each shift is a comparison of two stretches.
+    // space it shows), made once a shift passes its first cells, so that the
+    // rest is a comparison of two stretches.
     uint8_t pageCh[kMaxCols], pageAt[kMaxCols], shownCh[kMaxCols];
-    for (int c = a; c <= b; ++c) {
-        pageCh[c] = visible(line[2 * c]);
-        pageAt[c] = line[2 * c + 1];
-        shownCh[c] = visible(shownChar_[r][c]);
-    }
-    // The page's cells from pageCol on are the shown ones from shownCol on.
+    bool split = false;
     auto shows = [&](int pageCol, int shownCol, size_t n) {
+        for (int i = 0; i < 8 && size_t(i) < n; ++i)
+            if (!same(pageCol + i, shownCol + i)) return false;
+        if (!split) {
+            for (int c = a; c <= b; ++c) {
+                pageCh[c] = visible(line[2 * c]);
+                pageAt[c] = line[2 * c + 1];
+                shownCh[c] = visible(shownChar_[r][c]);
+            }
+            split = true;
+        }
         return std::memchr(known_[r] + shownCol, 0, n) == nullptr &&
                std::memcmp(pageCh + pageCol, shownCh + shownCol, n) == 0 &&
                std::memcmp(pageAt + pageCol, shownAttr_[r] + shownCol, n) == 0;
@@ -613,6 +623,13 @@ bool Renderer::scrollRows(std::string& body, const Frame& f, const bool* same, i
     auto shows = [&](int r, int shownRow) {
         return pageKey[r] == shownKey[shownRow] && std::memcmp(pageRow(r), prevPage_[shownRow], size_t(2 * cols)) == 0;
     };
+    // A shift is taken for two rows or more that it moves: without two rows
+    // that some shift would move (a new page), there is nothing to weigh.
+    int moved = 0;
+    for (int r = 0; r < rows && moved < 2; ++r)
+        for (int k = -kMaxScroll; k <= kMaxScroll; ++k)
+            if (k != 0 && r + k >= 0 && r + k < rows) moved += pageKey[r] == shownKey[r + k];
+    if (moved < 2) return false;
     // The shift and the rows it suits best: page row r shows what row r + k
     // shows now, for the most rows net of those it does not (an elevator
     // that moved breaks no run).
