@@ -39,7 +39,6 @@
 #include "editor/text/textsettings.h"
 #include "pc/bios.h"
 #include "pc/dos.h"
-#include "pc/memory.h"
 
 namespace mvqn {
 
@@ -229,25 +228,6 @@ void workFileRefused(int error) {
 
 }  // namespace
 
-void probeVideo() {
-    int mode = pc::bios::getVideoMode();
-    if (mode == 4) mode = 3;
-    else if (mode == 5 || mode == 6) mode = 2;
-    if (mode != pc::bios::getVideoMode()) pc::bios::setVideoMode(mode);
-    initialVideoMode = static_cast<int16_t>(mode);
-    screenSeg = mode == 7 ? pc::bios::kMonoPageSegment : pc::bios::kColourPageSegment;
-
-    switch (pc::peekb(pc::bda::kSeg, pc::bda::kEgaSwitches) & 0x0F) {
-    case 9: videoType = 2; break;
-    case 10: case 11: videoType = 0; break;
-    default: videoType = 1; break;
-    }
-    int active = 0;
-    if (pc::bios::displayCombination(active) == 0x1A) {
-        videoType = 3;
-        screenSeg = pc::bios::kColourPageSegment;
-    }
-}
 
 
 namespace {

@@ -31,10 +31,6 @@ int editorMain(int argc, char** argv);
 // edited, 128 + N when ended by signal N.
 int editFileMain(int argc, char** argv);
 
-// The video probe: the mode corrected to a text mode, the adapter class
-// (initialVideoMode and videoType, kept in lowlevel.h).
-void probeVideo();
-
 // Restores the video mode, cursor, directory and drive, and removes the
 // spill file. Does not end the process.
 void shutdownEditor();

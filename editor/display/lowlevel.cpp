@@ -6,6 +6,7 @@
 #include "editor/services/mousering.h"
 #include "pc/bios.h"
 #include "pc/dos.h"
+#include "pc/memory.h"
 #include "pc/mouse.h"
 
 namespace mvqn {
@@ -15,6 +16,26 @@ int16_t videoType = 1;
 int16_t mouseSpeed = 4;
 int16_t noMousePointerX = 0;
 int16_t noMousePointerY = 0;
+
+void probeVideo() {
+    int mode = pc::bios::getVideoMode();
+    if (mode == 4) mode = 3;
+    else if (mode == 5 || mode == 6) mode = 2;
+    if (mode != pc::bios::getVideoMode()) pc::bios::setVideoMode(mode);
+    initialVideoMode = static_cast<int16_t>(mode);
+    setScreenSegment(mode == 7 ? pc::bios::kMonoPageSegment : pc::bios::kColourPageSegment);
+
+    switch (pc::peekb(pc::bda::kSeg, pc::bda::kEgaSwitches) & 0x0F) {
+    case 9: videoType = 2; break;
+    case 10: case 11: videoType = 0; break;
+    default: videoType = 1; break;
+    }
+    int active = 0;
+    if (pc::bios::displayCombination(active) == 0x1A) {
+        videoType = 3;
+        setScreenSegment(pc::bios::kColourPageSegment);
+    }
+}
 
 void initLowlevel() {
     initialVideoMode = 3;
@@ -41,6 +62,7 @@ void pointerShape(uint8_t& start, uint8_t& end) {
 }  // namespace
 
 void setupScreenAndMouse(int row, int col, bool setMode) {
+    int rows = screenRows;
     if (setMode) {
         if (videoType == 3) {
             pc::bios::selectScanLines(lines43 ? 350 : 400);
@@ -50,24 +72,24 @@ void setupScreenAndMouse(int row, int col, bool setMode) {
         }
         if (lines43 && (videoType == 2 || videoType == 3)) {
             pc::bios::loadFont8x8();
-            screenRows = 43;
+            rows = 43;
         } else {
-            screenRows = 25;
+            rows = 25;
         }
     }
-    if (screenRows > kMaxScreenRows) screenRows = kMaxScreenRows;
+    setScreenRows(rows);
     uint8_t start, end;
     pointerShape(start, end);
 
     if (pc::dos::getVector(0x33) == 0 || pc::mouse::reset() != 0xFFFF) {
-        mousePresent = 0;
+        setMousePresent(0);
         cursorOn(0, lines43);
         setCursorPos(0, 0);
         noMousePointerX = int16_t(col * 8);
         noMousePointerY = int16_t(row * 8);
         return;
     }
-    mousePresent = 1;
+    setMousePresent(1);
     pc::mouse::setTextCursor(1, start, end);
     pc::mouse::setVerticalRange(0, uint16_t(screenRows * 8 - 8));
     pc::mouse::setPosition(uint16_t(col * 8), uint16_t(row * 8));

@@ -14,6 +14,10 @@ extern int16_t mouseSpeed;        // mickeys per 8 pixels horizontally; 4
 extern int16_t noMousePointerX;   // remembered pointer without a mouse (pixels)
 extern int16_t noMousePointerY;
 
+// The video probe at start-up: the mode corrected to a text mode, the
+// adapter class, the text page's segment.
+void probeVideo();
+
 // Start-up state: mode 3 on a CGA class adapter, speed 4, no pointer remembered (the driver's pointer is in
 // services/mousering.h).
 void initLowlevel();

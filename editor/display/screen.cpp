@@ -20,6 +20,10 @@ uint8_t screenShadow[kMaxScreenRows * kScreenCols * 2];
 uint8_t cellMask[kMaxScreenRows * kScreenCols];
 int32_t cellsRefreshed = 0;
 
+void setScreenRows(int rows) { screenRows = int16_t(rows > kMaxScreenRows ? kMaxScreenRows : rows); }
+void setScreenSegment(uint16_t segment) { screenSeg = segment; }
+void setMousePresent(int16_t present) { mousePresent = present; }
+
 namespace {
 constexpr uint8_t kDefaultAttr[displayPartCount] = {0x07, 0x70, 0x70, 0x07, 0x0F,
                                                     0x07, 0x0F, 0xF0, 0x07};

@@ -12,11 +12,15 @@ struct Window;
 constexpr int kMaxScreenRows = 50;
 constexpr int kScreenCols = 80;
 
-// Screen geometry, set by start-up and setupScreenAndMouse, then fixed.
+// Screen geometry, set by the video probe and setupScreenAndMouse
+// (lowlevel.h) through the setters below, then fixed.
 extern int16_t screenCols;    // always 80
 extern int16_t screenRows;    // 25 (43 with 43lines on EGA/VGA), never above 50
 extern uint16_t screenSeg;    // the text page: pc::bios::kMonoPageSegment in mode 7, else kColourPageSegment
 extern int16_t mousePresent;  // a mouse driver answered at set-up
+void setScreenRows(int rows);  // never above kMaxScreenRows
+void setScreenSegment(uint16_t segment);
+void setMousePresent(int16_t present);
 
 // Cells are (character, attribute) byte pairs, 160 bytes a row: the layout of
 // the text page, so shadow row r is page offset r * 160.

@@ -170,6 +170,11 @@ const std::vector<OwnedGlobal>& ownedGlobals() {
     static const std::vector<OwnedGlobal> kGlobals = [] {
         std::vector<OwnedGlobal> g = {
             {"cellMask", {"editor/display/screen"}},
+            {"screenRows", {"editor/display/screen"}},
+            {"screenSeg", {"editor/display/screen"}},
+            {"mousePresent", {"editor/display/screen"}},
+            {"initialVideoMode", {"editor/display/lowlevel"}},
+            {"videoType", {"editor/display/lowlevel"}},
             {"hoverHelpShown", {"editor/display/messages"}},
             {"commandHelpFile", {"editor/display/messages"}},
             {"startDirectory", {"editor/core/session"}},
