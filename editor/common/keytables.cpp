@@ -96,6 +96,17 @@ void initKeyTables() {
     gestureShallow = 25;
 }
 
+void bindAsciiKey(int code, int16_t command) { asciiCommandTable[code] = command; }
+void bindScanKey(int scan, int16_t command) { extendedCommandTable[scan] = command; }
+void bindClick(int index, uint8_t command) { clickCommandTable[index] = command; }
+void bindMenuLineClick(int index, uint8_t command) { menuLineCommandTable[index] = command; }
+void bindCorner(int index, uint8_t command) { cornerCommandTable[index] = command; }
+void bindGesture(int menu, int direction, int16_t command) { gestureTables[menu][direction] = command; }
+void setGestureSteep(int16_t value) { gestureSteep = value; }
+void setGestureMiddle(int16_t value) { gestureMiddle = value; }
+void setGestureShallow(int16_t value) { gestureShallow = value; }
+void setMenuLineCount(int16_t count) { menuLineCount = count; }
+
 const char kQuitKeyBound[] = "No key quits in the settings: Ctrl+Q quits";
 
 bool bindQuitKeyIfNone() {

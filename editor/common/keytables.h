@@ -1,5 +1,6 @@
 // The tables that turn keys and mouse clicks into command numbers. The
-// defaults are built in; the ini files change single entries.
+// defaults are built in; the ini files change single entries through the
+// bind functions below, the only writers besides initKeyTables.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,18 @@ int16_t keyToCommand(uint8_t ascii, uint8_t scan);
 
 // Every table to its built-in default; menuLineCount 0.
 void initKeyTables();
+
+// One entry each; the caller keeps the index inside its table.
+void bindAsciiKey(int code, int16_t command);
+void bindScanKey(int scan, int16_t command);
+void bindClick(int index, uint8_t command);
+void bindMenuLineClick(int index, uint8_t command);
+void bindCorner(int index, uint8_t command);
+void bindGesture(int menu, int direction, int16_t command);
+void setGestureSteep(int16_t value);
+void setGestureMiddle(int16_t value);
+void setGestureShallow(int16_t value);
+void setMenuLineCount(int16_t count);
 // Settings that leave no key on a quit command would leave the editor with
 // no way out from the keyboard: then Ctrl+Q quits (command 49). True when
 // it had to be bound.

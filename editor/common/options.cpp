@@ -65,6 +65,10 @@ const OptionDefault kDefaults[kOptionCount] = {
 
 char defaultPattern[kPatternField];
 
+void setOptionKind(int index, OptionKind kind) {
+    if (index >= 0 && index < kOptionCount) optionTable[index].kind = kind;
+}
+
 void setDefaultPattern(const char* pattern) { std::strcpy(defaultPattern, pattern); }
 
 void initOptions() {

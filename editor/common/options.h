@@ -48,6 +48,8 @@ struct OptionEntry {
 
 constexpr int kOptionCount = 34;
 extern OptionEntry optionTable[kOptionCount + 1];   // ended by an entry of type -1
+// How the option at index is read and whether the options menu shows it.
+void setOptionKind(int index, OptionKind kind);
 
 // Every option and the table to their defaults; setting one from its text
 // is setOption (setoption.h).

@@ -210,13 +210,13 @@ void item(Settings& s, const char* token, int line) {
     const long n = digitNext ? decimal(name + 1) : 0;
     if (letter == 'k' && digitNext) {
         if (name[1] == '0') {
-            if (n >= 0 && n <= 255) extendedCommandTable[n] = bindingCommand(value);
+            if (n >= 0 && n <= 255) bindScanKey(int(n), bindingCommand(value));
         } else if (n >= 0 && n <= 127) {
-            asciiCommandTable[n] = bindingCommand(value);
+            bindAsciiKey(int(n), bindingCommand(value));
         }
     } else if (letter == 'b' && length == 3) {
         int m = hexDigit(name[1]), b = hexDigit(name[2]);
-        clickCommandTable[(m & 7) * 8 + (b & 7)] = uint8_t(bindingCommand(value));
+        bindClick((m & 7) * 8 + (b & 7), uint8_t(bindingCommand(value)));
     } else if (letter == 'c' && digitNext) {
         if (n < 200 || n > 255) {
             char text[64];
@@ -230,25 +230,25 @@ void item(Settings& s, const char* token, int line) {
         redefinitionTable[n - 200] = storeString(text, textLength);
     } else if ((letter == 'm' || letter == 'n') && digitNext) {
         int d = name[1] - '0';
-        if (d <= 8) gestureTables[letter == 'm' ? 0 : 1][d] = bindingCommand(value);
+        if (d <= 8) bindGesture(letter == 'm' ? 0 : 1, d, bindingCommand(value));
     } else if (letter == 'q' && digitNext) {
         int16_t v = int16_t(decimal(value));
         if (name[1] == '1')
-            gestureSteep = v;
+            setGestureSteep(v);
         else if (name[1] == '2')
-            gestureMiddle = v;
+            setGestureMiddle(v);
         else
-            gestureShallow = v;
+            setGestureShallow(v);
     } else if ((letter == 't' || letter == 'l') && length == 3) {
         int sh = hexDigit(name[1]), b = hexDigit(name[2]);
         int folded = (sh / 2) | (sh & 1);
-        menuLineCommandTable[(folded & 7) * 8 + (b & 7)] = uint8_t(bindingCommand(value));
+        bindMenuLineClick((folded & 7) * 8 + (b & 7), uint8_t(bindingCommand(value)));
         int step = letter == 't' ? 1 : -1;
         if ((letter == 'l' && menuLineCount > 0) || (letter == 't' && menuLineCount < 0)) {
             consoleMessage("Mixing top and bottom menus in mvqn.ini\r\n", true);
             step = -step;
         }
-        menuLineCount = int16_t(menuLineCount + step);
+        setMenuLineCount(int16_t(menuLineCount + step));
     } else if (letter == 'w' && length == 4) {
         int index;
         if (name[1] == 't' || name[1] == 'b') {
@@ -258,7 +258,7 @@ void item(Settings& s, const char* token, int line) {
         } else {
             index = name[3] == 'r' ? 9 : 8;
         }
-        cornerCommandTable[index] = uint8_t(bindingCommand(value));
+        bindCorner(index, uint8_t(bindingCommand(value)));
     } else {
         char text[kTokenMax + 80];
         std::snprintf(text, sizeof text, "Unknown option name [%s] in %s (line %d)\r\n", name, file, line);

@@ -134,9 +134,6 @@ void setOption(int index, const char* text, Window* window) {
 
 void setOverType(int16_t value) { overType = value; }
 
-void setOptionKind(int index, OptionKind kind) {
-    if (index >= 0 && index < kOptionCount) optionTable[index].kind = kind;
-}
 
 // initFileio has given the text store its record already.
 void setBuffers(int16_t count) { buffers = count; }

@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-#include "editor/common/options.h"  // OptionKind
-
 namespace mvqn {
 
 struct Window;
@@ -19,7 +17,5 @@ void setOption(int index, const char* text, Window* window);
 // key's overtype switch, and the block buffers the cache could take.
 void setOverType(int16_t value);
 void setBuffers(int16_t count);
-// How the option at index is read and whether the options menu shows it.
-void setOptionKind(int index, OptionKind kind);
 
 }  // namespace mvqn

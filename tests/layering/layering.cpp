@@ -185,6 +185,10 @@ const std::vector<OwnedGlobal>& ownedGlobals() {
         for (const char* shared : {"popupRow", "popupCol", "clickPos", "clickEventIndex", "lastCommand",
                                    "previousCommand"})
             g.push_back({shared, {"editor/common/loopstate"}});
+        for (const char* table : {"asciiCommandTable", "extendedCommandTable", "clickCommandTable",
+                                  "menuLineCommandTable", "cornerCommandTable", "menuLineCount", "gestureTables",
+                                  "gestureSteep", "gestureMiddle", "gestureShallow"})
+            g.push_back({table, {"editor/common/keytables"}});
         const std::set<std::string> settings = {"editor/common/options", "editor/config/setoption"};
         for (const char* option :
              {"autoIndent", "overType", "ignoreCase", "pathNames", "lines43", "centerMenus", "readOnly",
