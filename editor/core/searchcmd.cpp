@@ -315,7 +315,7 @@ void replaceText(Window* w) {
         end += delta;
         if (!toEnd && !confirm) keptLast += delta;
         ++count;
-        if (memAvail < 1024 && freePieceCount <= 10) {
+        if (pieceMemoryLow(10)) {
             memoryLow = true;
             break;
         }

@@ -286,7 +286,7 @@ void drawBanner(Window* w) {
     }
 
     const uint8_t fill = w == currentWindow ? 0xCD : ' ';
-    const bool save = memAvail < 1024 && freePieceCount == 0;
+    const bool save = pieceMemoryLow(0);
     const char* name = "";
     bool modified = false, readOnlyFile = false;
     int32_t length = 0;

@@ -60,11 +60,11 @@ void copySelection(Window* w, int32_t first, int32_t last) {
     if (!w || w->fileId < 0 || !clampToText(w->fileId, first, last)) return;
     const int32_t count = last - first + 1;
     if (!roomToGrow(-1, 0, count)) return;
-    freePieceList(cutBuffer.pieces);
-    cutBuffer.pieces = spillCopy(w->fileId, first, count, &cutBuffer.lineFeeds);
-    cutBuffer.detached = 1;
-    cutBuffer.count = count;
-    cutBuffer.selMode = selUnit;
+    // The old text goes first: its records serve the copy.
+    freePieceList(takeCutBufferPieces());
+    int32_t lineFeeds = -1;
+    Piece* copy = spillCopy(w->fileId, first, count, &lineFeeds);
+    setCutBuffer(copy, count, selUnit, lineFeeds);
     setCaretAt(w, first, 0, 0, -1);
 }
 
@@ -110,10 +110,9 @@ void exchangeWithCut() {
     const int32_t selected = clampToText(f, first, last) ? last - first + 1 : 0;
     if (!roomToGrow(f, int64_t(cutBuffer.count) - selected, cutBuffer.detached ? 0 : cutBuffer.count)) return;
     if (!cutBuffer.detached) detachCutBuffer();
-    Piece* old = cutBuffer.pieces;
     const int32_t oldCount = cutBuffer.count;
     const int32_t oldLineFeeds = cutBuffer.lineFeeds;
-    cutBuffer.pieces = nullptr;
+    Piece* old = takeCutBufferPieces();
     const int32_t at = selFirst;
     deleteRange(f, 0, DeleteMode::logAndCut);
     // Logged, so that undo takes the exchanged text out before it brings

@@ -104,14 +104,14 @@ namespace {
 bool undoOnce(int asNewChange) {
     ChangeEntry& e = changeLog[logIndex];
     // Undo stops before entries it took back already (or that were overwritten).
-    if (e.kind == ChangeKind::empty || (!asNewChange && undoDepth < 1)) {
+    if (e.kind == ChangeKind::empty || (!asNewChange && undoDepth() < 1)) {
         showCatalogueMessage(kCatNothingToUndo, kMsgInput);
         return false;
     }
     Window* w = windowShowing(e.fileId);
     if (!w) return false;
     const ChangeEntry& d = changeLog[before(logIndex)];
-    const bool dUsable = asNewChange || undoDepth >= 2;
+    const bool dUsable = asNewChange || undoDepth() >= 2;
     if (e.kind == ChangeKind::typed) {
         const bool paired = dUsable && d.kind == ChangeKind::deleted && d.pos == e.pos && d.fileId == e.fileId;
         if (paired && !roomToGrow(e.fileId, int64_t(d.count) - e.count, 0)) return false;

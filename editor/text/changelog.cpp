@@ -10,9 +10,9 @@ namespace mvqn {
 ChangeEntry changeLog[kMaxUndo];
 int16_t logIndex;
 CutBuffer cutBuffer;
-int16_t undoDepth;
 
 namespace {
+int16_t depth;  // undoDepth()
 int ringSize() {
     const int n = textSettings().undoSize;
     return n < 1 ? 1 : n > kMaxUndo ? kMaxUndo : n;
@@ -28,7 +28,7 @@ void initChangeLog() {
     // Earlier lists went with the piece allocator's restart in initFileio.
     for (auto& e : changeLog) e = ChangeEntry{ChangeKind::empty, -1, 0, 0, nullptr};
     logIndex = 1;
-    undoDepth = 0;
+    depth = 0;
     cutBuffer = CutBuffer{newSpillPiece(0, 0), 0, -1, 0, 0};
 }
 
@@ -38,14 +38,16 @@ void logChange(ChangeKind kind, int16_t fileId, int32_t pos, int32_t count, Piec
     freePieceList(e.pieces);
     // A typing run grows and shrinks in place, so it keeps no count.
     e = ChangeEntry{kind, fileId, pos, count, pieces, kind == ChangeKind::typed ? -1 : lineFeeds};
-    if (undoDepth < ringSize()) ++undoDepth;
+    if (depth < ringSize()) ++depth;
 }
+
+int16_t undoDepth() { return depth; }
 
 int16_t previousLogIndex(int16_t i) { return int16_t(i <= 0 ? ringSize() - 1 : i - 1); }
 
 void stepLogBack(int n) {
     for (int i = 0; i < n; ++i) logIndex = previousLogIndex(logIndex);
-    undoDepth = int16_t(undoDepth > n ? undoDepth - n : 0);
+    depth = int16_t(depth > n ? depth - n : 0);
 }
 
 bool cutBufferCopiedFor(int16_t fileId) {
@@ -66,6 +68,25 @@ void fillCutBuffer(int16_t fileId, const Piece* list, int32_t count, int16_t sel
     cutBuffer.handle = fileTable[fileId].handle;
     cutBuffer.selMode = selMode;
     cutBuffer.lineFeeds = lineFeeds;
+}
+
+void setCutBuffer(Piece* spillList, int32_t count, int16_t selMode, int32_t lineFeeds) {
+    freePieceList(cutBuffer.pieces);
+    cutBuffer.pieces = spillList;
+    cutBuffer.detached = 1;
+    cutBuffer.count = count;
+    cutBuffer.selMode = selMode;
+    cutBuffer.lineFeeds = lineFeeds;
+}
+
+Piece* takeCutBufferPieces() {
+    Piece* list = cutBuffer.pieces;
+    cutBuffer.pieces = nullptr;
+    return list;
+}
+
+void detachCutBufferFrom(int16_t handle) {
+    if (!cutBuffer.detached && cutBuffer.handle == handle) detachCutBuffer();
 }
 
 void detachCutBuffer() {

@@ -39,11 +39,12 @@ struct CutBuffer {
 
 extern ChangeEntry changeLog[kMaxUndo];     // the undoSize setting's entries used
 extern int16_t logIndex;                    // newest entry
+// Written only here: the cut and copy commands fill it through the functions below.
 extern CutBuffer cutBuffer;
 // How many entries, counted back from logIndex, undo may still take back:
 // one more with each logged change (at most the ring's size), fewer with
 // each step of undo. Beyond it lie entries undone already or overwritten.
-extern int16_t undoDepth;
+int16_t undoDepth();
 
 // Every entry empty, logIndex 1, the cut buffer one empty spill piece.
 void initChangeLog();
@@ -58,6 +59,15 @@ void detachCutBuffer();
 void detachCutBufferFor(int16_t fileId);
 // Whether detachCutBufferFor(fileId) would copy the cut buffer.
 bool cutBufferCopiedFor(int16_t fileId);
+// The cut buffer becomes spillList (every piece of source spill; owned by
+// the buffer from now on), count characters holding lineFeeds line feeds
+// (-1 unknown), filled while the selection unit was selMode.
+void setCutBuffer(Piece* spillList, int32_t count, int16_t selMode, int32_t lineFeeds);
+// Hands the cut buffer's list to the caller, who frees it; the buffer holds
+// none until it is filled again.
+Piece* takeCutBufferPieces();
+// A file open on handle is closing: the cut buffer keeps its text.
+void detachCutBufferFrom(int16_t handle);
 // The cut buffer becomes a copy of list (count characters holding lineFeeds
 // line feeds or -1 unknown, just removed from fileId; attached to it),
 // filled while the selection unit was selMode.

@@ -44,7 +44,7 @@ int closeFile(int16_t fileId, int mode) {
         }
     }
     f.useCount = 0;
-    if (!cutBuffer.detached && cutBuffer.handle == f.handle) detachCutBuffer();
+    detachCutBufferFrom(f.handle);
     forgetFileChanges(fileId);
     if (named) {
         dropFileBlocks(f.handle);

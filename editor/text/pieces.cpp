@@ -95,6 +95,8 @@ Piece* newPiece() {
     return p;
 }
 
+bool pieceMemoryLow(int32_t spareRecords) { return memAvail < 1024 && freePieceCount <= spareRecords; }
+
 Piece* newSpillPiece(int32_t at, int32_t length) {
     Piece* p = newPiece();
     p->source = PieceSource::spill;

@@ -30,6 +30,9 @@ extern int32_t freePieceCount;
 // no recycled record is left.
 extern int32_t memAvail;
 extern int16_t lowMemCountdown;
+// The heap is below 1024 bytes and at most spareRecords recycled records
+// are left.
+bool pieceMemoryLow(int32_t spareRecords);
 
 // Free list empty, heap measured, countdown at 6.
 void initPieces();

@@ -181,6 +181,10 @@ const std::vector<OwnedGlobal>& ownedGlobals() {
             {"stateDirectory", {"editor/core/session"}},
             {"startDrive", {"editor/core/session"}},
             {"startupState", {"editor/core/startup"}},
+            {"cutBuffer", {"editor/text/changelog"}},
+            {"freePieceCount", {"editor/text/pieces"}},
+            {"spillHandle", {"editor/text/spill"}},
+            {"spillLength", {"editor/text/spill"}},
         };
         for (const char* shared : {"popupRow", "popupCol", "clickPos", "clickEventIndex", "lastCommand",
                                    "previousCommand"})
