@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "../support/editor.h"
 #include "../support/fixture.h"
 #include "editor/common/keytables.h"
 #include "editor/common/loopstate.h"
@@ -43,25 +44,21 @@ protected:
     std::unique_ptr<pc::HeadlessHost> host;
 
     void SetUp() override {
-        dir = testsupport::makeScratchDir("eddisp-test-");
-        ASSERT_FALSE(dir.empty());
-        pc::Profile p;
-        p.drives = {{'C', dir.string()}};
-        p.headless = true;
-        p.mouse = mouse();
-        p.adapter = adapter();
-        p.initialMode = adapter() == pc::Adapter::mda ? 7 : 3;
-        host = testsupport::startHeadless(p);
-        initEditor();
-        initTextStore();
+        testsupport::EditorStart how;
+        how.dirPrefix = "eddisp-test-";
+        how.profile = [this](pc::Profile& p) {
+            p.mouse = mouse();
+            p.adapter = adapter();
+            p.initialMode = adapter() == pc::Adapter::mda ? 7 : 3;
+        };
+        how.spill = false;
+        testsupport::startEditor(how, dir, host);
+        if (HasFatalFailure()) return;
         // A banner format whose output the tests can read: the fill, the
         // memory mark, the name and the flags, then the shown lines and columns.
         std::snprintf(messageCatalogue[50], kCatalogueEntrySize, "%s", "%c%s %s%s%s%s%s %d-%d %d-%d");
     }
-    void TearDown() override {
-        testsupport::stopMachine();
-        testsupport::removeScratchDir(dir);
-    }
+    void TearDown() override { testsupport::stopEditor(dir); }
     virtual bool mouse() const { return false; }
     virtual pc::Adapter adapter() const { return pc::Adapter::vga; }
 

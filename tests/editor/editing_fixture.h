@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "../support/editor.h"
 #include "../support/fixture.h"
 #include "editor/common/keytables.h"
 #include "editor/common/loopstate.h"
@@ -51,25 +52,16 @@ protected:
     void TearDown() override { stop(); }
 
     void start() {
-        dir = testsupport::makeScratchDir("edediting-");
-        ASSERT_FALSE(dir.empty());
-        pc::Profile p;
-        p.drives = {{'C', dir.string()}};
-        p.headless = true;
-        p.mouse = mouse();
-        host = testsupport::startHeadless(p);
-        initEditor();
-        std::filesystem::copy_file(std::filesystem::path(SOURCE_DIR) / "data" / "mvqn.err", dir / "mvqn.err");
-        loadMessageCatalogue();
-        options();
-        initTextStore();
-        ASSERT_EQ(createSpillFile(), 0);
+        testsupport::EditorStart how;
+        how.dirPrefix = "edediting-";
+        how.profile = [this](pc::Profile& p) { p.mouse = mouse(); };
+        how.catalogue = true;
+        how.beforeTextStore = [this] { options(); };
+        testsupport::startEditor(how, dir, host);
+        if (HasFatalFailure()) return;
         if (mouse()) setupScreenAndMouse(5, 10, false);
     }
-    void stop() {
-        testsupport::stopMachine();
-        testsupport::removeScratchDir(dir);
-    }
+    void stop() { testsupport::stopEditor(dir); }
     virtual bool mouse() const { return false; }
     // Options set before the text layer starts (buffers, undoSize).
     virtual void options() {}

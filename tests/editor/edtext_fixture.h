@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/editor.h"
 #include "../support/fixture.h"
 #include "editor/common/keytables.h"
 #include "editor/common/menu.h"
@@ -47,24 +48,15 @@ protected:
     std::unique_ptr<pc::HeadlessHost> host;
 
     void SetUp() override {
-        tmp = testsupport::makeScratchDir("edtext_test_");
-        ASSERT_FALSE(tmp.empty());
-        pc::Profile p;
-        p.drives = {{'C', tmp.string()}};
-        p.headless = true;
-        configure(p);
-        host = testsupport::startHeadless(p);
-        using namespace mvqn;
-        initEditor();
-        fs::copy_file(fs::path(SOURCE_DIR) / "data" / "mvqn.err", tmp / "mvqn.err");
-        loadMessageCatalogue();
-        fs::remove(tmp / "mvqn.err");
-        beforeFileio();
-        if (!withFileio()) return;
-        initTextStore();
-        if (withSpill()) {
-            ASSERT_EQ(createSpillFile(), 0);
-        }
+        testsupport::EditorStart how;
+        how.dirPrefix = "edtext_test_";
+        how.profile = [this](pc::Profile& p) { configure(p); };
+        how.catalogue = true;
+        how.keepCatalogueFile = false;
+        how.beforeTextStore = [this] { beforeFileio(); };
+        how.textStore = withFileio();
+        how.spill = withSpill();
+        testsupport::startEditor(how, tmp, host);
     }
 
     // Hooks for a test class: the profile, the options before initFileio,
@@ -74,10 +66,7 @@ protected:
     virtual bool withSpill() { return true; }
     virtual bool withFileio() { return true; }
 
-    void TearDown() override {
-        testsupport::stopMachine();
-        testsupport::removeScratchDir(tmp);
-    }
+    void TearDown() override { testsupport::stopEditor(tmp); }
 
     // prefix, number, suffix ("F3.TXT").
     static std::string numbered(const char* prefix, int n, const char* suffix) {

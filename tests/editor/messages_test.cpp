@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "../support/editor.h"
 #include "../support/fixture.h"
 #include "editor/common/keytables.h"
 #include "editor/common/loopstate.h"
@@ -33,18 +34,12 @@ namespace fs = std::filesystem;
 class Messages : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = testsupport::makeScratchDir("edcore-msg-");
-        ASSERT_FALSE(dir_.empty());
-        pc::Profile p;
-        p.drives = {{'C', dir_.string()}};
-        p.headless = true;
-        host_ = testsupport::startHeadless(p);
-        initEditor();
+        testsupport::EditorStart how;
+        how.dirPrefix = "edcore-msg-";
+        how.textStore = false;
+        testsupport::startEditor(how, dir_, host_);
     }
-    void TearDown() override {
-        testsupport::stopMachine();
-        testsupport::removeScratchDir(dir_);
-    }
+    void TearDown() override { testsupport::stopEditor(dir_); }
     void writeFile(const char* name, const std::string& bytes) { testsupport::putFile(dir_ / name, bytes); }
     static std::string rowText(int row) {
         std::string s;
