@@ -169,26 +169,20 @@ void extend(int16_t fileId, Marks& m, int32_t limitPos, int32_t limitLf) {
     m.frontLf = lf;
 }
 
-// The last mark at or before pos (by position), or at or below lf (by count).
-int32_t markByPos(const Marks& m, int32_t pos) {
-    int32_t lo = 0, hi = m.count - 1;
+// The last of count ascending values at or below v (the first when none is).
+int32_t lastAtOrBelow(const int32_t* values, int32_t count, int32_t v) {
+    int32_t lo = 0, hi = count - 1;
     while (lo < hi) {
         const int32_t mid = (lo + hi + 1) / 2;
-        if (m.pos[mid] <= pos) lo = mid;
+        if (values[mid] <= v) lo = mid;
         else hi = mid - 1;
     }
     return lo;
 }
 
-int32_t markByLf(const Marks& m, int32_t lf) {
-    int32_t lo = 0, hi = m.count - 1;
-    while (lo < hi) {
-        const int32_t mid = (lo + hi + 1) / 2;
-        if (m.lf[mid] <= lf) lo = mid;
-        else hi = mid - 1;
-    }
-    return lo;
-}
+// The last mark at or before pos (by position), or at or below lf (by count).
+int32_t markByPos(const Marks& m, int32_t pos) { return lastAtOrBelow(m.pos, m.count, pos); }
+int32_t markByLf(const Marks& m, int32_t lf) { return lastAtOrBelow(m.lf, m.count, lf); }
 
 // From pos, the position just after k more line feeds (k lowered to those
 // found when the text ends first).
