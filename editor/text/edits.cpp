@@ -29,9 +29,7 @@ Piece* splitPiece(Piece* p, int32_t k) {
 }
 
 void cachePiece(FileDesc& f, Piece* p, int32_t start) {
-    f.cachedPiece = p;
-    f.pieceStart = start;
-    f.pieceEnd = start + p->length - 1;
+    cachePieceAt(f, p, start);
     f.spanEnd = -1;
 }
 

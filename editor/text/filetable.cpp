@@ -174,9 +174,7 @@ int getSpan(int16_t fileId, int32_t pos, uint8_t*& first, uint8_t*& last, int ba
         if (!(f.pieceStart <= pos && pos <= f.pieceEnd)) {
             int32_t begin = 0;
             Piece* p = findPiece(pos, f, begin);
-            f.cachedPiece = p;
-            f.pieceStart = begin;
-            f.pieceEnd = begin + p->length - 1;
+            cachePieceAt(f, p, begin);
         }
         const Piece* p = f.cachedPiece;
         int32_t srcPos = p->srcPos + (pos - f.pieceStart);
@@ -346,9 +344,8 @@ int16_t openFile(const char* name) {
     p->source = PieceSource::file;
     p->srcPos = 0;
     p->length = f.length;
-    f.firstPiece = f.cachedPiece = p;
-    f.pieceStart = 0;
-    f.pieceEnd = f.length - 1;
+    f.firstPiece = p;
+    cachePieceAt(f, p, 0);
     f.spanEnd = -1;
     f.spanAddr = nullptr;
     ++openSerials[freeEntry];
@@ -475,6 +472,12 @@ Piece* findPiece(int32_t pos, FileDesc& file, int32_t& beginPiece) {
     }
     beginPiece = start;
     return piece;
+}
+
+void cachePieceAt(FileDesc& file, Piece* p, int32_t start) {
+    file.cachedPiece = p;
+    file.pieceStart = start;
+    file.pieceEnd = start + p->length - 1;
 }
 
 int isModified(int16_t fileId) {

@@ -73,6 +73,8 @@ int setFileName(int16_t fileId, const char* name);
 // The piece holding pos and, in beginPiece, where it begins. A position at
 // or beyond the end yields the last piece. Does not touch the piece cache.
 Piece* findPiece(int32_t pos, FileDesc& file, int32_t& beginPiece);
+// The piece cache holds p, which begins at start.
+void cachePieceAt(FileDesc& file, Piece* p, int32_t start);
 // 0 while the text is a single source-0 piece as long as the file as opened.
 int isModified(int16_t fileId);
 

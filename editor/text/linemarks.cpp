@@ -78,9 +78,7 @@ bool textRunAt(int16_t fileId, int32_t pos, const uint8_t*& p, int32_t& n) {
         int32_t begin = 0;
         Piece* piece = findPiece(pos, f, begin);
         if (piece && piece->source == PieceSource::file && begin <= pos && pos < begin + piece->length) {
-            f.cachedPiece = piece;
-            f.pieceStart = begin;
-            f.pieceEnd = begin + piece->length - 1;
+            cachePieceAt(f, piece, begin);
             const int32_t src = piece->srcPos + (pos - begin);
             const int32_t want = begin + piece->length - pos;
             if (dosSeek(f.handle, src, 0) == src) {
