@@ -83,6 +83,7 @@ constexpr int kCmdLineStart = 105;
 constexpr int kCmdLineEnd = 106;
 constexpr int kCmdWindowTop = 107;
 constexpr int kCmdWindowBottom = 108;
+constexpr int kCmdSaveGoOn = 109;       // save the front file over itself and go on editing
 constexpr int kCmdKeyReference = 110;   // the page of every key and its command
 constexpr int kCmdGotoAskedLine = 111;  // go to a line whose number the prompt line asks for
 constexpr int kCmdFirstAssist = 200;

@@ -14,6 +14,7 @@
 #include "editor/core/gesture.h"
 #include "editor/core/input.h"
 #include "editor/core/quit.h"
+#include "editor/core/saving.h"
 #include "editor/core/searchcmd.h"
 #include "editor/display/layout.h"
 #include "editor/display/lowlevel.h"
@@ -195,6 +196,7 @@ void runCommand(int command, Window* w, int menu) {
     case kCmdSecondToFront: if (w) switchWindow(w, switchSecondToFront); break;
     case kCmdKeyReference: showKeyReference(); break;
     case kCmdGotoAskedLine: if (w) gotoAskedLine(w); break;
+    case kCmdSaveGoOn: saveAndGoOnCommand(windowList); break;
     case kCmdMarkOn:
         if (w) {
             startMarkMode(selFirst);

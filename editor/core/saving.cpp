@@ -7,10 +7,12 @@
 #include "editor/common/commands.h"
 #include "editor/display/messages.h"
 #include "editor/display/window.h"
+#include "editor/editing/edit.h"
 #include "editor/menus/prompt.h"
 #include "editor/services/dosio.h"
 #include "editor/text/filetable.h"
 #include "editor/text/save.h"
+#include "editor/text/saveon.h"
 #include "pc/dos.h"
 
 namespace mvqn {
@@ -46,12 +48,12 @@ char askKey(const char* question, char letter) {
 }
 
 // text with the quoted name for %s, shortened to fit, as an error message.
-void showQuoted(const char* text, const char* name) {
+void showQuoted(const char* text, const char* name, int kind = kMsgError) {
     Quoted q(name);
     char message[kCatalogueEntrySize * 2];
     std::snprintf(message, sizeof message, text, q.text);
     fitMessage(message, 0);
-    showMessage(message, kMsgError);
+    showMessage(message, kind);
 }
 
 bool isYes(char answer) { return answer && std::tolower(uint8_t(answer)) == yesLetter(); }
@@ -108,6 +110,31 @@ TextAnswer askSaveBack(TextQuestion, const char* name) {
     if (letter == yesLetter()) return kAnswerYes;
     if (letter == noLetter()) return kAnswerNo;
     return kAnswerOther;
+}
+
+int saveAndGoOnCommand(Window* window) {
+    if (!window || !isFileOpen(window->fileId)) return -1;
+    const int16_t id = window->fileId;
+    char name[kNameSize];
+    std::snprintf(name, sizeof name, "%s", fileName(id));
+    if (!name[0]) {
+        // The catalogue has no words for this.
+        showMessage("This text has no file of its own: F2 saves it under a name", kMsgPassing);
+        return -1;
+    }
+    const int wasModified = isModified(id);
+    const int32_t length = fileLength(id);
+    showNamed(kCatWriting, kMsgInfo, name, length);
+    if (!saveAndGoOn(id)) {
+        showCatalogueMessage(kCatNotSaved, kMsgInfo);
+        return -1;
+    }
+    for (Window* w = windowList; w; w = w->next)
+        if (w->fileId == id) refreshChangeMark(w, wasModified);
+    char text[kCatalogueEntrySize];
+    std::snprintf(text, sizeof text, "%%s saved, %ld characters", long(length));
+    showQuoted(text, name, kMsgPassing);
+    return 0;
 }
 
 int saveAs(Window* window, int way) {

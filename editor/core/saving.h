@@ -16,6 +16,11 @@ struct Window;
 // other replaces it. 0 saved, -1 not saved (said on the message line).
 int saveAs(Window* window, int way);
 
+// Writes the front window's text over its own file and goes on editing it:
+// the text, the place in it and undo stay; the file is the text's from then
+// on. 0 saved, -1 not saved (said on the message line).
+int saveAndGoOnCommand(Window* window);
+
 // The messages of the saving notices and failures (TextFault::writing to
 // textKept); false for any other fault.
 bool showSaveReport(const TextError& e);

@@ -101,24 +101,45 @@ void detachCutBuffer() {
     freePieceList(old);
 }
 
+bool visitFileLists(int16_t fileId, int16_t handle, bool (*visit)(Piece* list, void* context), void* context) {
+    bool all = true;
+    for (auto& e : changeLog)
+        if (e.kind != ChangeKind::empty && e.fileId == fileId && !visit(e.pieces, context)) all = false;
+    if (!cutBuffer.detached && cutBuffer.handle == handle && !visit(cutBuffer.pieces, context)) all = false;
+    return all;
+}
+
 namespace {
+
+// 1 once no piece of the cut buffer reads a file any more.
+int16_t cutBufferDetached() {
+    for (const Piece* p = cutBuffer.pieces; p; p = p->next)
+        if (p->source == PieceSource::file && p->length > 0) return 0;
+    return 1;
+}
 
 // The file of fileId is about to change: what the log and the cut buffer
 // read from it goes to the spill file.
 bool keepChangeBytes(int16_t fileId, int16_t handle) {
-    bool whole = true;
-    for (auto& e : changeLog)
-        if (e.kind != ChangeKind::empty && e.fileId == fileId && !keepPieces(e.pieces, handle)) whole = false;
-    if (!cutBuffer.detached && cutBuffer.handle == handle) {
-        if (!keepPieces(cutBuffer.pieces, handle)) whole = false;
-        cutBuffer.detached = 1;
-        for (const Piece* p = cutBuffer.pieces; p; p = p->next)
-            if (p->source == PieceSource::file && p->length > 0) cutBuffer.detached = 0;
-    }
+    const bool whole = visitFileLists(
+        fileId, handle, [](Piece* list, void* h) { return keepPieces(list, *static_cast<int16_t*>(h)); }, &handle);
+    if (!cutBuffer.detached && cutBuffer.handle == handle) cutBuffer.detached = cutBufferDetached();
     return whole;
 }
 
 }  // namespace
+
+void endTypingRun(int16_t fileId) {
+    // Typing grows an entry only while its piece ends at the spill file's end.
+    const ChangeEntry& e = changeLog[logIndex];
+    if (e.kind == ChangeKind::typed && e.fileId == fileId) skipSpillByte();
+}
+
+void moveCutBuffer(int16_t handle, int16_t newHandle) {
+    if (cutBuffer.detached || cutBuffer.handle != handle) return;
+    cutBuffer.handle = newHandle;
+    cutBuffer.detached = cutBufferDetached();
+}
 
 void forgetFileChanges(int16_t fileId) {
     for (auto& e : changeLog) {

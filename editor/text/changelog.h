@@ -78,5 +78,15 @@ int16_t previousLogIndex(int16_t i);
 void stepLogBack(int n);
 // A file is being closed: log entries that read from it become empty.
 void forgetFileChanges(int16_t fileId);
+// Each list of the log and the cut buffer that may read bytes of fileId
+// (open on handle) goes to visit, which may cut and re-point its pieces but
+// keeps its head; false when a visit was.
+bool visitFileLists(int16_t fileId, int16_t handle, bool (*visit)(Piece* list, void* context), void* context);
+// The newest entry, when it is typing in fileId, takes no more characters:
+// what is typed next is a change of its own.
+void endTypingRun(int16_t fileId);
+// The cut buffer's pieces of the file open on handle are read through
+// newHandle from now on (their places re-pointed there before).
+void moveCutBuffer(int16_t handle, int16_t newHandle);
 
 }  // namespace mvqn

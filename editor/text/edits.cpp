@@ -13,21 +13,6 @@ namespace mvqn {
 
 namespace {
 
-// Cuts p at offset k (0 < k <= length): the rest follows as a new piece,
-// empty when k is the length.
-Piece* splitPiece(Piece* p, int32_t k) {
-    Piece* n = newPiece();
-    n->source = p->source;
-    n->srcPos = p->srcPos + k;
-    n->length = p->length - k;
-    n->prev = p;
-    n->next = p->next;
-    if (p->next) p->next->prev = n;
-    p->next = n;
-    p->length = k;
-    return n;
-}
-
 void cachePiece(FileDesc& f, Piece* p, int32_t start) {
     cachePieceAt(f, p, start);
     f.spanEnd = -1;

@@ -129,6 +129,17 @@ bool isOpen(int16_t fileId) {
     return fileId >= 0 && fileId <= kScratchFile && fileTable[fileId].handle != -1;
 }
 
+// The file as it stands now is the text's: looked at from here on, and the
+// host asked to tell before another program changes it.
+void watchFrom(int16_t fileId, bool named) {
+    const int16_t handle = fileTable[fileId].handle;
+    Watch& w = watches[fileId];
+    w = Watch{};
+    w.known = named && pc::dos::fileStamp(handle, w.stamp) == 0;
+    w.readsAtLook = blockReads;
+    w.leased = named && watching && pc::dos::watchFile(handle) == 0;
+}
+
 }  // namespace
 
 int16_t initFileio() {
@@ -349,12 +360,38 @@ int16_t openFile(const char* name) {
     f.spanEnd = -1;
     f.spanAddr = nullptr;
     ++openSerials[freeEntry];
-    Watch& w = watches[freeEntry];
-    w = Watch{};
-    w.known = name && pc::dos::fileStamp(handle, w.stamp) == 0;
-    w.readsAtLook = blockReads;
-    w.leased = name && watching && pc::dos::watchFile(handle) == 0;
+    watchFrom(freeEntry, name != nullptr);
     return freeEntry;
+}
+
+void rebindFile(int16_t fileId, int16_t handle) {
+    if (!isFileOpen(fileId) || handle < 0) return;
+    FileDesc& f = fileTable[fileId];
+    const int16_t old = f.handle;
+    // The head stays, so that what is kept about the text (its line marks)
+    // still belongs to it.
+    Piece* head = f.firstPiece;
+    freePieceList(head->next);
+    head->next = nullptr;
+    head->source = PieceSource::file;
+    head->srcPos = 0;
+    head->length = f.length;
+    f.origSize = f.length;
+    f.cachedPiece = head;
+    f.pieceStart = 0;
+    f.pieceEnd = f.length - 1;
+    f.spanEnd = -1;
+    f.spanAddr = nullptr;
+    f.handle = handle;
+    if (old != spillHandle) {
+        pc::dos::releaseWatch(old);
+        dropFileBlocks(old);
+        if (int16_t error = dosClose(old)) {
+            reportTextError({TextFault::closeFailed, f.name, long(error)});
+            dosClose(old);  // once more, so that the handle is not lost
+        }
+    }
+    watchFrom(fileId, true);
 }
 
 void setKeepOthersHook(KeepOthersHook hook) { keepOthers = hook; }

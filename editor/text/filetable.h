@@ -106,6 +106,12 @@ bool keepPieces(Piece* list, int16_t handle);
 // false when some stayed.
 using KeepOthersHook = bool (*)(int16_t fileId, int16_t handle);
 void setKeepOthersHook(KeepOthersHook hook);
+// A save wrote the text of fileId whole into the file open on handle, which
+// now holds its name: the text becomes that file as opened (one piece over
+// it, unchanged for isModified, watched anew), read through handle from now
+// on, and the file it was read from is let go. Positions stay. Whatever
+// else read the old file's bytes must read them elsewhere first.
+void rebindFile(int16_t fileId, int16_t handle);
 // Whether the host will say before the file of fileId changes.
 bool fileWatched(int16_t fileId);
 // Tests: whether openFile asks the host to be told (on by default).

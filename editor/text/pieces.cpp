@@ -136,4 +136,17 @@ Piece* copyPieceList(const Piece* list) {
     return head;
 }
 
+Piece* splitPiece(Piece* p, int32_t k) {
+    Piece* n = newPiece();
+    n->source = p->source;
+    n->srcPos = p->srcPos + k;
+    n->length = p->length - k;
+    n->prev = p;
+    n->next = p->next;
+    if (p->next) p->next->prev = n;
+    p->next = n;
+    p->length = k;
+    return n;
+}
+
 }  // namespace mvqn

@@ -43,5 +43,8 @@ Piece* newPiece();                      // null links, other fields the caller's
 Piece* newSpillPiece(int32_t at, int32_t length);  // length spill bytes from at, null links
 void freePieceList(Piece* list);        // null accepted
 Piece* copyPieceList(const Piece* list);
+// Cuts p at offset k (0 < k <= length): the rest follows as a new piece,
+// empty when k is the length.
+Piece* splitPiece(Piece* p, int32_t k);
 
 }  // namespace mvqn

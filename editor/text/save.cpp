@@ -233,9 +233,37 @@ void discard(const char* name) {
     if (dosDelete(name)) reportTextError({TextFault::partialLeft, name});
 }
 
+// A save whose bytes are read on: the handle opened on them, once complete.
+struct Keep {
+    const SaveFollow& follow;
+    int16_t reader = -1;
+};
+
+// Opens the complete new bytes of file for reading and asks whether to go on.
+bool openKept(Keep& keep, const char* file) {
+    const int16_t h = dosOpen(file, 0);
+    if (h < 0) {
+        saveError = int16_t(-h);
+        reportTextError({TextFault::cannotOpen, file});
+        return false;
+    }
+    if (keep.follow.ready && !keep.follow.ready(keep.follow.context)) {
+        saveError = kReadFault;
+        dosClose(h);
+        return false;
+    }
+    keep.reader = h;
+    return true;
+}
+
+void dropKept(Keep& keep) {
+    if (keep.reader >= 0) dosClose(keep.reader);
+    keep.reader = -1;
+}
+
 // Straight into a file that does not exist yet, or a device: what was
 // created and not completed is deleted again.
-int saveDirect(int16_t fileId, const char* name, int append) {
+int saveDirect(int16_t fileId, const char* name, int append, Keep* keep) {
     bool created = !append;
     int16_t h = dosCreate(name, 0, append ? 1 : 0);
     if (h == -pc::dos::kTooManyOpenFiles) {
@@ -272,6 +300,12 @@ int saveDirect(int16_t fileId, const char* name, int append) {
     bool ok = writeText(fileId, w);
     w.release();
     ok = closeTarget(h, name) && ok;
+    if (ok && keep && device) {  // no text is read on from a device
+        saveError = pc::dos::kAccessDenied;
+        reportTextError({TextFault::cannotWrite, name, saveError});
+        ok = false;
+    }
+    if (ok && keep) ok = openKept(*keep, name);
     if (!ok && created && !device) discard(name);
     return ok ? 1 : 0;
 }
@@ -307,7 +341,7 @@ int replaceFile(const char* name, const char* temp) {
 }
 
 // Over a file that exists: through a temporary file beside it.
-int saveReplacing(int16_t fileId, const char* name, int append) {
+int saveReplacing(int16_t fileId, const char* name, int append, Keep* keep) {
     char temp[kNameSize];
     tempNameBeside(name, temp);
     if (!temp[0]) {
@@ -338,11 +372,13 @@ int saveReplacing(int16_t fileId, const char* name, int append) {
     bool ok = (!append || copyFile(name, w)) && writeText(fileId, w);
     w.release();
     ok = closeTarget(h, temp) && ok;
-    if (!ok) {
+    if (!ok || (keep && !openKept(*keep, temp))) {
         discard(temp);
         return 0;
     }
-    return replaceFile(name, temp);
+    const int replaced = replaceFile(name, temp);
+    if (!replaced && keep) dropKept(*keep);
+    return replaced;
 }
 
 uint8_t rescueBuffer[1024];
@@ -380,7 +416,7 @@ namespace {
 
 int saveIncomplete(int16_t fileId);
 
-int saveHeld(int16_t fileId, const char* name, int append) {
+int saveHeld(int16_t fileId, const char* name, int append, Keep* keep) {
     saveError = 0;
     if (!isFileOpen(fileId) || !name || !fits(name)) {
         saveError = pc::dos::kAccessDenied;
@@ -397,7 +433,7 @@ int saveHeld(int16_t fileId, const char* name, int append) {
     int attributes = dosGetAttributes(name);
     if (attributes == -pc::dos::kFileNotFound || attributes == -pc::dos::kPathNotFound ||
         (attributes >= 0 && (attributes & pc::dos::kDirectory)))
-        return saveDirect(fileId, name, append);
+        return saveDirect(fileId, name, append, keep);
     if (attributes < 0) {
         saveError = int16_t(-attributes);
         reportTextError({TextFault::cannotWrite, name, saveError});
@@ -408,7 +444,7 @@ int saveHeld(int16_t fileId, const char* name, int append) {
         reportTextError({TextFault::cannotWrite, name, saveError});
         return 0;
     }
-    return saveReplacing(fileId, name, append);
+    return saveReplacing(fileId, name, append, keep);
 }
 
 }  // namespace
@@ -416,15 +452,27 @@ int saveHeld(int16_t fileId, const char* name, int append) {
 // The reports of one save wait until its files are in order. They go out
 // after it returns (not from a destructor): a message that waits for a key
 // may end in Ctrl-Break or a termination request thrown from that wait.
-int saveTo(int16_t fileId, const char* name, int append) {
+namespace {
+
+int saveWith(int16_t fileId, const char* name, int append, Keep* keep) {
     holdTextReports();
     const bool changedBefore = fileChangedOnDisk(fileId);
-    int written = saveHeld(fileId, name, append);
+    int written = saveHeld(fileId, name, append, keep);
     // Changed on disk while it was being written: the text goes where a
     // text of a changed file goes.
     if (!written && !changedBefore && fileChangedOnDisk(fileId)) written = saveIncomplete(fileId);
+    if (written && keep) keep->follow.taken(keep->follow.context, keep->reader);
     releaseTextReports();
     return written;
+}
+
+}  // namespace
+
+int saveTo(int16_t fileId, const char* name, int append) { return saveWith(fileId, name, append, nullptr); }
+
+int saveFollowing(int16_t fileId, const char* name, const SaveFollow& follow) {
+    Keep keep{follow};
+    return saveWith(fileId, name, 0, &keep);
 }
 
 void setProtectedFile(const char* name) {

@@ -12,6 +12,19 @@ namespace mvqn {
 // 1 written completely, 0 failed (reported, and saveError says why).
 int saveTo(int16_t fileId, const char* name, int append);
 
+// saveTo over a file whose text goes on being edited from the bytes
+// written: once they are complete (in the temporary file beside it, or in a
+// file made new) they are opened for reading and ready is asked whether to
+// go on, before anything is replaced; once they stand under the name,
+// taken gets the handle (its own from then on), before any report goes out.
+// 1 saved; 0 failed (reported), nothing replaced and taken not called.
+struct SaveFollow {
+    bool (*ready)(void* context);  // false: nothing is replaced (the refusal reported)
+    void (*taken)(void* context, int16_t reader);
+    void* context;
+};
+int saveFollowing(int16_t fileId, const char* name, const SaveFollow& follow);
+
 // The editor's last-state file, which no save may write any more than the
 // spill file (its next line would replace the text); null: none.
 void setProtectedFile(const char* name);

@@ -106,7 +106,7 @@ TEST(DataFiles, HelpFileHasARecordPerCommandAndHelpForEveryAction) {
                                 45, 46, 48, 49, 50, 51, 52, 55, 56, 57, 58, 59, 60,
                                 61, 62, 63, 65, 66, 67, 69, 70, 71, 73, 74, 75, 78,
                                 79, 80, 82, 84, 85, 88, 102, 103, 105, 106, 107, 108,
-                                110, 111};
+                                109, 110, 111};
     for (int m = 93; m <= 100; ++m) actions.push_back(m);
     for (int c = 210; c <= 245; ++c) actions.push_back(c);
     std::vector<bool> hasAction(256, false);

@@ -69,7 +69,7 @@ TEST_F(DispatchTest, AssistRangeAndCommandsWithoutAction) {
     };
     for (const Case& k : {Case{200, "Invalid Assist command"}, Case{209, "Invalid Assist command"},
                           Case{246, "Invalid Assist command"}, Case{300, "Invalid Assist command"},
-                          Case{11, "No action"}, Case{53, "No action"}, Case{109, "No action"},
+                          Case{11, "No action"}, Case{53, "No action"}, Case{150, "No action"},
                           Case{199, "No action"}}) {
         showMessage("", kMsgInfo);
         EXPECT_EQ(dispatchCommand(k.command, 0, nullptr), 0);

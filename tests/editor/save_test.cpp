@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <vector>
 
 #include "editor/common/options.h"
@@ -14,13 +15,17 @@
 #include "editor/text/changelog.h"
 #include "editor/text/pieces.h"
 #include "editor/text/save.h"
+#include "editor/text/saveon.h"
 #include "editor/text/spill.h"
 #include "editor/text/texterror.h"
 #include "edtext_fixture.h"
+#include "piecebytes.h"
 #include "pc/dos/fileinfo.h"
 
 namespace mvqn {
 namespace {
+
+using test::bytesOf;
 
 std::vector<TextError> reports;
 std::vector<std::string> reportNames;
@@ -90,6 +95,72 @@ protected:
         int32_t at = spill("<typed>");
         setPieces(id, {{0, half, n - half}, {1, at, 7}, {0, 0, half}});
         return bytes.substr(size_t(half)) + "<typed>" + bytes.substr(0, size_t(half));
+    }
+    // As changed(), for a text saved and edited on: the text lacks the
+    // file's last 100 bytes, which a logged deletion holds, and the cut
+    // buffer holds bytes the text holds elsewhere. entry: the deletion's.
+    std::string changedWithHistory(const std::string& name, const std::string& bytes, int16_t& id, int16_t& entry) {
+        std::string text = changed(name, bytes, id);
+        const int32_t n = int32_t(bytes.size()), half = n / 2;
+        const Piece* typed = fileTable[id].firstPiece->next;
+        setPieces(id, {{0, half, n - half - 100}, {1, typed->srcPos, 7}, {0, 0, half}});
+        text.erase(size_t(n - half - 100), 100);
+        Piece* removed = newPiece();
+        *removed = Piece{PieceSource::file, n - 100, 100, nullptr, nullptr};
+        logChange(ChangeKind::deleted, id, n - half - 100, 100, removed);
+        entry = logIndex;
+        Piece* cut = newPiece();
+        *cut = Piece{PieceSource::file, 10, 50, nullptr, nullptr};
+        fillCutBuffer(id, cut, 50, 0, -1);
+        freePieceList(cut);
+        return text;
+    }
+    // What undo and a paste would read of what changedWithHistory set up.
+    testing::AssertionResult historyReads(int16_t id, int16_t entry, const std::string& bytes) {
+        const std::string deleted = bytesOf(changeLog[entry].pieces, fileTable[id].handle);
+        if (deleted != bytes.substr(bytes.size() - 100)) return testing::AssertionFailure() << "the deletion reads wrong";
+        const int16_t cutHandle = cutBuffer.detached ? spillHandle : cutBuffer.handle;
+        if (!cutBuffer.detached && cutHandle != fileTable[id].handle)
+            return testing::AssertionFailure() << "the cut buffer reads another handle";
+        if (bytesOf(cutBuffer.pieces, cutHandle) != bytes.substr(10, 50))
+            return testing::AssertionFailure() << "the cut buffer reads wrong";
+        return testing::AssertionSuccess();
+    }
+    // After a save and go on: the text is the file, as if just opened.
+    testing::AssertionResult isTheFile(int16_t id, const std::string& name) {
+        if (isModified(id)) return testing::AssertionFailure() << "still modified";
+        if (fileTable[id].firstPiece->next) return testing::AssertionFailure() << "more than one piece";
+        return Same(forwardSpans(id), slurp(name));
+    }
+    // The ways of a save the sweeps run: over another file, appended to it,
+    // to a new file, back over its own file at the close, and over its own
+    // file going on.
+    enum Way { over, append, fresh, back, goOn };
+    struct SaveCase {
+        int16_t id = -1, entry = -1;  // the text, and its logged deletion (goOn)
+        std::string text, before, after, target;
+    };
+    // Everything but the spill file gone, DOC.TXT open on old and changed,
+    // the target there as before the save.
+    SaveCase prepare(Way way, const std::string& old) {
+        for (auto& e : fs::directory_iterator(tmp))
+            if (e.path().filename() != "qntemp.add") fs::remove(e.path());
+        SaveCase c;
+        const bool own = way == back || way == goOn;
+        c.text = way == goOn ? changedWithHistory("DOC.TXT", old, c.id, c.entry) : changed("DOC.TXT", old, c.id);
+        if (!own && way != fresh) put("T.TXT", "old target\r\n");
+        c.before = own ? old : way == fresh ? "" : "old target\r\n";
+        c.after = way == append ? c.before + c.text : c.text;
+        c.target = own ? "DOC.TXT" : "T.TXT";
+        return c;
+    }
+    // The save the way asks for: whether it says it saved.
+    bool runSave(Way way, const SaveCase& c) {
+        switch (way) {
+        case back: return closeFile(c.id, 0) == 0;
+        case goOn: return saveAndGoOn(c.id) == 1;
+        default: return saveTo(c.id, c.target.c_str(), way == append) == 1;
+        }
     }
     std::vector<std::string> leftovers() {
         std::vector<std::string> names;
@@ -403,26 +474,28 @@ TEST_F(SaveOwnFiles, TheWorkFileAndTheLastStateFileAreRefused) {
 // complete new text, never anything else; a failure is said and the text
 // stays in the editor; nothing but a said-to-be-kept file is left behind.
 TEST_F(Save, EveryFailingCallLeavesOldOrNew) {
-    enum Way { over, append, fresh, back };
     const char* ops[] = {"getAttributes", "create", "open", "seek", "write", "read", "close", "remove", "rename"};
     const std::string old = lines(1500, "\r\n");
     int runs = 0;
-    for (Way way : {over, append, fresh, back}) {
+    for (Way way : {over, append, fresh, back, goOn}) {
         for (const char* op : ops) {
             for (int n = 1;; ++n) {
                 SCOPED_TRACE(testing::Message() << "way " << way << " " << op << "#" << n);
-                for (auto& e : fs::directory_iterator(tmp))
-                    if (e.path().filename() != "qntemp.add") fs::remove(e.path());
-                int16_t id;
-                const std::string text = changed("DOC.TXT", old, id);
-                if (way != fresh && way != back) put("T.TXT", "old target\r\n");
-                const std::string before = way == back ? old : way == fresh ? "" : "old target\r\n";
-                const std::string after = way == append ? before + text : text;
-                const std::string target = way == back ? "DOC.TXT" : "T.TXT";
+                const SaveCase c = prepare(way, old);
+                const int16_t id = c.id, entry = c.entry;
+                const std::string &text = c.text, &before = c.before, &after = c.after, &target = c.target;
                 clearReports();
                 pc::dos::faults::configure(std::string(op) + "#" + std::to_string(n) + "=5");
-                int ok = way == back ? closeFile(id, 0) == 0 : saveTo(id, target.c_str(), way == append);
+                const bool ok = runSave(way, c);
                 pc::dos::faults::configure("");
+                if (way == goOn) {
+                    EXPECT_TRUE(historyReads(id, entry, old)) << "undo and paste read what they held";
+                    if (ok) {
+                        EXPECT_TRUE(isTheFile(id, target));
+                    } else {
+                        EXPECT_EQ(isModified(id), 1);
+                    }
+                }
                 ++runs;
                 const bool exists = fs::exists(tmp / target);
                 const std::string now = exists ? slurp(target) : "";
@@ -451,7 +524,7 @@ TEST_F(Save, EveryFailingCallLeavesOldOrNew) {
             }
         }
     }
-    EXPECT_GT(runs, 60);
+    EXPECT_GT(runs, 80);
 }
 
 // Any two failures in one save (each pair of failing calls, and each
@@ -461,7 +534,6 @@ TEST_F(Save, EveryFailingCallLeavesOldOrNew) {
 // and a save said to be done is done.
 TEST_F(Save, EveryPairOfFailuresLeavesOldOrNewOrSaysWhere) {
     using pc::dos::faults::Op;
-    enum Way { over, append, fresh, back };
     const struct {
         const char* name;
         Op op;
@@ -476,17 +548,12 @@ TEST_F(Save, EveryPairOfFailuresLeavesOldOrNewOrSaysWhere) {
     // One save under rules, checked; calls: how often each operation was called.
     auto run = [&](Way way, const std::string& rules) {
         SCOPED_TRACE(testing::Message() << "way " << way << " " << rules);
-        for (auto& e : fs::directory_iterator(tmp))
-            if (e.path().filename() != "qntemp.add") fs::remove(e.path());
-        int16_t id;
-        const std::string text = changed("DOC.TXT", old, id);
-        if (way != fresh && way != back) put("T.TXT", "old target\r\n");
-        const std::string before = way == back ? old : way == fresh ? "" : "old target\r\n";
-        const std::string after = way == append ? before + text : text;
-        const std::string target = way == back ? "DOC.TXT" : "T.TXT";
+        const SaveCase c = prepare(way, old);
+        const int16_t id = c.id, entry = c.entry;
+        const std::string &text = c.text, &before = c.before, &after = c.after, &target = c.target;
         clearReports();
         pc::dos::faults::configure(rules);
-        const bool ok = way == back ? closeFile(id, 0) == 0 : saveTo(id, target.c_str(), way == append) == 1;
+        const bool ok = runSave(way, c);
         for (size_t i = 0; i < std::size(ops); ++i) calls[i] = pc::dos::faults::calls(ops[i].op);
         pc::dos::faults::configure("");
         // The files as the program leaves them: an old entry the PC kept
@@ -525,6 +592,12 @@ TEST_F(Save, EveryPairOfFailuresLeavesOldOrNewOrSaysWhere) {
         for (const std::string& name : left)
             EXPECT_TRUE(said.count(name)) << name << " left unsaid" << dump();
         const Holds now = holds(target);
+        if (way == goOn) {
+            EXPECT_TRUE(historyReads(id, entry, old)) << "undo and paste read what they held" << dump();
+            if (ok) {
+                EXPECT_TRUE(isTheFile(id, target)) << dump();
+            }
+        }
         if (ok) {
             EXPECT_EQ(now, newText) << "said to be saved" << dump();
         } else {
@@ -551,7 +624,7 @@ TEST_F(Save, EveryPairOfFailuresLeavesOldOrNewOrSaysWhere) {
             ++count.wrong;
         if (isFileOpen(id)) closeFile(id, 2);
     };
-    for (Way way : {over, append, fresh, back}) {
+    for (Way way : {over, append, fresh, back, goOn}) {
         run(way, "");
         const auto clean = calls;
         for (size_t a = 0; a < std::size(ops); ++a) {
@@ -737,34 +810,106 @@ TEST_F(Save, OwnSavesAreNoChangeOnDisk) {
     EXPECT_EQ(rescueChangedTexts(), 0);
 }
 
+// Saves and going on, one after another, over texts cut from their file in
+// every way (bytes held twice, overlapping, left out, in the spill file):
+// each save writes the text, and every list the change log and the cut
+// buffer hold still reads the bytes it read when it was made.
+TEST_F(Save, GoingOnEveryListKeepsItsBytes) {
+    std::mt19937 random(7);
+    auto below = [&](int32_t n) { return n > 0 ? int32_t(random() % uint32_t(n)) : 0; };
+    put("DOC.TXT", lines(3000, "\r\n"));
+    const int16_t id = openFile("DOC.TXT");
+    ASSERT_GE(id, 0);
+    struct Held {
+        int16_t entry;
+        std::string bytes;
+    };
+    std::vector<Held> held;
+    std::string cutBytes;
+    // A list of count pieces, from the file as it is now or new spill text.
+    auto randomList = [&](int count, int32_t& length) {
+        const int32_t n = fileLength(id) > 0 ? int32_t(slurp("DOC.TXT").size()) : 0;
+        Piece* head = nullptr;
+        Piece* tail = nullptr;
+        length = 0;
+        for (int i = 0; i < count; ++i) {
+            Piece* p = newPiece();
+            if (n > 0 && below(4) != 0) {
+                const int32_t a = below(n);
+                *p = Piece{PieceSource::file, a, below(std::min<int32_t>(6000, n - a) + 1), nullptr, nullptr};
+            } else {
+                const std::string typed = "<" + std::to_string(random() % 1000) + ">";
+                *p = Piece{PieceSource::spill, spill(typed), int32_t(typed.size()), nullptr, nullptr};
+            }
+            length += p->length;
+            p->prev = tail;
+            (tail ? tail->next : head) = p;
+            tail = p;
+        }
+        return head;
+    };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        // The text: pieces of the file as it is now, some twice, some not at all.
+        int32_t length = 0;
+        Piece* list = randomList(1 + below(12), length);
+        FileDesc& f = fileTable[id];
+        freePieceList(f.firstPiece);
+        f.firstPiece = f.cachedPiece = list;
+        f.length = length;
+        f.pieceStart = 0;
+        f.pieceEnd = list->length - 1;
+        f.spanEnd = -1;
+        const std::string text = forwardSpans(id);
+        // A logged deletion and the cut buffer, of the same file.
+        Piece* removed = randomList(1 + below(5), length);
+        logChange(ChangeKind::deleted, id, 0, length, removed);
+        held.push_back({logIndex, bytesOf(removed, f.handle)});
+        Piece* cut = randomList(1 + below(5), length);
+        cutBytes = bytesOf(cut, f.handle);
+        fillCutBuffer(id, cut, length, 0, -1);
+        freePieceList(cut);
+        clearReports();
+        ASSERT_EQ(saveAndGoOn(id), 1) << dump();
+        ASSERT_TRUE(Same(slurp("DOC.TXT"), text));
+        ASSERT_TRUE(isTheFile(id, "DOC.TXT"));
+        for (const Held& h : held) EXPECT_TRUE(Same(bytesOf(changeLog[h.entry].pieces, f.handle), h.bytes)) << h.entry;
+        EXPECT_TRUE(Same(bytesOf(cutBuffer.pieces, cutBuffer.detached ? spillHandle : cutBuffer.handle), cutBytes));
+        EXPECT_TRUE(cutBuffer.detached || cutBuffer.handle == f.handle);
+    }
+    EXPECT_TRUE(leftovers().empty());
+    closeFile(id, 2);
+}
+
 TEST_F(Save, EveryShortWriteLeavesOldOrNew) {
     const std::string old = lines(300, "\r\n");
-    for (int append : {0, 1}) {
+    for (Way way : {over, append, goOn}) {
         bool done = false;
         for (int room = 0; !done; room += 97) {
-            SCOPED_TRACE(testing::Message() << "append " << append << " diskfull=" << room);
-            for (auto& e : fs::directory_iterator(tmp))
-                if (e.path().filename() != "qntemp.add") fs::remove(e.path());
-            int16_t id;
-            const std::string text = changed("DOC.TXT", old, id);
-            put("T.TXT", "old target\r\n");
+            SCOPED_TRACE(testing::Message() << "way " << way << " diskfull=" << room);
+            const SaveCase c = prepare(way, old);
             clearReports();
             pc::dos::faults::configure("diskfull=" + std::to_string(room));
-            int ok = saveTo(id, "T.TXT", append);
+            const bool ok = runSave(way, c);
             pc::dos::faults::configure("");
-            const std::string now = slurp("T.TXT");
-            const std::string after = append ? "old target\r\n" + text : text;
+            const std::string now = slurp(c.target);
             if (ok) {
-                EXPECT_TRUE(Same(now, after));
+                EXPECT_TRUE(Same(now, c.after));
                 done = true;
             } else {
                 EXPECT_TRUE(reported(TextFault::writeShort));
                 EXPECT_EQ(saveError, 39);
-                EXPECT_EQ(now, "old target\r\n");
+                EXPECT_EQ(now, c.before);
                 EXPECT_TRUE(leftovers().empty());
             }
-            EXPECT_TRUE(Same(forwardSpans(id), text));
-            closeFile(id, 2);
+            EXPECT_TRUE(Same(forwardSpans(c.id), c.text));
+            if (way == goOn) {
+                EXPECT_TRUE(historyReads(c.id, c.entry, old));
+                if (ok) {
+                    EXPECT_TRUE(isTheFile(c.id, c.target));
+                }
+            }
+            closeFile(c.id, 2);
         }
     }
 }
