@@ -6,10 +6,10 @@
 # under its final name unfinished, and the next start behaves as after a
 # clean end, the work-file warning aside.
 #
-#   killed.sh editor|installer MVQN TREVANIC DATA_DIR TREVANIC.SCR
+#   killed.sh editor|editorGoingOn|installer MVQN TREVANIC DATA_DIR TREVANIC.SCR
 #
-# The editor saves a mixed-case Text.Tmp over itself (F2, Enter, y); the
-# installer rewrites a boot drive's CONFIG.SYS and copies the driver over an
+# The editor saves a mixed-case Text.Tmp over itself (F2, Enter, y), or saves
+# it and goes on editing (Ctrl+S), then quits; the installer rewrites a boot drive's CONFIG.SYS and copies the driver over an
 # older one (and that one to TORVELD.OLD). Exits 77 (skipped) without strace
 # or where it may not trace.
 set -u
@@ -78,7 +78,13 @@ editor_prepare() {
         cp "$work/text.$v" "$work/ref-$v/c/Text.Tmp"
         editor_run "$work/ref-$v/c" "$work/clean.script" "$work/ref-$v/out"
     done
-    setup=editor_setup run="editor_run" script="$work/save.script" cleanStatus=1
+    setup=editor_setup run="editor_run" script="$work/save.script" cleanStatus=1 check=editor_check
+}
+
+editor_going_on_prepare() {
+    editor_prepare
+    printf 'text "new "\nkey Ctrl+S\nkey Ctrl+Q\n' >"$work/goon.script"
+    script="$work/goon.script" cleanStatus=5
 }
 
 editor_check() {  # $1 the directory after the kill
@@ -126,7 +132,7 @@ installer_prepare() {
     cleanStatus=$?
     cp "$work/ref/A/CONFIG.SYS" "$work/config.new"
     cmp -s "$work/ref/A/TORVELD.SYS" "$work/driver.new" || { echo "the clean run installed no driver"; exit 1; }
-    setup=installer_setup run="installer_run" script="$work/install.script"
+    setup=installer_setup run="installer_run" script="$work/install.script" check=installer_check
 }
 
 installer_check() {  # $1 the directory after the kill
@@ -153,8 +159,9 @@ installer_check() {  # $1 the directory after the kill
 # ---- every call of the run, in turn ---------------------------------------------------------
 case $what in
 editor) editor_prepare ;;
+editorGoingOn) editor_going_on_prepare ;;
 installer) installer_prepare ;;
-*) echo "usage: killed.sh editor|installer MVQN TREVANIC DATA_DIR TREVANIC.SCR"; exit 2 ;;
+*) echo "usage: killed.sh editor|editorGoingOn|installer MVQN TREVANIC DATA_DIR TREVANIC.SCR"; exit 2 ;;
 esac
 
 # The calls a clean run makes, by system call.
@@ -179,7 +186,7 @@ for call in ${calls//,/ }; do
             fail "not killed (status $status)"
             continue
         fi
-        "${what}_check" "$dir"
+        "$check" "$dir"
         total=$((total + 1))
         rm -rf "$dir" "$dir.out"
     done

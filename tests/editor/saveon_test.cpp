@@ -72,8 +72,8 @@ TEST_F(SaveOn, UndoReadsAcrossEverySave) {
         SCOPED_TRACE(steps[step]);
         switch (step) {
         case 0: select(w, 30, 30), type("TYPED"); break;
-        case 1: select(w, 100, 180), deleteRange(w->fileId, 1, 0); break;
-        case 2: select(w, 200, 260), deleteRange(w->fileId, 1, 1); break;
+        case 1: select(w, 100, 180), deleteRange(w->fileId, 1, DeleteMode::log); break;
+        case 2: select(w, 200, 260), deleteRange(w->fileId, 1, DeleteMode::logAndCut); break;
         case 3: select(w, 10, 10), pasteCut(); break;
         case 4: select(w, 300, 320), type("OVER"); break;
         case 5: transferText(w, 400, 450, w, 5, 1); break;
@@ -247,7 +247,7 @@ TEST_F(SaveOn, CutBufferAndLogKeepTheirBytes) {
     Window* w = fullWindow(original);
     const int16_t id = w->fileId;
     select(w, 500, 899);
-    deleteRange(id, 1, 1);  // cut 400 bytes
+    deleteRange(id, 1, DeleteMode::logAndCut);  // cut 400 bytes
     const std::string cut = original.substr(500, 400);
     select(w, 100, 100);
     pasteCut();  // elsewhere: the new file holds them at another place
@@ -270,9 +270,9 @@ TEST_F(SaveOn, CutBufferAndLogKeepTheirBytes) {
     EXPECT_EQ(textOf(w), cut + moved);
     // Now a cut and a deletion the new file will not hold.
     select(w, 0, 399);
-    deleteRange(id, 1, 1);
+    deleteRange(id, 1, DeleteMode::logAndCut);
     select(w, 1000, 1099);
-    deleteRange(id, 1, 0);
+    deleteRange(id, 1, DeleteMode::log);
     const std::string deleted = moved.substr(1000, 100);
     const std::string text = textOf(w);
     saveGoOn();
