@@ -237,6 +237,28 @@ TEST_F(SaveOn, TheLeaseMovesToTheFileWritten) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_EQ(textOf(w), text) << "the text is kept whole";
     EXPECT_EQ(isModified(id), 1);
+    // Saved again, the text is the file once more, and watched again.
+    saveGoOn();
+    EXPECT_EQ(disk(), text);
+    EXPECT_EQ(isModified(id), 0);
+    EXPECT_TRUE(fileWatched(id));
+}
+
+// A file removed behind the editor is made again, and the text goes on
+// from it.
+TEST_F(SaveOn, AFileRemovedBehindIsMadeAgain) {
+    Window* w = fullWindow(lines(50));
+    select(w, 10, 10);
+    type("new");
+    const std::string text = textOf(w);
+    std::filesystem::remove(dir / "T.TXT");
+    saveGoOn();
+    EXPECT_EQ(disk(), text);
+    EXPECT_EQ(isModified(w->fileId), 0);
+    EXPECT_EQ(pieceCount(w->fileId), 1);
+    undoChange(0);
+    saveGoOn();
+    EXPECT_EQ(disk(), lines(50));
 }
 
 // The cut buffer and the log keep their bytes: a cut of bytes the new file
