@@ -249,7 +249,7 @@ bool openKept(Keep& keep, const char* file) {
     }
     if (keep.follow.ready && !keep.follow.ready(keep.follow.context)) {
         saveError = kReadFault;
-        dosClose(h);
+        if (dosClose(h)) dosClose(h);  // a handle kept would be lost to the editor
         return false;
     }
     keep.reader = h;
@@ -257,7 +257,7 @@ bool openKept(Keep& keep, const char* file) {
 }
 
 void dropKept(Keep& keep) {
-    if (keep.reader >= 0) dosClose(keep.reader);
+    if (keep.reader >= 0 && dosClose(keep.reader)) dosClose(keep.reader);
     keep.reader = -1;
 }
 
@@ -449,11 +449,12 @@ int saveHeld(int16_t fileId, const char* name, int append, Keep* keep) {
 
 }  // namespace
 
-// The reports of one save wait until its files are in order. They go out
-// after it returns (not from a destructor): a message that waits for a key
-// may end in Ctrl-Break or a termination request thrown from that wait.
 namespace {
 
+// The reports of one save wait until its files are in order (and the text
+// follows a file it goes on from). They go out after it returns (not from a
+// destructor): a message that waits for a key may end in Ctrl-Break or a
+// termination request thrown from that wait.
 int saveWith(int16_t fileId, const char* name, int append, Keep* keep) {
     holdTextReports();
     const bool changedBefore = fileChangedOnDisk(fileId);

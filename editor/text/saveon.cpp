@@ -22,6 +22,8 @@ struct Moved {
     int32_t from, length, to;
 };
 
+constexpr long kReadFault = 30;  // DOS: a read fault
+
 struct GoOn {
     int16_t fileId;
     int16_t oldHandle;
@@ -123,7 +125,12 @@ bool repoint(Piece* list, void* context) {
 bool ready(void* context) {
     GoOn& g = *static_cast<GoOn*>(context);
     mapText(g);
-    if (!visitFileLists(g.fileId, g.oldHandle, keepUnsaved, &g)) return false;
+    if (!visitFileLists(g.fileId, g.oldHandle, keepUnsaved, &g)) {
+        // A block of the old file or of the spill file that failed may have
+        // been said already, or not (a spill block kept for a later read).
+        reportTextError({TextFault::cannotWrite, fileName(g.fileId), kReadFault});
+        return false;
+    }
     // Told meanwhile that another program is about to change the old file,
     // everything is in the spill file now; a change seen is not the text.
     return !fileChangedOnDisk(g.fileId);

@@ -162,6 +162,13 @@ protected:
         default: return saveTo(c.id, c.target.c_str(), way == append) == 1;
         }
     }
+    // A close that fails twice leaves its handle open for good (DOS keeps
+    // it): let go of every one but the spill file's, so that the runs of a
+    // sweep do not use up each other's handles.
+    static void letGoOfHandles() {
+        for (int h = 5; h < 20; ++h)
+            if (h != spillHandle) pc::dos::close(h);
+    }
     std::vector<std::string> leftovers() {
         std::vector<std::string> names;
         for (auto& e : fs::directory_iterator(tmp)) {
@@ -623,6 +630,7 @@ TEST_F(Save, EveryPairOfFailuresLeavesOldOrNewOrSaysWhere) {
         if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != failuresBefore)
             ++count.wrong;
         if (isFileOpen(id)) closeFile(id, 2);
+        letGoOfHandles();
     };
     for (Way way : {over, append, fresh, back, goOn}) {
         run(way, "");
