@@ -377,9 +377,7 @@ void rebindFile(int16_t fileId, int16_t handle) {
     head->srcPos = 0;
     head->length = f.length;
     f.origSize = f.length;
-    f.cachedPiece = head;
-    f.pieceStart = 0;
-    f.pieceEnd = f.length - 1;
+    cachePieceAt(f, head, 0);
     f.spanEnd = -1;
     f.spanAddr = nullptr;
     f.handle = handle;
