@@ -53,7 +53,9 @@ int pendingDigit;  // the first of two typed hexadecimal digits, -1 none
 
 int lastRow() { return screenRows - 1; }
 
-uint8_t* partAttr(int part) {
+// The attribute of a part as the page shows it: the sample window's for the
+// window parts, the display's for the others; null for the exit item.
+const uint8_t* partAttr(int part) {
     switch (part) {
     case partText: return &sample->attrText;
     case partSelection: return &sample->attrSelection;
@@ -61,6 +63,21 @@ uint8_t* partAttr(int part) {
     case partBorder: return &sample->attrBorder;
     case partElevator: return &sample->attrElevator;
     default: return part < kColourParts ? &displayAttr[part] : nullptr;
+    }
+}
+
+// Sets it; false for the exit item.
+bool setPartAttr(int part, uint8_t value) {
+    switch (part) {
+    case partText: sample->attrText = value; return true;
+    case partSelection: sample->attrSelection = value; return true;
+    case partBanner: sample->attrBanner = value; return true;
+    case partBorder: sample->attrBorder = value; return true;
+    case partElevator: sample->attrElevator = value; return true;
+    default:
+        if (part >= kColourParts) return false;
+        setDisplayAttr(part, value);
+        return true;
     }
 }
 
@@ -138,10 +155,8 @@ void drawRest() {
 }
 
 void apply(int value) {
-    uint8_t* a = partAttr(colourPart);
     // The exit item has no colour: a value for it is refused.
-    if (!a) return;
-    *a = uint8_t(value);
+    if (!setPartAttr(colourPart, uint8_t(value))) return;
     coloursChanged = 1;
 }
 
@@ -373,7 +388,7 @@ void colourMenu(Window* window) {
         if (step == Step::finish || step == Step::cancel) break;
     }
     if (step == Step::cancel)
-        for (int p = 0; p < kColourParts; ++p) *partAttr(p) = savedAttrs[p];
+        for (int p = 0; p < kColourParts; ++p) setPartAttr(p, savedAttrs[p]);
     if (coloursChanged) saveColours();
     window->top = top;
     window->bottom = bottom;

@@ -343,24 +343,12 @@ int readSettings() {
     }
     char mainPath[80];
     std::strcpy(mainPath, main);
-    textSetCount = 0;
-    borderSetCount = 0;
+    setTextSetCount(0);
+    setBorderSetCount(0);
     readFile(mainPath, false, readBuffer, size);
     readFile("qnlocal.ini", true, readBuffer, size);
 
-    colourSets[0] = ColourSet{displayAttr[partText], displayAttr[partSelection], displayAttr[partBanner],
-                              displayAttr[partBorder], displayAttr[partElevator]};
-    if (textSetCount == 0) {
-        textSetCount = 1;
-        colourSets[1].text = colourSets[0].text;
-        colourSets[1].selection = colourSets[0].selection;
-    }
-    if (borderSetCount == 0) {
-        borderSetCount = 1;
-        colourSets[1].banner = colourSets[0].banner;
-        colourSets[1].border = colourSets[0].border;
-        colourSets[1].elevator = colourSets[0].elevator;
-    }
+    settleColourSets();
     dosFreeFar(buffer);
     return 0;
 }

@@ -38,31 +38,27 @@ void readColourList(const char* text, int width) {
     uint8_t base[3];
     const char* s = text;
     if (!readHex(s, base, width)) return;
-    uint8_t* attrs = width == 2 ? &displayAttr[partText] : &displayAttr[partBanner];
-    std::memcpy(attrs, base, size_t(width));
+    const int first = width == 2 ? partText : partBanner;
+    for (int i = 0; i < width; ++i) setDisplayAttr(first + i, base[i]);
     const char* sets = *s == ';' ? s + 1 : text;
     int count = 0;
     for (;;) {
         uint8_t group[3];
         if (count >= kColourSets - 1 || !readHex(sets, group, width)) break;
-        ColourSet& c = colourSets[++count];
-        if (width == 2) {
-            c.text = group[0];
-            c.selection = group[1];
-        } else {
-            c.banner = group[0];
-            c.border = group[1];
-            c.elevator = group[2];
-        }
+        ++count;
+        if (width == 2)
+            setTextSet(count, group[0], group[1]);
+        else
+            setBorderSet(count, group[0], group[1], group[2]);
         if (*sets != ',') break;
         ++sets;
     }
     // The count is what this list gave, none included: readSettings then
     // makes the base the one set, instead of keeping an earlier list's sets.
     if (width == 2)
-        textSetCount = int16_t(count);
+        setTextSetCount(int16_t(count));
     else
-        borderSetCount = int16_t(count);
+        setBorderSetCount(int16_t(count));
 }
 
 
@@ -92,7 +88,7 @@ void applyOption(int index, const char* text, Window* window) {
         if (!window && text) {
             uint8_t a[4];
             const char* s = text;
-            for (int i = 0; i < 4 && readHex(s, &a[i], 1); ++i) displayAttr[partInfoMsgs + i] = a[i];
+            for (int i = 0; i < 4 && readHex(s, &a[i], 1); ++i) setDisplayAttr(partInfoMsgs + i, a[i]);
         }
         return;
     case kTypeTextColors:

@@ -38,6 +38,38 @@ ColourSet colourSets[kColourSets];
 int16_t textSetCount = 1, borderSetCount = 1;
 int16_t nextTextSet = 1, nextBorderSet = 1;
 
+void setDisplayAttr(int part, uint8_t attr) { displayAttr[part] = attr; }
+
+void setTextSet(int index, uint8_t text, uint8_t selection) {
+    colourSets[index].text = text;
+    colourSets[index].selection = selection;
+}
+
+void setBorderSet(int index, uint8_t banner, uint8_t border, uint8_t elevator) {
+    colourSets[index].banner = banner;
+    colourSets[index].border = border;
+    colourSets[index].elevator = elevator;
+}
+
+void setTextSetCount(int16_t count) { textSetCount = count; }
+void setBorderSetCount(int16_t count) { borderSetCount = count; }
+
+void settleColourSets() {
+    colourSets[0] = ColourSet{displayAttr[partText], displayAttr[partSelection], displayAttr[partBanner],
+                              displayAttr[partBorder], displayAttr[partElevator]};
+    if (textSetCount == 0) {
+        textSetCount = 1;
+        colourSets[1].text = colourSets[0].text;
+        colourSets[1].selection = colourSets[0].selection;
+    }
+    if (borderSetCount == 0) {
+        borderSetCount = 1;
+        colourSets[1].banner = colourSets[0].banner;
+        colourSets[1].border = colourSets[0].border;
+        colourSets[1].elevator = colourSets[0].elevator;
+    }
+}
+
 const uint8_t frameCurrent[8] = {0xC9, 0xCD, 0xBB, 0xBA, 0xBA, 0xC8, 0xCD, 0xBC};
 const uint8_t frameOther[8] = {0xDE, 0xDB, 0xDD, 0xB3, 0xB3, 0xC0, 0xC4, 0xD9};
 

@@ -62,6 +62,18 @@ extern ColourSet colourSets[kColourSets];
 extern int16_t textSetCount, borderSetCount;
 extern int16_t nextTextSet, nextBorderSet;
 
+// The settings' writers of the colour model (the ini reader, setOption, the
+// colour page); nothing else changes it.
+void setDisplayAttr(int part, uint8_t attr);
+// Set index (1 .. kColourSets - 1) of a textColors or a borderColors list.
+void setTextSet(int index, uint8_t text, uint8_t selection);
+void setBorderSet(int index, uint8_t banner, uint8_t border, uint8_t elevator);
+void setTextSetCount(int16_t count);
+void setBorderSetCount(int16_t count);
+// After the ini files: set 0 becomes the base (the first five display
+// parts), and a list that gave no set makes the base its one set.
+void settleColourSets();
+
 // Box sets, in the order top-left, top, top-right, left, right,
 // bottom-left, bottom, bottom-right (code page 437).
 extern const uint8_t frameCurrent[8];  // double lines: current window, pop-ups
