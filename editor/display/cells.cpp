@@ -5,6 +5,7 @@
 #include "editor/display/layout.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
+#include "editor/display/view.h"
 #include "editor/text/linemarks.h"
 #include "editor/text/lines.h"
 
@@ -130,11 +131,9 @@ int32_t textPosAt(Window* w, int& row, int col) {
     const bool lowered = k < d;
     row -= d - k;
     if (!lowered && length - start > 3) {
-        w->rowCacheRow = int16_t(k);
-        w->rowCachePos = start;
-        w->rowCacheTag = w->topPos;
+        setRowCache(w, int16_t(k), start);
     } else {
-        w->rowCacheTag = -1;
+        dropRowCache(w);
     }
 
     return posAtColumn(w, start, col + w->hScroll - w->left - 1);
@@ -212,17 +211,14 @@ int moveTopLines(Window* w, int n, int direction) {
         const int32_t line = 1 + lineFeedsBefore(w->fileId, w->topPos);
         const int64_t want = direction ? int64_t(line) + n : int64_t(line) - n;
         int32_t k = int32_t((want < 1 ? 1 : want > INT32_MAX ? INT32_MAX : want) - 1);
-        w->topPos = afterLineFeed(w->fileId, k);
-        w->topLine = k + 1;
+        const int32_t top = afterLineFeed(w->fileId, k);  // k becomes the line feeds before top
+        setViewTop(w, top, k + 1);
         return line > k + 1 ? line - (k + 1) : k + 1 - line;
     }
     int moved = 0;
-    if (direction)
-        w->topPos = linesForward(w, w->topPos, n, moved);
-    else
-        w->topPos = linesBack(w->fileId, w->topPos, n, moved);
-    w->topLine = direction ? w->topLine + moved : w->topLine - moved;
-    if (w->topPos == 0) w->topLine = 1;
+    const int32_t top =
+        direction ? linesForward(w, w->topPos, n, moved) : linesBack(w->fileId, w->topPos, n, moved);
+    setViewTop(w, top, top == 0 ? 1 : direction ? w->topLine + moved : w->topLine - moved);
     return moved;
 }
 

@@ -7,6 +7,7 @@
 #include "editor/display/messages.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
+#include "editor/display/view.h"
 #include "editor/display/window.h"
 #include "editor/text/filetable.h"
 #include "editor/text/lines.h"
@@ -298,7 +299,7 @@ void drawBanner(Window* w) {
         readOnlyFile = isFileReadOnly(w->fileId);
         length = fileLength(w->fileId);
     } else {
-        w->topLine = 0;
+        setViewTop(w, w->topPos, 0);
         w->endLine = 1;
     }
     const int firstLine = w->topLine >= w->endLine ? w->topLine - 1 : w->topLine;

@@ -244,10 +244,10 @@ int makeColumnVisible(Window* w, int& col) {
     if (d > w->hScroll + width) {
         int h = d - width / 2;
         if (h + (selLast - selFirst) < col) h += selLast - selFirst;
-        w->hScroll = int16_t(h > 32767 ? 32767 : h);
+        setHScroll(w, int16_t(h > 32767 ? 32767 : h));
     } else {
         const int h = d - width / 2;
-        w->hScroll = int16_t(h > 0 ? h : 0);
+        setHScroll(w, int16_t(h > 0 ? h : 0));
     }
     col = w->left + d - w->hScroll;
     return w->hScroll != old ? 1 : 0;
@@ -314,12 +314,12 @@ void motionCommand(int command) {
         col = w->left + 1;
         break;
     case kCmdEndOfFile: {
-        w->prevTopLine = w->topLine;
+        rememberJumpStart(w);
         // The end of the text on the last text row, unless it shows already.
         int moved = 0;
         const int32_t top = linesBack(w->fileId, lastLineStart(w), rows - 1, moved);
         if (top > w->topPos) moveViewTop(w, top);
-        w->hScroll = 0;
+        setHScroll(w, 0);
         byRow = true;
         row = w->bottom - 1;
         break;
@@ -365,11 +365,11 @@ int showCaretColumn() {
         const int h = d - width / 2;
         const int t = h + (selLast - selFirst);
         const int value = d > t ? t : h;
-        w->hScroll = int16_t(value > 32767 ? 32767 : value);
+        setHScroll(w, int16_t(value > 32767 ? 32767 : value));
     } else if (d <= w->hScroll) {
         // Column hScroll itself is scrolled away too.
         const int h = d - width / 2;
-        w->hScroll = int16_t(h > 0 ? h : 0);
+        setHScroll(w, int16_t(h > 0 ? h : 0));
     }
     return w->hScroll != old ? 1 : 0;
 }
@@ -377,7 +377,7 @@ int showCaretColumn() {
 void showSelection(Window*) {
     Window* w = selWindow;
     if (!w || w->fileId < 0) return;
-    w->prevTopLine = w->topLine;
+    rememberJumpStart(w);
     const int r = w->bottom - w->top - 2;
     int k = linesOverFind <= r ? linesOverFind : r / 2;
     if (k < 0) k = 0;
@@ -393,7 +393,7 @@ int gotoLine(Window* w, int lineNo, int placeCaret) {
     if (lineNo == -1) return 14;
     if (!w || w->fileId < 0) return 0;
     if (lineNo < 1) lineNo = 1;
-    w->prevTopLine = w->topLine;
+    rememberJumpStart(w);
     const int height = w->bottom - w->top;
     int k = 0;
     if (placeCaret) {
@@ -406,7 +406,7 @@ int gotoLine(Window* w, int lineNo, int placeCaret) {
     const int delta = lineNo - w->topLine - k;
     if (delta > 0) moveTopLines(w, delta, 1);
     else if (delta < 0) moveTopLines(w, -delta, 0);
-    w->hScroll = 0;
+    setHScroll(w, 0);
     drawWindow(w);
     if (placeCaret) {
         setSelUnit(0);

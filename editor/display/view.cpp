@@ -36,6 +36,12 @@ void dropRowCacheAfter(Window* w, int32_t pos) {
     if (w && w->rowCachePos > pos) w->rowCacheTag = -1;
 }
 
+void setRowCache(Window* w, int16_t row, int32_t lineStart) {
+    w->rowCacheRow = row;
+    w->rowCachePos = lineStart;
+    w->rowCacheTag = w->topPos;
+}
+
 void adjustWindows(int16_t fileId, int32_t pos, int32_t delta, int32_t deletedLineFeeds) {
     Window* lastShowing = nullptr;
     for (Window* w = windowList; w; w = w->next)

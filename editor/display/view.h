@@ -29,6 +29,9 @@ void setHScroll(Window* window, int16_t columns);
 // edit at pos moved it). A null window is left alone.
 void dropRowCache(Window* window);
 void dropRowCacheAfter(Window* window, int32_t pos);
+// The cache holds lineStart as the start of text row row (counted from the
+// first text row) for the window's present top.
+void setRowCache(Window* window, int16_t row, int32_t lineStart);
 
 // Keeps the windows on fileId right after delta characters were inserted
 // (positive) or deleted (negative) at pos. deletedLineFeeds: the line feeds

@@ -11,6 +11,7 @@
 #include "editor/display/messages.h"
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
+#include "editor/display/view.h"
 #include "editor/services/dosio.h"
 #include "editor/text/closefile.h"
 #include "editor/text/filetable.h"
@@ -23,7 +24,7 @@ namespace {
 void clearSlot(Window& w) {
     std::memset(&w, 0, sizeof w);
     w.fileId = -1;
-    w.rowCacheTag = -1;
+    dropRowCache(&w);
 }
 
 void unlink(Window* w) {
@@ -142,12 +143,11 @@ Window* createWindow(const char* fileName, int top, int left, int bottom, int ri
     w->bottom = int16_t(bottom);
     w->left = int16_t(left);
     w->right = int16_t(right);
-    w->topPos = 0;
-    w->topLine = 1;
-    w->prevTopLine = 1;
-    w->hScroll = 0;
+    setViewTop(w, 0, 1);
+    setJumpStart(w, 1);
+    setHScroll(w, 0);
     w->savedCaret = 0;
-    w->rowCacheTag = -1;
+    dropRowCache(w);
     w->lineEnds = uint16_t(lineEndsFor(fileId));
     takeNextColourSets(w);
     if (!selWindow) {
@@ -296,10 +296,9 @@ void redrawFrames(int bottomOnly) {
 void showFileInWindow(Window* w, int16_t fileId) {
     w->fileId = fileId;
     w->nameOffset = baseNameOffset(fileName(fileId));
-    w->topPos = 0;
-    w->topLine = 1;
-    w->rowCacheTag = -1;
-    w->hScroll = 0;
+    setViewTop(w, 0, 1);
+    dropRowCache(w);
+    setHScroll(w, 0);
     w->lineEnds = uint16_t(lineEndsFor(fileId));
     if (w == selWindow) {
         // The mark's anchor was a position in the text just released.

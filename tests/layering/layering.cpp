@@ -158,10 +158,10 @@ const std::vector<std::set<std::string>>& allowedLoops() {
 
 const std::vector<ViewField>& viewFields() {
     static const std::vector<ViewField> kFields = {
-        {"topPos", "editor/display"},      {"topLine", "editor/display"},
-        {"prevTopLine", "editor/display"}, {"hScroll", "editor/display"},
-        {"rowCacheTag", "editor/display"}, {"rowCachePos", "editor/display"},
-        {"rowCacheRow", "editor/display"},
+        {"topPos", "editor/display/view"},      {"topLine", "editor/display/view"},
+        {"prevTopLine", "editor/display/view"}, {"hScroll", "editor/display/view"},
+        {"rowCacheTag", "editor/display/view"}, {"rowCachePos", "editor/display/view"},
+        {"rowCacheRow", "editor/display/view"},
     };
     return kFields;
 }
@@ -268,7 +268,7 @@ std::vector<std::string> check(const std::string& root) {
             const std::string ext = e.path().extension().string();
             if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
             const std::string file = fs::relative(e.path(), root).generic_string();
-            if (folderOf(file) == f.writer) continue;
+            if (moduleOf(file) == f.writer) continue;
             std::ifstream in(e.path());
             std::string line;
             for (int number = 1; std::getline(in, line); ++number)

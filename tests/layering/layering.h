@@ -32,7 +32,7 @@ struct PrivateName {
 };
 const std::vector<PrivateName>& privateNames();
 
-// Fields of a record that only one folder writes; the others read them
+// Fields of a record that only one module writes; the others read them
 // (a window's view: its top, the jump start, the scroll, the row cache).
 struct ViewField {
     std::string name;

@@ -87,7 +87,7 @@ TEST_F(LayeringFaults, EditorFoldersKeepTheirOrder) {
     EXPECT_FALSE(reported("editor/core/x.cpp includes"));
 }
 
-// A window's view is written in display/ only; reads and comparisons
+// A window's view is written in display/view only; reads and comparisons
 // elsewhere are fine.
 TEST_F(LayeringFaults, ViewFieldsHaveOneWriter) {
     put("editor/core/a.cpp",
@@ -96,13 +96,15 @@ TEST_F(LayeringFaults, ViewFieldsHaveOneWriter) {
         "++w->topLine;\n"
         "w->rowCacheTag--;\n"
         "if (w->topPos == 0 && w->hScroll <= 3) x = w->topLine;\n");
-    put("editor/display/v.cpp", "w->topPos = 0;\n");
+    put("editor/display/view.cpp", "w->topPos = 0;\n");
+    put("editor/display/motion.cpp", "w->hScroll = 0;\n");
     EXPECT_TRUE(reported("editor/core/a.cpp:1 writes topPos"));
     EXPECT_TRUE(reported("editor/core/a.cpp:2 writes hScroll"));
     EXPECT_TRUE(reported("editor/core/a.cpp:3 writes topLine"));
     EXPECT_TRUE(reported("editor/core/a.cpp:4 writes rowCacheTag"));
     EXPECT_FALSE(reported("editor/core/a.cpp:5"));
-    EXPECT_FALSE(reported("editor/display/v.cpp"));
+    EXPECT_TRUE(reported("editor/display/motion.cpp:1 writes hScroll"));
+    EXPECT_FALSE(reported("editor/display/view.cpp"));
 }
 
 // An owned global is written by its own module only; reads, comparisons,
