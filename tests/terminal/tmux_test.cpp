@@ -687,6 +687,53 @@ TEST(TmuxLauncher, EditsAFileFromAnyDirectory) {
     run({"rm", "-rf", dir});
 }
 
+// Ctrl+S in tmux: the file is saved and the editor goes on with the text;
+// an edit, undone, and Ctrl+S again leave the file as it was saved first;
+// Ctrl+Q then quits at once, nothing being changed.
+TEST(TmuxLauncher, CtrlSSavesAndGoesOn) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    char tmpl[] = "/tmp/mvqn-goon-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    run({"mkdir", "-p", dir + "/suite", dir + "/docs", dir + "/state"});
+    run({"cp", MVQN_EDIT, dir + "/suite/mvqn-edit"});
+    for (const char* f : {"mvqn.ini", "mvqn.err", "mvqn.msg"})
+        run({"cp", std::string(SOURCE_DIR) + "/data/" + f, dir + "/suite/" + f});
+    std::ofstream(dir + "/docs/notes.txt", std::ios::binary) << "first line\nsecond line\n";
+    {
+        std::ofstream script(dir + "/run.sh");
+        script << "cd '" << dir << "/docs'\n"
+               << "export XDG_STATE_HOME='" << dir << "/state'\n"
+               << "'" << dir << "/suite/mvqn-edit' notes.txt\n"
+               << "echo $? > ../status\n"
+               << "echo after mvqn-edit\n"
+               << "exec sleep 600\n";
+    }
+    Tmux t("sh " + dir + "/run.sh");
+    auto shows = [&](const char* text) {
+        return t.waitFor([&] { return t.screen().find(text) != std::string::npos; });
+    };
+    ASSERT_TRUE(shows("D:\\notes.txt")) << t.screen();
+    t.tmux({"send-keys", "-t", "t", "-l", "Hello "});
+    ASSERT_TRUE(shows("D:\\notes.txt*")) << t.screen();
+    t.tmux({"send-keys", "-t", "t", "C-s"});
+    ASSERT_TRUE(shows("saved, 29 characters")) << t.screen();
+    EXPECT_EQ(t.screen().find("notes.txt*"), std::string::npos) << "no change mark" << t.screen();
+    EXPECT_EQ(slurp(dir + "/docs/notes.txt"), "Hello first line\nsecond line\n");
+    t.tmux({"send-keys", "-t", "t", "-l", "there "});
+    ASSERT_TRUE(shows("Hello there first line")) << "typing goes on at the caret" << t.screen();
+    t.tmux({"send-keys", "-t", "t", "C-z"});
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("there") == std::string::npos; })) << t.screen();
+    t.tmux({"send-keys", "-t", "t", "C-s"});
+    ASSERT_TRUE(t.waitFor([&] { return t.screen().find("notes.txt*") == std::string::npos; })) << t.screen();
+    EXPECT_EQ(slurp(dir + "/docs/notes.txt"), "Hello first line\nsecond line\n");
+    t.tmux({"send-keys", "-t", "t", "C-q"});
+    ASSERT_TRUE(shows("after mvqn-edit")) << "nothing to ask about" << t.screen();
+    EXPECT_EQ(slurp(dir + "/status"), "0\n");
+    EXPECT_EQ(run({"ls", "-A", dir + "/docs"}), "notes.txt\n");
+    run({"rm", "-rf", dir});
+}
+
 // A paste in tmux (paste-buffer -p sends the brackets the program asked
 // for): the editor takes the C snippet as it stands, however autoIndent
 // would have stacked it; keytest, which never asks, sees typed keys and no
