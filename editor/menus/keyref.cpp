@@ -194,7 +194,8 @@ const char* bindingText(int command) {
         std::snprintf(text, sizeof text, "%s", commandHelpText(command));
         int n = int(std::strlen(text));
         while (n > 0 && text[n - 1] == ' ') text[--n] = 0;
-        if (n == 0) std::snprintf(text, sizeof text, "Command %d (no help text)", command);
+        // The shipped help file has a text for every command with an action.
+        if (n == 0) std::snprintf(text, sizeof text, "Command %d: no action is defined for it", command);
     }
     return text;
 }

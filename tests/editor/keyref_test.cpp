@@ -195,7 +195,7 @@ TEST_F(KeyReference, ABindingReadFromTheLocalFileShowsItsNewCommand) {
     EXPECT_STREQ(bindingText(10), "help of 10");
     EXPECT_STREQ(bindingText(31), "Does nothing");
     EXPECT_STREQ(bindingText(0), "Does nothing");
-    EXPECT_STREQ(bindingText(77), "Command 77 (no help text)");
+    EXPECT_STREQ(bindingText(77), "Command 77: no action is defined for it");
 }
 
 TEST_F(KeyReference, ThePageScrollsAndPutsTheScreenBackExactly) {
