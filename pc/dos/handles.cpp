@@ -88,9 +88,44 @@ int attachFile(const struct stat& st) {
     return freeSlot;
 }
 
+// The host gives a removed file's blocks back when its last reference goes,
+// which for a large file can take as long as writing it took (ext4 with
+// online discard: 50 ms for 100 MiB). A reference held across the unlink,
+// or a handle closed on a file removed while open, is dropped by a thread
+// of its own, so that a save over a large file does not wait for the old
+// one's blocks; on a power cut the file system frees them at the next
+// mount, as for any removed file still open.
+constexpr off_t kFreeAside = off_t(4) << 20;
+
+void* dropReference(void* fd) {
+    ::close(int(reinterpret_cast<intptr_t>(fd)));
+    return nullptr;
+}
+
+void freeAside(int fd) {
+    pthread_attr_t attr;
+    pthread_t thread;
+    bool started = false;
+    if (pthread_attr_init(&attr) == 0) {
+        started = pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED) == 0 &&
+                  pthread_create(&thread, &attr, dropReference, reinterpret_cast<void*>(intptr_t(fd))) == 0;
+        pthread_attr_destroy(&attr);
+    }
+    if (!started) ::close(fd);
+}
+
+// A descriptor whose close gives back a large removed file's blocks.
+bool lastOfRemoved(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 0 && st.st_size >= kFreeAside;
+}
+
 void release(Handle& h) {
     if (h.volume) h.volume->close(h.image);
-    if (h.fd >= 0) ::close(h.fd);
+    if (h.fd >= 0) {
+        if (lastOfRemoved(h.fd)) freeAside(h.fd);
+        else ::close(h.fd);
+    }
     if (h.file >= 0 && --gFiles[h.file].refs == 0) diskcache::forget(h.file);
     h = Handle{};
 }
@@ -150,31 +185,6 @@ void flushDirectory(const Place& at) {
     if (fd < 0) return;
     fsync(fd);
     ::close(fd);
-}
-
-// The host gives a removed file's blocks back when its last reference goes,
-// which for a large file can take as long as writing it took (ext4 with
-// online discard: 50 ms for 100 MiB). A reference held across the unlink
-// lets a thread of its own drop it, so that a save over a large file does
-// not wait for the old one's blocks; on a power cut the file system frees
-// them at the next mount, as for any removed file still open.
-constexpr off_t kFreeAside = off_t(4) << 20;
-
-void* dropReference(void* fd) {
-    ::close(int(reinterpret_cast<intptr_t>(fd)));
-    return nullptr;
-}
-
-void freeAside(int fd) {
-    pthread_attr_t attr;
-    pthread_t thread;
-    bool started = false;
-    if (pthread_attr_init(&attr) == 0) {
-        started = pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED) == 0 &&
-                  pthread_create(&thread, &attr, dropReference, reinterpret_cast<void*>(intptr_t(fd))) == 0;
-        pthread_attr_destroy(&attr);
-    }
-    if (!started) ::close(fd);
 }
 
 // Opens (or creates) a file on an image drive, as open and create do on a

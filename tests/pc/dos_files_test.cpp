@@ -234,18 +234,30 @@ static int descriptorsOnRemoved(const fs::path& path) {
 // a large one is held by while its blocks are given back is dropped soon
 // after (a leak would keep the blocks, and a descriptor, for good).
 TEST_F(DosTest, RemovedFilesGoAtOnceAndLeaveNothingOpen) {
-    for (size_t size : {size_t(0), size_t(5000), size_t(4) << 20, size_t(9) << 20}) {
-        SCOPED_TRACE(size);
-        put(c / "GONE.DAT", std::string(size, 'g'));
-        ASSERT_EQ(dos::remove("GONE.DAT"), 0);
-        EXPECT_FALSE(fs::exists(c / "GONE.DAT"));
-        EXPECT_EQ(dos::open("GONE.DAT", kOpenRead), -kFileNotFound);
-        int left = descriptorsOnRemoved(c / "GONE.DAT");
-        for (int wait = 0; wait < 500 && left > 0; ++wait) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            left = descriptorsOnRemoved(c / "GONE.DAT");
+    for (bool openWhileRemoved : {false, true}) {
+        for (size_t size : {size_t(0), size_t(5000), size_t(4) << 20, size_t(9) << 20}) {
+            SCOPED_TRACE(size);
+            SCOPED_TRACE(openWhileRemoved ? "open while removed, then closed" : "removed");
+            put(c / "GONE.DAT", std::string(size, 'g'));
+            const int h = openWhileRemoved ? dos::open("GONE.DAT", kOpenRead) : -1;
+            if (openWhileRemoved) {
+                ASSERT_GE(h, 5);
+            }
+            ASSERT_EQ(dos::remove("GONE.DAT"), 0);
+            EXPECT_FALSE(fs::exists(c / "GONE.DAT"));
+            EXPECT_EQ(dos::open("GONE.DAT", kOpenRead), -kFileNotFound);
+            if (openWhileRemoved) {
+                char byte = 0;
+                EXPECT_EQ(dos::read(h, &byte, 1), size > 0 ? 1 : 0);  // still read through the handle
+                EXPECT_EQ(dos::close(h), 0);
+            }
+            int left = descriptorsOnRemoved(c / "GONE.DAT");
+            for (int wait = 0; wait < 500 && left > 0; ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                left = descriptorsOnRemoved(c / "GONE.DAT");
+            }
+            EXPECT_EQ(left, 0);
         }
-        EXPECT_EQ(left, 0);
     }
 }
 
