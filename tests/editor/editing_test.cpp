@@ -390,6 +390,37 @@ TEST_F(Editing, CharacterCodes) {
     }
 }
 
+// A short deletion repaints just the caret's row; undo's deletion draws the
+// windows whole (the text it takes out may have been typed over more than
+// the row the caret is on now).
+TEST_F(Editing, UndoRepaintsWholeWindows) {
+    struct Case {
+        const char* what;
+        const char* file;
+        bool undo;
+        int32_t singleRows;  // rows repainted alone by the deletion
+    } cases[] = {
+        {"the selection deleted", "D.TXT", false, 1},
+        {"the typing taken back", "U.TXT", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (windowList) closeWindow(windowList, 2, 0);
+        Window* w = window(c.file, "first line\r\nsecond line\r\nthird\r\n", 1, 0, 23, 79);
+        select(w, 12, 12);
+        type("xy");
+        select(w, 12, 13);
+        const int32_t repaints = singleRowRepaints;
+        if (c.undo)
+            undoChange(0);
+        else
+            deleteRange(w->fileId, 1, DeleteMode::log);
+        EXPECT_EQ(textOf(w), "first line\r\nsecond line\r\nthird\r\n");
+        EXPECT_EQ(singleRowRepaints, repaints + c.singleRows);
+        EXPECT_EQ(textRow(w, 1), "second line");
+    }
+}
+
 TEST_F(Editing, TypingRepaintsOneRow) {
     Window* w = fullWindow("first line\r\nsecond line\r\nthird\r\n");
     select(w, 12, 12);
