@@ -16,10 +16,11 @@
 namespace mvqn {
 
 int16_t duplicateMode, extractMode;
-Window* transferWindow;
-int32_t transferPos;
 
 namespace {
+
+Window* transferWindow;  // the first press of a transfer
+int32_t transferPos;
 int16_t transferFile = -1;   // the file transferWindow showed at the first press
 }  // namespace
 

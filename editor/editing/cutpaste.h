@@ -11,8 +11,6 @@ struct Window;
 
 // Duplicate and extract mode, armed by the first press of command 2 or 3.
 extern int16_t duplicateMode, extractMode;
-extern Window* transferWindow;
-extern int32_t transferPos;
 
 void initCutPaste();
 

@@ -15,8 +15,6 @@
 
 namespace mvqn {
 
-int32_t lastPasteBytes = 0;
-
 namespace {
 
 // The paste's bytes go straight to the spill file's end, a buffer at a time.
@@ -80,7 +78,6 @@ void insertPastedText() {
         afterCr = c == '\r';
     }
     run.flush();
-    lastPasteBytes = run.count();
     if (f < 0 || run.count() == 0) return;
 
     if (!isLoneCaret()) clearHighlight();

@@ -13,7 +13,4 @@ namespace mvqn {
 // read and dropped. Called with a pasted key waiting.
 void insertPastedText();
 
-// Statistics for the tests and the benchmark: bytes the last paste inserted.
-extern int32_t lastPasteBytes;
-
 }  // namespace mvqn

@@ -8,7 +8,6 @@
 namespace mvqn {
 
 BlockBuf blockHeaders[kMaxBuffers];
-BlockBuf* hashChains[kHashChains];
 int16_t nextVictim;
 uint8_t* blockMemory;
 int32_t blockReads;
@@ -16,6 +15,7 @@ int32_t blockFailures;
 
 namespace {
 
+BlockBuf* hashChains[kHashChains];
 int16_t cacheBuffers;   // buffers in the block memory
 // Changed spill blocks whose bytes had to be given up: reading them from
 // disk would hand out what was there before as if it were the text. One

@@ -30,7 +30,6 @@ struct BlockBuf {
 };
 
 extern BlockBuf blockHeaders[kMaxBuffers];
-extern BlockBuf* hashChains[kHashChains];
 extern int16_t nextVictim;              // buffer last taken; -1 after start-up
 extern uint8_t* blockMemory;            // buffers * kBlockSize bytes, buffer i at i * kBlockSize
 extern int32_t blockReads;              // blocks read from disk since initFileio (statistics)

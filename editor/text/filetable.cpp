@@ -17,7 +17,6 @@
 namespace mvqn {
 
 FileDesc fileTable[kFileCount + 1];
-char canonicalBuffer[kNameSize];
 
 namespace {
 
@@ -558,6 +557,10 @@ int setFileName(int16_t fileId, const char* name) {
     std::snprintf(fileTable[fileId].name, kNameSize, "%s", canonical ? canonical : name);
     return 0;
 }
+
+namespace {
+char canonicalBuffer[kNameSize];  // canonicalName's result
+}  // namespace
 
 const char* canonicalName(const char* name) {
     char given[256];

@@ -136,6 +136,5 @@ int32_t appendTextToSpill(int16_t fileId, int32_t first, int32_t count);
 // characters (shared with the file browser's result); null when the result
 // does not fit in 79 characters.
 const char* canonicalName(const char* name);
-extern char canonicalBuffer[kNameSize];
 
 }  // namespace mvqn

@@ -10,9 +10,11 @@ namespace mvqn {
 
 int32_t freePieceCount;
 int32_t memAvail;
-int16_t lowMemCountdown;
 
 namespace {
+
+// Records taken from the heap while it is short until the next warning.
+int16_t lowMemCountdown;
 
 // Records come from chunks that are never given back. A fresh start reuses
 // the chunks already taken, since no record of an earlier run survives it.

@@ -29,7 +29,6 @@ extern int32_t freePieceCount;
 // Free bytes of the piece heap; the banner warns while it is below 1024 and
 // no recycled record is left.
 extern int32_t memAvail;
-extern int16_t lowMemCountdown;
 // The heap is below 1024 bytes and at most spareRecords recycled records
 // are left.
 bool pieceMemoryLow(int32_t spareRecords);
