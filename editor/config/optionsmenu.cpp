@@ -65,7 +65,7 @@ bool isColourItem(const OptionEntry& o) {
 
 }  // namespace
 
-Menu* buildOptionsMenu(Window* window) {
+Menu* buildOptionsMenu(const Window* window) {
     Menu* m = menuRecord(0);
     m->entryCount = 1;
     m->entryText[0] = "Options";

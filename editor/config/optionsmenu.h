@@ -15,7 +15,7 @@ constexpr int kOptionsCommandBase = 1000;   // an item's command: 1000 + option 
 // Builds menu record 0 afresh: the title "Options", then one item per option
 // whose kind is shown. The texts go into the string store behind its fill
 // count, which stays where it is. The colour items need a window.
-Menu* buildOptionsMenu(Window* window);
+Menu* buildOptionsMenu(const Window* window);
 
 // Command 63: the menu at (popupRow, popupCol), the choice carried out (a
 // number asked for on the prompt line, a colour item opening the colour

@@ -62,7 +62,7 @@ void readColourList(const char* text, int width) {
 }
 
 
-void applyOption(int index, const char* text, Window* window) {
+void applyOption(int index, const char* text, const Window* window) {
     if (index < 0 || index >= kOptionCount) return;
     OptionEntry& o = optionTable[index];
     int16_t& v = *o.variable;
@@ -122,7 +122,7 @@ void applyOption(int index, const char* text, Window* window) {
 }
 }  // namespace
 
-void setOption(int index, const char* text, Window* window) {
+void setOption(int index, const char* text, const Window* window) {
     applyOption(index, text, window);
     // The text store reads its settings from its own record.
     setTextSettings(textSettingsFromOptions());

@@ -11,7 +11,7 @@ struct Window;
 
 // text null (or a window given) switches a switch; colours with a window
 // open the colour page, which arrives with that page.
-void setOption(int index, const char* text, Window* window);
+void setOption(int index, const char* text, const Window* window);
 
 // The options the editor itself changes besides their text: the Insert
 // key's overtype switch, and the block buffers the cache could take.

@@ -137,7 +137,7 @@ int saveAndGoOnCommand(Window* window) {
     return 0;
 }
 
-int saveAs(Window* window, int way) {
+int saveAs(const Window* window, int way) {
     if (!window || !isFileOpen(window->fileId)) return -1;
     const int16_t id = window->fileId;
     char current[kNameSize];

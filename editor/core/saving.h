@@ -14,7 +14,7 @@ struct Window;
 // Asks for a name (the file's own offered) and writes the window's text to
 // it. way 48 asks before replacing an existing file, 5 appends to it, any
 // other replaces it. 0 saved, -1 not saved (said on the message line).
-int saveAs(Window* window, int way);
+int saveAs(const Window* window, int way);
 
 // Writes the front window's text over its own file and goes on editing it:
 // the text, the place in it and undo stay; the file is the text's from then

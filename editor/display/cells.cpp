@@ -139,7 +139,7 @@ int32_t textPosAt(Window* w, int& row, int col) {
     return posAtColumn(w, start, col + w->hScroll - w->left - 1);
 }
 
-int32_t posAtColumn(Window* w, int32_t start, int t) {
+int32_t posAtColumn(const Window* w, int32_t start, int t) {
     Reader r(w->fileId, start);
     int count = 0;
     for (;;) {
@@ -159,7 +159,7 @@ int32_t posAtColumn(Window* w, int32_t start, int t) {
 
 // From the window's first text row down towards pos, below rowLimit: the
 // row and the start of the line that holds pos (or the last one reached).
-void walkRowsDown(Window* w, int32_t pos, int rowLimit, int& row, int32_t& start) {
+void walkRowsDown(const Window* w, int32_t pos, int rowLimit, int& row, int32_t& start) {
     const int32_t length = lengthOf(w);
     row = w->top + 1;
     start = w->topPos;
@@ -182,7 +182,7 @@ void walkRowsDown(Window* w, int32_t pos, int rowLimit, int& row, int32_t& start
 // Display columns from the line start to pos, tabs expanded, a CR of a
 // CR LF pair taking none. A NUL byte takes a column, as the layout shows it
 // in a cell of its own and the way back from a cell counts it.
-int displayColumn(Window* w, int32_t start, int32_t pos) {
+int displayColumn(const Window* w, int32_t start, int32_t pos) {
     Reader r(w->fileId, start);
     int count = 0;
     const int limit = columnLimit(w);
@@ -222,7 +222,7 @@ int moveTopLines(Window* w, int n, int direction) {
     return moved;
 }
 
-ScreenCell textToScreen(Window* w, int32_t pos) {
+ScreenCell textToScreen(const Window* w, int32_t pos) {
     ScreenCell cell{w->top + 1, w->left + 1, w->topPos};
     if (pos < w->topPos || w->fileId < 0) return cell;
     int row;
@@ -258,7 +258,7 @@ int32_t clampedScreenToText(Window* w, int row, int col) {
     return textPosAt(w, row, col);
 }
 
-void unitAround(Window* w, int32_t pos, int32_t& first, int32_t& last) {
+void unitAround(const Window* w, int32_t pos, int32_t& first, int32_t& last) {
     first = last = pos;
     if (!w || w->fileId < 0) return;
     if (selUnit == 2) {
@@ -279,7 +279,7 @@ void unitAround(Window* w, int32_t pos, int32_t& first, int32_t& last) {
     if (crLfAt(w, pos)) last = pos + 1;
 }
 
-void relayoutRows(Window* w, int32_t first, int32_t last, bool refresh, WriteMode mode) {
+void relayoutRows(const Window* w, int32_t first, int32_t last, bool refresh, WriteMode mode) {
     if (!w || w->fileId < 0 || last < first) return;
     int32_t start = w->topPos;
     for (int row = w->top + 1; row <= w->bottom - 1 && start <= last; ++row) {

@@ -39,15 +39,15 @@ struct ScreenHit {
     int row;             // the row asked for, lowered onto the last row with text
 };
 
-ScreenCell textToScreen(Window* window, int32_t pos);
+ScreenCell textToScreen(const Window* window, int32_t pos);
 ScreenHit screenToText(int row, int col);
 // Zone 9 mapping of window after forcing the cell into its text area.
 int32_t clampedScreenToText(Window* window, int row, int col);
 // The selUnit around pos.
-void unitAround(Window* window, int32_t pos, int32_t& first, int32_t& last);
+void unitAround(const Window* window, int32_t pos, int32_t& first, int32_t& last);
 // Lays out again the text rows of window whose lines meet first..last, and
 // refreshes them when refresh is set. Uses the clip region already open.
-void relayoutRows(Window* window, int32_t first, int32_t last, bool refresh, WriteMode mode);
+void relayoutRows(const Window* window, int32_t first, int32_t last, bool refresh, WriteMode mode);
 // Moves topPos by up to n lines (never past the start of the last line) and
 // keeps topLine right; the lines actually moved.
 int moveTopLines(Window* window, int n, int direction);
@@ -97,13 +97,13 @@ int32_t linesBack(int16_t fileId, int32_t pos, int want, int& moved);
 int32_t textPosAt(Window* w, int& row, int col);
 // From the window's first text row down towards pos, below rowLimit: the
 // row and the start of the line that holds pos (or the last one reached).
-void walkRowsDown(Window* w, int32_t pos, int rowLimit, int& row, int32_t& start);
+void walkRowsDown(const Window* w, int32_t pos, int rowLimit, int& row, int32_t& start);
 // Display columns from the line start to pos, tabs expanded, a CR of a
 // CR LF pair taking none; columnLimit(w) for every column from there on.
-int displayColumn(Window* w, int32_t start, int32_t pos);
+int displayColumn(const Window* w, int32_t start, int32_t pos);
 // The character under display column t (from 0) of the line at start, or
 // the line's end when the line is shorter.
-int32_t posAtColumn(Window* w, int32_t start, int t);
+int32_t posAtColumn(const Window* w, int32_t start, int t);
 
 // hScroll is 16-bit, so no display column from kMaxHScroll plus the text
 // width on can ever be shown: column walks stop there, and a walk from the

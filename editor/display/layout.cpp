@@ -99,7 +99,7 @@ constexpr int kWidestSettled = 32767 + 2;
 
 }  // namespace
 
-int32_t layoutLine(Window* w, int32_t lineStart, int row, int firstCol, int lastCol,
+int32_t layoutLine(const Window* w, int32_t lineStart, int row, int firstCol, int lastCol,
                    WriteMode mode) {
     SpanReader text{w->fileId, lineStart};
     const bool selHere = w == selWindow;

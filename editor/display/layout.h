@@ -24,7 +24,7 @@ void drawWindowBody(Window* window);
 void layoutText(Window* window, WriteMode mode);
 // Lays out the line at lineStart on row, screen columns firstCol..lastCol.
 // Returns the next line's start, or -1 when the text ended on this row.
-int32_t layoutLine(Window* window, int32_t lineStart, int row, int firstCol, int lastCol,
+int32_t layoutLine(const Window* window, int32_t lineStart, int row, int firstCol, int lastCol,
                    WriteMode mode);
 void drawBanner(Window* window);
 // Empties the selection and repaints the rows that showed it.

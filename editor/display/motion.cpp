@@ -21,7 +21,7 @@ namespace {
 // textToScreen without the clamp to the window's rows: a position above the
 // window gets a row above the first text row, one below a row below the last.
 // Used for motion targets, which then scroll the window.
-ScreenCell freeCell(Window* w, int32_t pos) {
+ScreenCell freeCell(const Window* w, int32_t pos) {
     const int16_t fileId = w->fileId;
     ScreenCell cell{w->top + 1, w->left + 1, w->topPos};
     int32_t start;
@@ -40,7 +40,7 @@ ScreenCell freeCell(Window* w, int32_t pos) {
     return cell;
 }
 
-void openWindowClip(Window* w) {
+void openWindowClip(const Window* w) {
     openRegion(w->top, w->left, w->bottom, w->right, regionClip, w->attrText);
     maskFrontWindows(w);
 }

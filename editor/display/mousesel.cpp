@@ -18,7 +18,7 @@ namespace {
 
 // The clip pass of a drag: the window's cells, the windows in front masked
 // out. Its writes are writeAgain, so that rows can be painted again and again.
-void openTrackingClip(Window* w) {
+void openTrackingClip(const Window* w) {
     openRegion(w->top, w->left, w->bottom, w->right, regionClip, w->attrText);
     maskFrontWindows(w);
 }
@@ -28,7 +28,7 @@ int32_t maxOf(int32_t a, int32_t b) { return a > b ? a : b; }
 
 // Lays out again the rows whose highlight changes from (of, ol) to the
 // current selection.
-void repaintChange(Window* w, int32_t of, int32_t ol) {
+void repaintChange(const Window* w, int32_t of, int32_t ol) {
     if (ol < of) {
         relayoutRows(w, selFirst, selLast, true, writeAgain);
         return;
