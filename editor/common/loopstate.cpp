@@ -24,7 +24,7 @@ void setClickEventIndex(int16_t eventIndex) { clickEventIndex = eventIndex; }
 void setLastCommand(int16_t command) { lastCommand = command; }
 void setPreviousCommand(int16_t command) { previousCommand = command; }
 
-void initMainLoop() {
+void initLoopState() {
     initMouseRing();
     popupRow = popupCol = 0;
     clickPos = 0;

@@ -23,6 +23,6 @@ void setLastCommand(int16_t command);
 void setPreviousCommand(int16_t command);
 
 // Empties the mouse event ring and resets the globals above.
-void initMainLoop();
+void initLoopState();
 
 }  // namespace mvqn

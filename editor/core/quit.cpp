@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "editor/common/commands.h"
-#include "editor/config/lastate.h"
+#include "editor/config/laststate.h"
 #include "editor/core/saving.h"
 #include "editor/core/session.h"
 #include "editor/display/lowlevel.h"

@@ -11,7 +11,7 @@
 #include "editor/common/options.h"
 #include "editor/config/colours.h"
 #include "editor/config/inifile.h"
-#include "editor/config/lastate.h"
+#include "editor/config/laststate.h"
 #include "editor/config/setoption.h"
 #include "editor/core/filecmds.h"
 #include "editor/core/input.h"
@@ -125,7 +125,7 @@ void initEditor() {
     initSession();
     startupState = 0;
     initMessages();
-    initMainLoop();
+    initLoopState();
     initOptions();
     initIniFile();
     initKeyTables();

@@ -44,7 +44,7 @@ TEST(LowLevelFill, FillsWordsLowByteFirst) {
 }
 
 TEST(LowLevelRing, CallbackAdvancesTheHeadAndWrapsAfterThirtyEntries) {
-    initMainLoop();
+    initLoopState();
     mouseCallback(2, 1, 80, 16);
     EXPECT_EQ(mouseRingHead, 1);
     EXPECT_EQ(mouseEventRing[1].mask, 2);

@@ -1,4 +1,4 @@
-#include "editor/config/lastate.h"
+#include "editor/config/laststate.h"
 
 #include <cstring>
 
