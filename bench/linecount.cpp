@@ -11,6 +11,7 @@
 #include "editor/core/dispatch.h"
 #include "editor/core/input.h"
 #include "editor/display/motion.h"
+#include "editor/services/mousering.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "editor/display/screen.h"
 #include "editor/display/selection.h"
 #include "editor/display/windows.h"
+#include "editor/services/mousering.h"
 #include "editor/text/blockcache.h"
 #include "editor/text/filetable.h"
 #include "editor/text/spill.h"

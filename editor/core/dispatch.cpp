@@ -16,6 +16,7 @@
 #include "editor/core/quit.h"
 #include "editor/core/saving.h"
 #include "editor/core/searchcmd.h"
+#include "editor/display/cells.h"
 #include "editor/display/layout.h"
 #include "editor/display/lowlevel.h"
 #include "editor/display/menuline.h"

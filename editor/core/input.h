@@ -6,9 +6,6 @@
 
 #include <cstdint>
 
-#include "editor/common/loopstate.h"
-#include "editor/services/mousering.h"
-
 namespace mvqn {
 
 struct Window;

@@ -17,6 +17,7 @@
 #include "editor/core/input.h"
 #include "editor/core/saving.h"
 #include "editor/core/searchcmd.h"
+#include "editor/core/session.h"
 #include "editor/display/layout.h"
 #include "editor/display/lowlevel.h"
 #include "editor/display/menuline.h"

@@ -4,9 +4,6 @@
 
 #include <cstdint>
 
-#include "editor/core/quit.h"
-#include "editor/core/session.h"
-
 namespace mvqn {
 
 // 1 while the start-up window is created (2: the DOS handles ran out meanwhile).

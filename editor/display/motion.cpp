@@ -4,6 +4,7 @@
 #include "editor/common/keytables.h"
 #include "editor/common/loopstate.h"
 #include "editor/common/options.h"
+#include "editor/display/cells.h"
 #include "editor/display/layout.h"
 #include "editor/display/messages.h"
 #include "editor/display/mousesel.h"

@@ -6,15 +6,9 @@
 
 #include <cstdint>
 
-#include "editor/display/cells.h"
-#include "editor/text/lines.h"  // countLineFeedsBetween, lineNumberAt
-
 namespace mvqn {
 
 struct Window;
-
-
-
 
 // Makes the unit around pos the selection and repaints it. trackMouse is the
 // ring index of the click, or -1 for a placement without mouse tracking.
@@ -36,6 +30,5 @@ int showCaretColumn();
 void showSelection(Window* window);
 // 14 when lineNo is -1 (nothing happens), else 0.
 int gotoLine(Window* window, int lineNo, int placeCaret);
-
 
 }  // namespace mvqn

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "edtext_fixture.h"
+#include "editor/core/session.h"
 
 namespace mvqn {
 namespace {

@@ -6,6 +6,7 @@
 #include "display_fixture.h"
 #include "editor/core/dispatch.h"
 #include "editor/core/input.h"
+#include "editor/display/cells.h"
 #include "editor/display/motion.h"
 #include "editor/text/linemarks.h"
 

@@ -3,7 +3,9 @@
 
 #include "editor/common/commands.h"
 #include "editor/core/dispatch.h"
+#include "editor/display/cells.h"
 #include "editor/display/motion.h"
+#include "editor/text/lines.h"
 
 namespace mvqn::test {
 namespace {

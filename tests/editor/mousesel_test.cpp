@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editor/core/input.h"
+#include "editor/display/cells.h"
 #include "editor/display/motion.h"
 #include "editor/display/mousesel.h"
 

@@ -1,3 +1,5 @@
+#include "editor/core/quit.h"
+#include "editor/core/session.h"
 #include "editor/core/startup.h"
 
 #include <gtest/gtest.h>
