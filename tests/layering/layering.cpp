@@ -73,6 +73,29 @@ std::vector<Include> readIncludes(const std::string& root) {
     return out;
 }
 
+// A source file (.h or .cpp) of the tree: its path from the root and its lines.
+struct SourceFile {
+    std::string path;
+    std::vector<std::string> lines;
+};
+
+std::vector<SourceFile> readSources(const std::string& root) {
+    std::vector<SourceFile> out;
+    for (const char* top : kTops) {
+        const fs::path dir = fs::path(root) / top;
+        if (!fs::exists(dir)) continue;
+        for (const auto& e : fs::recursive_directory_iterator(dir)) {
+            const std::string ext = e.path().extension().string();
+            if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+            SourceFile f{fs::relative(e.path(), root).generic_string(), {}};
+            std::ifstream in(e.path());
+            for (std::string line; std::getline(in, line);) f.lines.push_back(line);
+            out.push_back(std::move(f));
+        }
+    }
+    return out;
+}
+
 std::string moduleOf(const std::string& path) { return fs::path(path).replace_extension().generic_string(); }
 
 // Strongly connected groups (Tarjan) of more than one module.
@@ -241,73 +264,52 @@ std::vector<std::string> check(const std::string& root) {
             if (a != b) edges[a].insert(b);
         }
     }
-    for (const PrivateName& n : privateNames()) {
-        const std::regex word("\\b" + n.name + "\\b");
-        for (const char* top : kTops) {
-            const fs::path dir = fs::path(root) / top;
-            if (!fs::exists(dir)) continue;
-            for (const auto& e : fs::recursive_directory_iterator(dir)) {
-                const std::string ext = e.path().extension().string();
-                if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
-                const std::string file = fs::relative(e.path(), root).generic_string();
-                if (folderOf(file) == n.folder) continue;
-                std::ifstream in(e.path());
-                std::string line;
-                for (int number = 1; std::getline(in, line); ++number)
-                    if (std::regex_search(line, word))
-                        problems.push_back(file + ":" + std::to_string(number) + " uses " + n.name +
-                                           ", which belongs to " + n.folder);
+    const std::vector<SourceFile> sources = readSources(root);
+    auto report = [&](const std::regex& pattern, const std::function<bool(const SourceFile&)>& skip,
+                      bool codeOnly, const std::string& what) {
+        for (const SourceFile& f : sources) {
+            if (skip(f)) continue;
+            for (size_t i = 0; i < f.lines.size(); ++i) {
+                const std::string& line = f.lines[i];
+                if (std::regex_search(codeOnly ? line.substr(0, line.find("//")) : line, pattern))
+                    problems.push_back(f.path + ":" + std::to_string(i + 1) + what);
             }
         }
-    }
+    };
+    for (const PrivateName& n : privateNames())
+        report(
+            std::regex("\\b" + n.name + "\\b"), [&](const SourceFile& f) { return folderOf(f.path) == n.folder; },
+            false, " uses " + n.name + ", which belongs to " + n.folder);
+    auto outsideEditor = [](const SourceFile& f) { return f.path.rfind("editor/", 0) != 0; };
     for (const ViewField& f : viewFields()) {
-        const std::regex write("(\\.|->)\\s*" + f.name + "\\b(\\s*[-+*/|&^]?=[^=]|\\s*(\\+\\+|--))|(\\+\\+|--)\\s*[\\w.>-]*(\\.|->)" + f.name + "\\b");
-        const fs::path dir = fs::path(root) / "editor";
-        if (!fs::exists(dir)) continue;
-        for (const auto& e : fs::recursive_directory_iterator(dir)) {
-            const std::string ext = e.path().extension().string();
-            if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
-            const std::string file = fs::relative(e.path(), root).generic_string();
-            if (moduleOf(file) == f.writer) continue;
-            std::ifstream in(e.path());
-            std::string line;
-            for (int number = 1; std::getline(in, line); ++number)
-                if (std::regex_search(line, write))
-                    problems.push_back(file + ":" + std::to_string(number) + " writes " + f.name +
-                                       ", which only " + f.writer + " writes");
-        }
+        const std::regex write("(\\.|->)\\s*" + f.name + "\\b(\\s*[-+*/|&^]?=[^=]|\\s*(\\+\\+|--))" +
+                               "|(\\+\\+|--)\\s*[\\w.>-]*(\\.|->)" + f.name + "\\b");
+        report(
+            write, [&](const SourceFile& s) { return outsideEditor(s) || moduleOf(s.path) == f.writer; }, false,
+            " writes " + f.name + ", which only " + f.writer + " writes");
     }
     for (const OwnedGlobal& g : ownedGlobals()) {
         // An assignment (to the name, an element or a member of one), a step,
         // or the first argument of a block fill or copy or a string copy.
         const std::string n = "(\\w+::)?" + g.name + "\\b";
         const std::string subscripts = "(\\s*\\[[^\\]]*\\])*(\\s*(\\.|->)\\s*\\w+)*";
+        const std::string copies = "\\b(memset|memcpy|memmove|fill|strcpy|strncpy|snprintf)\\s*\\(\\s*";
         const std::regex write("(^|[^\\w.>])" + n + subscripts + "(\\s*[-+*/|&^]?=[^=]|\\s*(\\+\\+|--))" +
-                               "|(\\+\\+|--)\\s*" + n + "|\\b(memset|memcpy|memmove|fill|strcpy|strncpy|snprintf)\\s*\\(\\s*" + n);
-        const fs::path dir = fs::path(root) / "editor";
-        if (!fs::exists(dir)) continue;
-        for (const auto& e : fs::recursive_directory_iterator(dir)) {
-            const std::string ext = e.path().extension().string();
-            if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
-            const std::string file = fs::relative(e.path(), root).generic_string();
-            if (g.writers.count(moduleOf(file))) continue;
-            // A folder below the writers' cannot see the global: the name
-            // there is another thing's.
-            const auto rule = byFolder.find(folderOf(file));
-            bool sees = false;
+                               "|(\\+\\+|--)\\s*" + n + "|" + copies + n);
+        // A folder below the writers' cannot see the global: the name there
+        // is another thing's.
+        auto blind = [&](const SourceFile& s) {
+            const std::string folder = folderOf(s.path);
+            const auto rule = byFolder.find(folder);
             for (const std::string& w : g.writers)
-                sees = sees || folderOf(w) == folderOf(file) ||
-                       (rule != byFolder.end() && rule->second->mayUse.count(folderOf(w)));
-            if (!sees) continue;
-            std::ifstream in(e.path());
-            std::string line;
-            for (int number = 1; std::getline(in, line); ++number) {
-                const std::string code = line.substr(0, line.find("//"));
-                if (std::regex_search(code, write))
-                    problems.push_back(file + ":" + std::to_string(number) + " writes " + g.name +
-                                       ", which only " + joined(g.writers) + " writes");
-            }
-        }
+                if (folderOf(w) == folder || (rule != byFolder.end() && rule->second->mayUse.count(folderOf(w))))
+                    return false;
+            return true;
+        };
+        auto skip = [&](const SourceFile& s) {
+            return outsideEditor(s) || g.writers.count(moduleOf(s.path)) || blind(s);
+        };
+        report(write, skip, true, " writes " + g.name + ", which only " + joined(g.writers) + " writes");
     }
     const auto& allowed = allowedLoops();
     for (const auto& group : loops(edges))
