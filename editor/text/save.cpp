@@ -37,13 +37,19 @@ struct Writer {
     bool failed = false;
     bool bufferOnly = false;  // the host refused to copy into the target in its kernel
 
-    bool take() {
+    // The buffer for writing to h; false (reported, h closed) when none can
+    // be had.
+    bool start(int16_t h) {
+        handle = h;
         for (uint32_t n = 32768; n >= 64; n /= 2) {
             if ((buffer = dosAllocFar(n)) != nullptr) {
                 size = n;
                 return true;
             }
         }
+        saveError = 0;
+        reportTextError({TextFault::noWriteBuffer});
+        dosClose(h);
         return false;
     }
     void release() {
@@ -289,11 +295,7 @@ int saveDirect(int16_t fileId, const char* name, int append, Keep* keep) {
     if (device) dosSetDeviceInfo(h, uint8_t((info & 0xFF) | kRawBit));
     else if (!created) dosSeek(h, 0, 2);
     Writer w;
-    w.handle = h;
-    if (!w.take()) {
-        saveError = 0;
-        reportTextError({TextFault::noWriteBuffer});
-        dosClose(h);
+    if (!w.start(h)) {
         if (created && !device) discard(name);
         return 0;
     }
@@ -361,11 +363,7 @@ int saveReplacing(int16_t fileId, const char* name, int append, Keep* keep) {
         return 0;
     }
     Writer w;
-    w.handle = h;
-    if (!w.take()) {
-        saveError = 0;
-        reportTextError({TextFault::noWriteBuffer});
-        dosClose(h);
+    if (!w.start(h)) {
         discard(temp);
         return 0;
     }
