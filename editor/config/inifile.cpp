@@ -303,6 +303,11 @@ const char* storeString(const char* text, int length, bool* cut) {
     return at;
 }
 
+const char* placeInStore(int offset, const char* text, int length) {
+    std::memcpy(stringStore + offset, text, size_t(length) + 1);
+    return stringStore + offset;
+}
+
 const char* findInPath(const char* name) {
     static char found[80];
     if (std::strlen(name) < sizeof found && dosGetAttributes(name) >= 0) {

@@ -24,5 +24,9 @@ const char* findInPath(const char* name);
 // (cut reports that);
 // null when not even the zero fits.
 const char* storeString(const char* text, int length, bool* cut = nullptr);
+// Puts a text and its zero at offset of the store without claiming the room
+// (the options menu's texts, made again each time, after the stored ones);
+// the caller keeps it inside the store.
+const char* placeInStore(int offset, const char* text, int length);
 
 }  // namespace mvqn

@@ -81,9 +81,8 @@ Menu* buildOptionsMenu(const Window* window) {
             showMessage("setup: options menu overflow", kMsgError);
             break;
         }
-        std::memcpy(stringStore + fill, text, size_t(length) + 1);
         const int e = m->entryCount++;
-        m->entryText[e] = stringStore + fill;
+        m->entryText[e] = placeInStore(fill, text, length);
         m->entryCommand[e] = int16_t(kOptionsCommandBase + i);
         m->entryHotkey[e] = optionTable[i].hotLetter;
         fill += length + 1;

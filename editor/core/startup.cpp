@@ -289,10 +289,8 @@ int startEditor(const char* options, const char* fileName, const char* directFil
         return kExitDone;
     }
     if (stateDir) {
-        const size_t n = std::strlen(stateDir);
-        if (n + 2 > sizeof spillPath || !setStateDirectory(stateDir)) return kExitDone;
-        std::strcpy(spillPath, stateDir);
-        if (n == 0 || stateDir[n - 1] != '\\') std::strcat(spillPath, "\\");
+        if (std::strlen(stateDir) + 2 > sizeof spillPath || !setStateDirectory(stateDir)) return kExitDone;
+        setSpillDirectory(stateDir);
     }
 
     if (readSettings() == 1) {

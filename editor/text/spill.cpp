@@ -31,6 +31,12 @@ void initSpill() {
     spillFullName[0] = 0;
 }
 
+void setSpillDirectory(const char* dir) {
+    const size_t n = std::strlen(dir);
+    std::strcpy(spillPath, dir);
+    if (n == 0 || dir[n - 1] != '\\') std::strcat(spillPath, "\\");
+}
+
 int createSpillFile() {
     char name[sizeof spillName];
     if (std::strlen(spillPath) + sizeof kSpillBase > sizeof name) return -1;

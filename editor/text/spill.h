@@ -15,6 +15,9 @@ extern char spillFullName[80];  // the same in canonical form (drive and directo
 
 // Handle -1, length 0, path and name empty.
 void initSpill();
+// The work file goes into dir (a backslash added when it ends in none); dir
+// leaves room for that backslash and the zero in spillPath.
+void setSpillDirectory(const char* dir);
 // Chooses "qntemp.add" (bumping its last letter while the name exists, with
 // the work-file warning when the noRecurse setting is on) and creates it empty.
 // 0 on success; when it cannot be created -(the DOS error), spillName naming
