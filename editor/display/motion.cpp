@@ -358,7 +358,12 @@ int scrollLines(Window* w, int n, int direction) {
 int showCaretColumn() {
     Window* w = selWindow;
     if (!w || w->fileId < 0) return 0;
-    const ScreenCell cell = textToScreen(w, selFirst);
+    return showCaretColumn(textToScreen(w, selFirst));
+}
+
+int showCaretColumn(const ScreenCell& cell) {
+    Window* w = selWindow;
+    if (!w || w->fileId < 0) return 0;
     const int width = w->right - w->left - 1;
     const int d = cell.col - w->left + w->hScroll;
     const int16_t old = w->hScroll;

@@ -8,6 +8,7 @@
 
 namespace mvqn {
 
+struct ScreenCell;
 struct Window;
 
 // Makes the unit around pos the selection and repaints it. trackMouse is the
@@ -26,6 +27,8 @@ bool isMotionCommand(int command);
 int scrollLines(Window* window, int n, int direction);
 // Makes the caret's column visible in selWindow; 1 when hScroll changed.
 int showCaretColumn();
+// The same with the caret's cell in selWindow already worked out.
+int showCaretColumn(const ScreenCell& caret);
 // Scrolls selWindow so that the caret's line stands linesOverFind rows below the top.
 void showSelection(Window* window);
 // 14 when lineNo is -1 (nothing happens), else 0.

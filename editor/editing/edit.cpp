@@ -20,15 +20,16 @@ int32_t singleRowRepaints = 0;
 
 namespace {
 
-// The row of pos in w laid out again and refreshed.
-void repaintRowOf(Window* w, int32_t pos, WriteMode mode) {
-    const ScreenCell cell = textToScreen(w, pos);
+// The row of cell in w laid out again and refreshed.
+void repaintRowAt(Window* w, const ScreenCell& cell, WriteMode mode) {
     openRegion(cell.row, w->left + 1, cell.row, w->right - 1, regionClip, w->attrText);
     maskFrontWindows(w);
     layoutLine(w, cell.lineStart, cell.row, w->left + 1, w->right - 1, mode);
     refreshRows(cell.row, cell.row);
     ++singleRowRepaints;
 }
+
+void repaintRowOf(Window* w, int32_t pos, WriteMode mode) { repaintRowAt(w, textToScreen(w, pos), mode); }
 
 }  // namespace
 
@@ -149,6 +150,10 @@ void refreshChangeMark(Window* w, int wasModified) {
 
 void repaintCaretRow(WriteMode mode) {
     if (selWindow && selWindow->fileId >= 0) repaintRowOf(selWindow, selFirst, mode);
+}
+
+void repaintCaretRow(WriteMode mode, const ScreenCell& caret) {
+    if (selWindow && selWindow->fileId >= 0) repaintRowAt(selWindow, caret, mode);
 }
 
 }  // namespace mvqn

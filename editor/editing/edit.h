@@ -10,6 +10,7 @@
 namespace mvqn {
 
 struct Piece;
+struct ScreenCell;
 struct Window;
 
 void initEditing();
@@ -47,6 +48,8 @@ void refreshChangeMark(Window* window, int wasModified);
 // The caret's row of selWindow laid out again and refreshed, through the
 // mask of the windows in front.
 void repaintCaretRow(WriteMode mode);
+// The same with the caret's cell worked out already (hScroll unchanged since).
+void repaintCaretRow(WriteMode mode, const ScreenCell& caret);
 // Statistics for the benchmark: rows laid out by single-row repaints.
 extern int32_t singleRowRepaints;
 

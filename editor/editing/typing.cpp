@@ -276,24 +276,29 @@ void typeChar(int c, int enterAddsLineFeed) {
             if (selFirst < w->topPos ||
                 (selFirst > w->endPos && selFirst < fileLength(f) && getChar(f, w->endPos) == '\r'))
                 showSelection(w);
+            // The caret's cell, worked out once for the checks and the repaint below.
+            ScreenCell cell{};
             if (!ahead) {
-                const ScreenCell cell = textToScreen(w, selFirst);
+                cell = textToScreen(w, selFirst);
                 if (w != windowList) {
                     bool covered = false;
                     for (Window* v = windowList; v && v != w; v = v->next)
                         if (cell.row >= v->top && cell.row <= v->bottom && cell.col >= v->left && cell.col <= v->right)
                             covered = true;
-                    if (covered) switchWindow(w, switchToFront);
+                    if (covered) {
+                        switchWindow(w, switchToFront);
+                        cell = textToScreen(w, selFirst);
+                    }
                 }
                 baseCol = cell.col;
             }
-            if ((ahead && baseCol + aheadCount >= w->right) || showCaretColumn()) {
+            if ((ahead && baseCol + aheadCount >= w->right) || (ahead ? showCaretColumn() : showCaretColumn(cell))) {
                 drawWindow(w);
                 repaintOtherWindows(w);
                 return;
             }
             if (!ahead) {
-                repaintCaretRow(writeAgain);
+                repaintCaretRow(writeAgain, cell);
                 refreshChangeMark(w, wasModified);
                 repaintOtherWindows(w);
             }
