@@ -146,14 +146,14 @@ void transferText(Window* src, int32_t first, int32_t last, Window* dst, int32_t
     Piece* copy = spillCopy(src->fileId, first, count, &lineFeeds);
     const ChangeKind kind = move ? ChangeKind::moveInsertion : ChangeKind::inserted;
     logChange(kind, dst->fileId, dstPos, count, copy, lineFeeds);
-    ChangeEntry& insertion = changeLog[logIndex];
+    const ChangeEntry& insertion = newestChange();
     if (move) {
         if (selWindow != src) clearHighlight();
         setSelection(src, first, last);
         deleteRange(src->fileId, src != dst, DeleteMode::logAndCut);
         if (sameFile) {
             if (dstPos <= first)
-                changeLog[logIndex].pos += count;
+                shiftNewestChange(count);
             else
                 dstPos -= count;
         }

@@ -132,17 +132,18 @@ bool undoOnce(int asNewChange) {
         if (!roomToGrow(e.fileId, e.count, 0)) return false;
         const ChangeEntry entry = e;
         const ChangeEntry prev = d;
+        // A move reversed as a new change is logged in a move's shape (its
+        // insertion, then its removal), so reversing that moves it back in one step.
+        const bool undoesMove = prev.kind == ChangeKind::moveInsertion && (asNewChange || dUsable);
         if (asNewChange)
-            logChange(ChangeKind::inserted, entry.fileId, entry.pos, entry.count, copyPieceList(entry.pieces),
-                      entry.lineFeeds);
-        ChangeEntry& added = changeLog[logIndex];
+            logChange(undoesMove ? ChangeKind::moveInsertion : ChangeKind::inserted, entry.fileId, entry.pos,
+                      entry.count, copyPieceList(entry.pieces), entry.lineFeeds);
         // The place the text comes back to is shown before it comes back.
         setLoneCaret(w, entry.pos);
         showChange();
         insertPieces(entry.pieces, w, entry.pos, entry.count, 1, entry.lineFeeds);
         if (!asNewChange) stepBack(1);
-        if (prev.kind == ChangeKind::moveInsertion && (asNewChange || dUsable)) {
-            if (asNewChange) added.kind = ChangeKind::moveInsertion;
+        if (undoesMove) {
             removeInsertion(prev, asNewChange);
             if (!asNewChange) stepBack(1);
         }

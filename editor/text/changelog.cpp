@@ -43,6 +43,10 @@ void logChange(ChangeKind kind, int16_t fileId, int32_t pos, int32_t count, Piec
 
 int16_t undoDepth() { return depth; }
 
+const ChangeEntry& newestChange() { return changeLog[logIndex]; }
+
+void shiftNewestChange(int32_t delta) { changeLog[logIndex].pos += delta; }
+
 int16_t previousLogIndex(int16_t i) { return int16_t(i <= 0 ? ringSize() - 1 : i - 1); }
 
 void stepLogBack(int n) {

@@ -72,6 +72,11 @@ void detachCutBufferFrom(int16_t handle);
 // line feeds or -1 unknown, just removed from fileId; attached to it),
 // filled while the selection unit was selMode.
 void fillCutBuffer(int16_t fileId, const Piece* list, int32_t count, int16_t selMode, int32_t lineFeeds);
+// The newest entry, to read (the log writes its entries itself).
+const ChangeEntry& newestChange();
+// The newest entry's position moves by delta: a move within one file logs
+// its removal before the text ahead of it shifts.
+void shiftNewestChange(int32_t delta);
 // The index before i in ring order.
 int16_t previousLogIndex(int16_t i);
 // Undo stepped back over n entries.

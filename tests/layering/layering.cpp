@@ -214,6 +214,9 @@ const std::vector<OwnedGlobal>& ownedGlobals() {
             {"stringStore", {"editor/config/inifile"}},
             {"stringStoreFill", {"editor/config/inifile"}},
             {"cutBuffer", {"editor/text/changelog"}},
+            // The edit primitives lengthen the newest typing run in place.
+            {"changeLog", {"editor/text/changelog", "editor/text/edits"}},
+            {"logIndex", {"editor/text/changelog"}},
             {"freePieceCount", {"editor/text/pieces"}},
             {"spillHandle", {"editor/text/spill"}},
             {"spillLength", {"editor/text/spill"}},
