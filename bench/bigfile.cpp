@@ -79,7 +79,7 @@ int main() {
                 "prevLine back over %lld lines %.3f s (%.0f MiB/s)\n",
                 buffers, static_cast<long long>(lines), forward, 100 / forward, readsForward,
                 static_cast<long long>(back), backward, 100 / backward);
-    closeFile(id, 2);
+    closeFile(id, closeDiscard);
     fs::remove(dir / "BIG.TXT");
 
     // 1 GiB: text lines at the start, the rest a hole. Open and lay out the
@@ -100,7 +100,7 @@ int main() {
     double first = seconds(t0);
     std::printf("1 GiB: open read %d blocks, the first screen %d blocks (up to position %d) in %.6f s\n",
                 afterOpen, blockReads - before, pos, first);
-    closeFile(id, 2);
+    closeFile(id, closeDiscard);
     deleteSpillFile();
     pc::resetMachine();
     pc::setHost(nullptr);

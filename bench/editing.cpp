@@ -141,7 +141,7 @@ int main() {
                 "piece(s) (the run's spill piece is %d long), %d spill bytes, %.2f us a character\n",
                 (logIndex - log0 + undoSize) % undoSize, changeLog[logIndex].count, pieces(w->fileId) - pieces0,
                 changeLog[logIndex].pieces->length, spillLength - spill0, t / 10000 * 1e6);
-    closeWindow(w, 2, 0);
+    closeWindow(w, closeDiscard, 0);
     fs::remove(dir / "HUGE.TXT");
 
     // 200 MiB of text: cut 1 MiB and 100 MiB at 50 MiB, then paste them back there.
@@ -211,7 +211,7 @@ int main() {
     }
     std::printf("100 MiB / 1 MiB time ratio, cut and paste back with the lines counted: %.2f (the goal: within 2)\n",
                 counted[1] / counted[0]);
-    closeWindow(w, 2, 0);
+    closeWindow(w, closeDiscard, 0);
     deleteSpillFile();
     pc::resetMachine();
     pc::setHost(nullptr);

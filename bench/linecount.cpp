@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         if (!w) return 1;
         first.push_back(bench::timeMs([&] { mvqn::dispatchCommand(9, 0, w); }));
         if (run == 0) check("the first Ctrl+PgDn", path, w);
-        mvqn::closeWindow(w, 2, 0);
+        mvqn::closeWindow(w, mvqn::closeDiscard, 0);
     }
     const double wcMs = bench::median(wc), firstMs = bench::median(first);
     std::printf("%lld MiB, %lld lines, medians of %d runs\n", static_cast<long long>(size >> 20), wcLines,
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
         if (i < 3) check("an elevator drag", path, w);
     }
     report("elevator drag to a row", drags);
-    mvqn::closeWindow(w, 2, 0);
+    mvqn::closeWindow(w, mvqn::closeDiscard, 0);
     if (failures) std::printf("%d WRONG line numbers\n", failures);
     return failures ? 1 : 0;
 }

@@ -44,7 +44,7 @@ void runKeys(const char* file, const char* title) {
         std::printf("  %-16s %9.3f ms = %6.2fx the goal   caret at %d, hScroll %d\n", k.name, ms,
                     ms / kGoalMs, mvqn::selFirst, w->hScroll);
     }
-    mvqn::closeWindow(w, 2, 0);
+    mvqn::closeWindow(w, mvqn::closeDiscard, 0);
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ int main() {
         mouseCallback(0x41, 0, 0, 2 * 8);
         handleMouseEvent(takeMouseEvent());
     });
-    closeWindow(w, 2, 0);
+    closeWindow(w, closeDiscard, 0);
     deleteSpillFile();
     pc::resetMachine();
     pc::setHost(nullptr);

@@ -284,7 +284,7 @@ int main(int argc, char** argv) {
                 int32_t found = -1, topLine = 0, topPos = 0;
                 for (int i = 0; i < 5; ++i) {
                     theirs.push_back(timeCommand(grep, 1));
-                    while (windowList) closeWindow(windowList, 2, 0);
+                    while (windowList) closeWindow(windowList, closeDiscard, 0);
                     Window* w = createWindow("HUGE.TXT", 1, 0, 23, 79, 0, 1);
                     if (!w) return 1;
                     setSelection(nullptr, 0, -1);
@@ -312,7 +312,7 @@ int main(int argc, char** argv) {
             }
         }
         std::printf("search: worst ratio to grep -c %.2f (goal: at most 1.0)\n", worst);
-        while (windowList) closeWindow(windowList, 2, 0);
+        while (windowList) closeWindow(windowList, closeDiscard, 0);
         fs::remove(dir / "HUGE.TXT");
     }
 
@@ -346,7 +346,7 @@ int main(int argc, char** argv) {
                     static_cast<long long>(matches), messageText().c_str(), t, sed, t / sed, pieces0,
                     pieces(w->fileId), spillLength - spill0);
         host->queue("");
-        while (windowList) closeWindow(windowList, 2, 0);
+        while (windowList) closeWindow(windowList, closeDiscard, 0);
     }
     deleteSpillFile();
     pc::resetMachine();

@@ -137,8 +137,8 @@ void loadFileCommand(Window* w) {
         showMessage(kLoadCancelled, kMsgPassing);
         return;
     }
-    if (w->fileId >= 0 && closeFile(w->fileId, 1) == -1) {
-        closeFile(fileId, 2);
+    if (w->fileId >= 0 && closeFile(w->fileId, closeAsk) == -1) {
+        closeFile(fileId, closeDiscard);
         if (created) dosDelete(name);
         showMessage(kLoadCancelled, kMsgPassing);
         return;

@@ -50,7 +50,7 @@ int quitCommand(int command, int askFirst) {
     }
 
     if (command == kCmdQuit) {
-        if (windowList && closeWindow(windowList, 2, 0) == -1) {
+        if (windowList && closeWindow(windowList, closeDiscard, 0) == -1) {
             redrawWholeScreen();
             showCatalogueMessage(kCatQuitCancelled, kMsgPassing);
             writeLastStateName(lastStateDirectory(), headName);

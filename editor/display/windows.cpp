@@ -163,7 +163,7 @@ Window* createWindow(const char* fileName, int top, int left, int bottom, int ri
     return w;
 }
 
-int closeWindow(Window* w, int closeMode, int redraw) {
+int closeWindow(Window* w, CloseMode closeMode, int redraw) {
     if (!w || w->lineEnds == 0) return -1;
     if (w->fileId >= 0 && closeFile(w->fileId, closeMode) == -1) return -1;
     const int top = w->top, left = w->left, bottom = w->bottom, right = w->right;

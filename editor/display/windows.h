@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "editor/display/window.h"
+#include "editor/text/closefile.h"
 
 namespace mvqn {
 
@@ -14,7 +15,7 @@ void initWindows();
 
 Window* createWindow(const char* fileName, int top, int left, int bottom, int right, int atBack,
                      int drawMode);
-int closeWindow(Window* window, int closeMode, int redraw);
+int closeWindow(Window* window, CloseMode closeMode, int redraw);
 void bringToFront(Window* window);
 // How switchWindow reorders the list.
 enum SwitchHow : int {

@@ -12,7 +12,7 @@
 
 namespace mvqn {
 
-int closeFile(int16_t fileId, int mode) {
+int closeFile(int16_t fileId, CloseMode mode) {
     if (fileId == -1) return 0;
     if (fileId < 0 || fileId >= kFileCount) return 0;
     FileDesc& f = fileTable[fileId];
@@ -26,10 +26,10 @@ int closeFile(int16_t fileId, int mode) {
     }
     const bool named = f.handle != spillHandle;
     // An unchanged text equals its file: there is nothing to write back.
-    if (mode != 2 && named && isModified(fileId)) {
+    if (mode != closeDiscard && named && isModified(fileId)) {
         TextAnswer answer = kAnswerYes;
         do {
-            if (mode != 0) answer = askText(TextQuestion::saveBack, f.name);
+            if (mode != closeSaveBack) answer = askText(TextQuestion::saveBack, f.name);
             if (answer == kAnswerCancel) {
                 reportTextError({TextFault::closeCancelled});
                 return -1;

@@ -214,8 +214,8 @@ TEST_F(SmallCache, AFailedReadNeverLosesSpilledText) {
         // Through the disk as well, once every block was written back.
         EXPECT_EQ(forwardSpans(file), pattern(size_t(5 * kBlockSize)));
         EXPECT_EQ(slurp(spillName).substr(0, expect.size()), expect);
-        closeFile(id, 2);
-        closeFile(file, 2);
+        closeFile(id, closeDiscard);
+        closeFile(file, closeDiscard);
         setTextReporter(nullptr);
     }
 }

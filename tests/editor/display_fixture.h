@@ -67,7 +67,7 @@ protected:
     }
     // Closes every window, then opens one on a fresh file holding text.
     Window* freshWindow(const std::string& text, int top, int left, int bottom, int right) {
-        while (windowList) closeWindow(windowList, 2, 0);
+        while (windowList) closeWindow(windowList, closeDiscard, 0);
         const std::string name = "CASE" + std::to_string(++cases) + ".TXT";
         writeFile(name, text);
         return createWindow(name.c_str(), top, left, bottom, right, 0, 1);

@@ -405,7 +405,7 @@ TEST_F(Editing, UndoRepaintsWholeWindows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        while (windowList) closeWindow(windowList, 2, 0);
+        while (windowList) closeWindow(windowList, closeDiscard, 0);
         Window* w = window(c.file, "first line\r\nsecond line\r\nthird\r\n", 1, 0, 23, 79);
         select(w, 12, 12);
         type("xy");
@@ -645,7 +645,7 @@ TEST_F(Editing, ClosedFileEntriesAreNotUndone) {
     Window* b = window("B.TXT", "beta", 12, 0, 23, 79);
     select(b, 0, 0);
     type("x");
-    closeWindow(b, 2, 1);
+    closeWindow(b, closeDiscard, 1);
     select(a, 0, 0);
     undoChange(0);
     EXPECT_EQ(textOf(a), "alpha");
@@ -667,7 +667,7 @@ TEST_F(Editing, RepeatIntoAnotherFileBytes) {
         if (p->length && p->source == PieceSource::file) {
             EXPECT_LE(p->srcPos + p->length, 12) << "no piece reads A's bytes from B";
         }
-    closeWindow(a, 2, 1);
+    closeWindow(a, closeDiscard, 1);
     EXPECT_EQ(textOf(b), "01hello 3456789ab");
 }
 
@@ -712,7 +712,7 @@ TEST_F(Editing, ReformatCases) {
         EXPECT_EQ(textOf(w), c.after) << n;
         EXPECT_EQ(selFirst, 0);
         EXPECT_EQ(selLast, int32_t(c.after.size()) - 1) << n;
-        closeWindow(w, 2, 1);
+        closeWindow(w, closeDiscard, 1);
     }
 }
 
@@ -730,7 +730,7 @@ TEST_F(Editing, ReformatBelowTheLastLineChangesNothing) {
         EXPECT_EQ(logIndex, log) << unix;
         EXPECT_EQ(selFirst, int32_t(text.size()));
         EXPECT_EQ(selLast, selFirst);
-        closeWindow(w, 2, 1);
+        closeWindow(w, closeDiscard, 1);
     }
 }
 

@@ -71,7 +71,7 @@ TEST_F(LineMarks, CountsAgreeWithAPlainCount) {
                                  randomLines(3000, 1), randomLines(100000, 2) + "tail"}) {
         const int16_t id = open(t);
         checkAll(id, unsigned(t.size()));
-        closeFile(id, 2);
+        closeFile(id, closeDiscard);
     }
 }
 

@@ -78,7 +78,7 @@ TEST_F(LineNumbers, ANewOpenCountsAfresh) {
     ASSERT_NE(w, nullptr);
     dispatchCommand(9, 0, w);
     expectTopRight(w, "first");
-    closeWindow(w, 2, 0);
+    closeWindow(w, closeDiscard, 0);
     text = "x\n" + text;  // the same name, another text
     writeFile("CASE1.TXT", text);
     w = createWindow("CASE1.TXT", 1, 0, 24, 79, 0, 1);

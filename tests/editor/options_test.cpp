@@ -104,7 +104,7 @@ TEST_F(Options, LineEndsForByOptionAndContent) {
         int16_t id = openFile(name.c_str());
         unixMode = c.mode;
         EXPECT_EQ(lineEndsFor(id), c.ends) << n;
-        closeFile(id, 2);
+        closeFile(id, closeDiscard);
     }
 }
 

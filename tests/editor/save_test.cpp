@@ -157,7 +157,7 @@ protected:
     // The save the way asks for: whether it says it saved.
     bool runSave(Way way, const SaveCase& c) {
         switch (way) {
-        case back: return closeFile(c.id, 0) == 0;
+        case back: return closeFile(c.id, closeSaveBack) == 0;
         case goOn: return saveAndGoOn(c.id) == 1;
         default: return saveTo(c.id, c.target.c_str(), way == append) == 1;
         }
@@ -200,7 +200,7 @@ TEST_F(Save, ByteForByteAsTheTextStands) {
         EXPECT_EQ(saveTo(id, "OUT.TXT", 0), 1) << "over an existing file";
         EXPECT_TRUE(Same(slurp("OUT.TXT"), text));
         EXPECT_TRUE(leftovers().empty());
-        EXPECT_EQ(closeFile(id, 2), 0);
+        EXPECT_EQ(closeFile(id, closeDiscard), 0);
         fs::remove(tmp / "OUT.TXT");
     }
 }
@@ -367,7 +367,7 @@ TEST_F(Save, SaveBackGoesThroughTempfileQn) {
     // The new text cannot take the name: it is left complete in tempfile.qn,
     // the old file is back, and the text stays open in the editor.
     pc::dos::faults::configure("rename#2=5");
-    EXPECT_EQ(closeFile(id, 0), -1);
+    EXPECT_EQ(closeFile(id, closeSaveBack), -1);
     EXPECT_TRUE(reported(TextFault::renameFailed, "DOC.TXT"));
     EXPECT_TRUE(reported(TextFault::textKept, "tempfile.qn"));
     EXPECT_TRUE(Same(slurp("tempfile.qn"), text));
@@ -377,7 +377,7 @@ TEST_F(Save, SaveBackGoesThroughTempfileQn) {
     // Once it can, the save-back replaces the file and the kept text stays.
     pc::dos::faults::configure("");
     clearReports();
-    EXPECT_EQ(closeFile(id, 0), 0);
+    EXPECT_EQ(closeFile(id, closeSaveBack), 0);
     EXPECT_TRUE(Same(slurp("DOC.TXT"), text));
     EXPECT_EQ(fileTable[id].handle, -1);
     EXPECT_TRUE(reported(TextFault::writing, "C:\\DOC.TXT"));
@@ -388,13 +388,14 @@ TEST_F(Save, SaveBackGoesThroughTempfileQn) {
 
 TEST_F(Save, CloseAsksAndAnswersAreKept) {
     struct Case {
-        int mode;
+        CloseMode mode;
         TextAnswer answer;
         int result;
         bool written;
     } cases[] = {
-        {1, kAnswerYes, 0, true},  {1, kAnswerNo, 0, false}, {1, kAnswerCancel, -1, false},
-        {0, kAnswerCancel, 0, true}, {2, kAnswerYes, 0, false},
+        {closeAsk, kAnswerYes, 0, true},         {closeAsk, kAnswerNo, 0, false},
+        {closeAsk, kAnswerCancel, -1, false},    {closeSaveBack, kAnswerCancel, 0, true},
+        {closeDiscard, kAnswerYes, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " answer " << c.answer);
@@ -407,17 +408,17 @@ TEST_F(Save, CloseAsksAndAnswersAreKept) {
         EXPECT_EQ(fileTable[id].handle == -1, c.result == 0);
         EXPECT_EQ(reported(TextFault::closeCancelled), c.result == -1);
         if (c.result == -1) {
-            EXPECT_EQ(closeFile(id, 2), 0);
+            EXPECT_EQ(closeFile(id, closeDiscard), 0);
         }
     }
     // An unchanged text and an unnamed one are never written nor asked about.
     put("B.TXT", "bbb");
     int16_t id = openFile("B.TXT");
     nextAnswer = kAnswerCancel;
-    EXPECT_EQ(closeFile(id, 1), 0);
+    EXPECT_EQ(closeFile(id, closeAsk), 0);
     id = openFile(nullptr);
     setPieces(id, {{1, spill("typed"), 5}});
-    EXPECT_EQ(closeFile(id, 1), 0);
+    EXPECT_EQ(closeFile(id, closeAsk), 0);
     EXPECT_TRUE(leftovers().empty());
 }
 
@@ -526,7 +527,7 @@ TEST_F(Save, EveryFailingCallLeavesOldOrNew) {
                         EXPECT_TRUE(Same(slurp(left), before)) << "an undeleted file is the old one";
                     }
                 }
-                if (isFileOpen(id)) closeFile(id, 2);
+                if (isFileOpen(id)) closeFile(id, closeDiscard);
                 if (ok) break;  // the n-th call was never made
             }
         }
@@ -629,7 +630,7 @@ TEST_F(Save, EveryPairOfFailuresLeavesOldOrNewOrSaysWhere) {
         }
         if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != failuresBefore)
             ++count.wrong;
-        if (isFileOpen(id)) closeFile(id, 2);
+        if (isFileOpen(id)) closeFile(id, closeDiscard);
         letGoOfHandles();
     };
     for (Way way : {over, append, fresh, back, goOn}) {
@@ -718,7 +719,7 @@ TEST_F(Save, AFileChangedOnDiskIsSaidAndNeverSavedAsIfWhole) {
         EXPECT_EQ(long(notes[0].missing), missing);
         EXPECT_TRUE(notes[0].changed);
         EXPECT_EQ(slurp("DOC.S01"), kept);
-        closeFile(id, 2);
+        closeFile(id, closeDiscard);
     }
 }
 
@@ -731,7 +732,7 @@ TEST_F(Save, AFileAboutToBeChangedOnDiskIsKeptWholeAndSavedInFull) {
     const int16_t id = openFile("DOC.TXT");
     ASSERT_GE(id, 0);
     if (!fileWatched(id)) {
-        closeFile(id, 2);
+        closeFile(id, closeDiscard);
         GTEST_SKIP() << "the host gives no read lease here (not the owner, or a file system without them)";
     }
     uint8_t *first, *last;
@@ -799,7 +800,7 @@ TEST_F(Save, AFileAboutToBeChangedOnDiskIsKeptWholeAndSavedInFull) {
     EXPECT_FALSE(reported(TextFault::changedOnDisk)) << "told once only";
     EXPECT_TRUE(Same(slurp("DOC.TXT"), text));
     EXPECT_FALSE(fs::exists(tmp / "DOC.SAV"));
-    closeFile(id, 2);
+    closeFile(id, closeDiscard);
 }
 
 // The editor's own saves over a file it reads (renamed aside, linked,
@@ -886,7 +887,7 @@ TEST_F(Save, GoingOnEveryListKeepsItsBytes) {
         EXPECT_TRUE(cutBuffer.detached || cutBuffer.handle == f.handle);
     }
     EXPECT_TRUE(leftovers().empty());
-    closeFile(id, 2);
+    closeFile(id, closeDiscard);
 }
 
 TEST_F(Save, EveryShortWriteLeavesOldOrNew) {
@@ -917,7 +918,7 @@ TEST_F(Save, EveryShortWriteLeavesOldOrNew) {
                     EXPECT_TRUE(isTheFile(c.id, c.target));
                 }
             }
-            closeFile(c.id, 2);
+            closeFile(c.id, closeDiscard);
         }
     }
 }

@@ -163,7 +163,7 @@ TEST_F(SaveAs, TheKeptTextIsNamed) {
     const int16_t id = w->fileId;
     ASSERT_TRUE(pc::dos::faults::configure("rename#2=5"));
     answer("screen rename.txt\nkey Space\nscreen kept.txt\nkey Space\n");
-    EXPECT_EQ(closeFile(id, 0), -1);
+    EXPECT_EQ(closeFile(id, closeSaveBack), -1);
     EXPECT_ROW("rename.txt", " Cannot rename the temporary file to \xC2\xAB" "C:\\CASE1.TXT\xC2\xBB");
     EXPECT_ROW("kept.txt", " Your text was kept in \xC2\xAB" "C:\\tempfile.qn\xC2\xBB");
     EXPECT_EQ(slurp("tempfile.qn"), "changed text\r\n");
@@ -172,11 +172,11 @@ TEST_F(SaveAs, TheKeptTextIsNamed) {
     // The save-back question: Escape keeps the text, y writes it back.
     ASSERT_TRUE(pc::dos::faults::configure(""));
     answer("screen question.txt\nkey Esc\n");
-    EXPECT_EQ(closeFile(id, 1), -1);
+    EXPECT_EQ(closeFile(id, closeAsk), -1);
     EXPECT_ROW("question.txt", " Save the changes to \xC2\xAB" "C:\\CASE1.TXT\xC2\xBB? y");
     EXPECT_EQ(message(), "Close cancelled");
     answer("key y\n");
-    EXPECT_EQ(closeFile(id, 1), 0);
+    EXPECT_EQ(closeFile(id, closeAsk), 0);
     EXPECT_EQ(slurp("CASE1.TXT"), "changed text\r\n");
     EXPECT_EQ(message(), "\xAE" "C:\\CASE1.TXT\xAF written, 14 characters");
 }

@@ -198,7 +198,7 @@ TEST_F(SaveOn, TheFileWrittenIsTheTextsFromThenOn) {
     writeFile("OTHER.TXT", "other\r\n");
     const int16_t other = openFile("OTHER.TXT");
     EXPECT_GE(other, 0) << "a handle was lost on the way";
-    closeFile(other, 2);
+    closeFile(other, closeDiscard);
     // Another program now rewrites the file the save made.
     ASSERT_FALSE(fileWatched(id));
     const auto stamp = std::filesystem::last_write_time(dir / "T.TXT");

@@ -69,7 +69,7 @@ TEST_F(SaveSpelling, ReplacedFilesKeepTheirHostSpelling) {
         const int32_t at = spill("new ");
         setPieces(id, {{1, at, 4}, {0, 0, 5}});
         if (k.closing) {
-            EXPECT_EQ(closeFile(id, 1), 0);
+            EXPECT_EQ(closeFile(id, closeAsk), 0);
         } else {
             EXPECT_EQ(saveTo(id, k.saveAs ? k.saveAs : k.openAs, k.append), 1);
         }
@@ -77,7 +77,7 @@ TEST_F(SaveSpelling, ReplacedFilesKeepTheirHostSpelling) {
         EXPECT_EQ(entries(), before);
         EXPECT_EQ(slurp(std::string("Docs/") + (k.target ? k.target : k.hostName)), k.result);
         if (!k.closing) {
-            EXPECT_EQ(closeFile(id, 2), 0);
+            EXPECT_EQ(closeFile(id, closeDiscard), 0);
         }
     }
 }
@@ -90,7 +90,7 @@ TEST_F(SaveSpelling, ANewNameKeepsItsCase) {
     EXPECT_EQ(saveTo(id, "C:\\DOCS\\NewName.Txt", 0), 1);
     EXPECT_EQ(saveTo(id, "C:\\DOCS\\UPPER.TXT", 0), 1);
     EXPECT_EQ(entries(), (std::set<std::string>{"NewName.Txt", "UPPER.TXT", "a.txt"}));
-    EXPECT_EQ(closeFile(id, 2), 0);
+    EXPECT_EQ(closeFile(id, closeDiscard), 0);
 }
 
 }  // namespace

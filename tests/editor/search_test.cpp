@@ -545,7 +545,7 @@ TEST_F(SearchTest, TopLineRightAfterJumps) {
 
 TEST_F(SearchTest, OnThroughTheWindowsInTurn) {
     searchMode = 3;
-    while (windowList) closeWindow(windowList, 2, 0);
+    while (windowList) closeWindow(windowList, closeDiscard, 0);
     writeFile("A.TXT", "alpha\n");
     writeFile("B.TXT", "beta\n");
     writeFile("C.TXT", "gamma needle\n");
@@ -577,7 +577,7 @@ TEST_F(SearchTest, OnThroughTheWindowsInTurn) {
     EXPECT_EQ(selWindow, c) << "wrapped? no: mode 3 does not wrap";
     EXPECT_EQ(messageLine(), "\"ga\" not found");
     writeFile("A.TXT", "alpha gas\n");
-    closeWindow(a, 2, 0);
+    closeWindow(a, closeDiscard, 0);
     a = createWindow("A.TXT", 3, 4, 18, 60, 1, 1);  // at the back
     ASSERT_NE(a, nullptr);
     setLoneCaret(c, 0);

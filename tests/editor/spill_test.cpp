@@ -133,10 +133,10 @@ TEST_F(Spill, CloseWithoutSavingReleasesTheEntry) {
     EXPECT_EQ(getChar(id, 2500), 'a');
     EXPECT_EQ(openFile("a.txt"), id);
     logChange(ChangeKind::deleted, id, 0, 1, newPiece());
-    EXPECT_EQ(closeFile(id, 2), 0);  // the first of two sharers
+    EXPECT_EQ(closeFile(id, closeDiscard), 0);  // the first of two sharers
     EXPECT_EQ(fileTable[id].handle, handle);
     EXPECT_EQ(fileTable[id].useCount, 1);
-    EXPECT_EQ(closeFile(id, 2), 0);
+    EXPECT_EQ(closeFile(id, closeDiscard), 0);
     EXPECT_EQ(fileTable[id].handle, -1);
     EXPECT_EQ(changeLog[logIndex].kind, ChangeKind::empty) << "no undo may read a closed file";
     for (int i = 0; i < buffers; ++i) EXPECT_NE(blockHeaders[i].handle, handle);
@@ -148,14 +148,14 @@ TEST_F(Spill, ChangedTextsAreWrittenBackOrKept) {
     int16_t id = openFile("A.TXT");
     setPieces(id, {{0, 0, 3}});
     setTextAsker(nullptr);
-    EXPECT_EQ(closeFile(id, 1), -1) << "a question nobody answers cancels";
+    EXPECT_EQ(closeFile(id, closeAsk), -1) << "a question nobody answers cancels";
     EXPECT_EQ(fileTable[id].useCount, 1);
     EXPECT_EQ(slurp("A.TXT"), "abcdef");
-    EXPECT_EQ(closeFile(id, 0), 0);
+    EXPECT_EQ(closeFile(id, closeSaveBack), 0);
     EXPECT_EQ(slurp("A.TXT"), "abc");
     id = openFile("A.TXT");
     setPieces(id, {{0, 0, 3}});
-    EXPECT_EQ(closeFile(id, 1), 0);  // unchanged: nothing to write
+    EXPECT_EQ(closeFile(id, closeAsk), 0);  // unchanged: nothing to write
     EXPECT_EQ(fileTable[id].handle, -1);
 }
 
@@ -163,7 +163,7 @@ TEST_F(Spill, UnnamedTextsCloseWithoutTouchingTheSpill) {
     int16_t id = openFile(nullptr);
     int32_t at = spill("typed");
     setPieces(id, {{1, at, 5}});
-    EXPECT_EQ(closeFile(id, 1), 0);
+    EXPECT_EQ(closeFile(id, closeAsk), 0);
     EXPECT_EQ(fileTable[id].handle, -1);
     spill("more");  // the spill file is still open
     int16_t again = openFile(nullptr);
@@ -178,7 +178,7 @@ TEST_F(Spill, ClosingDetachesTheCutBufferFromTheFile) {
     Piece* p = newPiece();
     *p = Piece{PieceSource::file, 4, 2, nullptr, nullptr};
     cutBuffer = CutBuffer{p, 2, fileTable[id].handle, 0, 0};
-    EXPECT_EQ(closeFile(id, 2), 0);
+    EXPECT_EQ(closeFile(id, closeDiscard), 0);
     EXPECT_EQ(cutBuffer.detached, 1);
     int16_t u = openFile(nullptr);
     setPieces(u, {{1, cutBuffer.pieces->srcPos, 2}});
@@ -187,8 +187,8 @@ TEST_F(Spill, ClosingDetachesTheCutBufferFromTheFile) {
 
 TEST_F(Spill, ClosingAFreeEntryReports) {
     keys("key Enter");
-    EXPECT_EQ(closeFile(4, 2), 0);
-    EXPECT_EQ(closeFile(-1, 2), 0);
+    EXPECT_EQ(closeFile(4, closeDiscard), 0);
+    EXPECT_EQ(closeFile(-1, closeDiscard), 0);
 }
 
 }  // namespace

@@ -286,7 +286,7 @@ TEST_F(QuitCommand, SaveAndQuitAsksAboutOtherChangedTexts) {
     std::ifstream before(dir_ / "B.TXT", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(before), {}), "text of B.TXT\r\n");
     // A changed front text alone is not asked about: it is the one saved.
-    ASSERT_EQ(closeWindow(a, 2, 0), 0);
+    ASSERT_EQ(closeWindow(a, closeDiscard, 0), 0);
     touch(b);
     ASSERT_TRUE(host_.queue("text \"C:\\\\OUT.TXT\"\nkey Enter\n"));
     EXPECT_EQ(quitCommand(48, 0), 1);

@@ -135,7 +135,7 @@ TEST_F(WindowsTest, ClosingTheSelectionWindowMovesTheCaretToTheNewFront) {
     ASSERT_EQ(windowList, a);
     a->savedCaret = 0;
     b->savedCaret = 5;  // the line feed after "bravo"
-    ASSERT_EQ(closeWindow(a, 2, 1), 0);
+    ASSERT_EQ(closeWindow(a, closeDiscard, 1), 0);
     EXPECT_EQ(windowList, b);
     EXPECT_EQ(currentWindow, b);
     EXPECT_EQ(selWindow, b);
@@ -158,7 +158,7 @@ TEST_F(WindowsTest, ClosingTheLastWindowLeavesTheMenuLine) {
     menuLineCommandTable[1] = 50;
     Window* a = createWindow("A.TXT", 1, 0, 24, 79, 0, 1);
     ASSERT_NE(a, nullptr);
-    ASSERT_EQ(closeWindow(a, 2, 1), 0);
+    ASSERT_EQ(closeWindow(a, closeDiscard, 1), 0);
     EXPECT_EQ(windowList, nullptr);
     EXPECT_EQ(currentWindow, nullptr);
     EXPECT_EQ(selWindow, nullptr);
