@@ -18,12 +18,10 @@
 namespace mvqn::test {
 namespace {
 
-class Asking : public DisplayTest {
+class Asking : public MouseDisplayTest {
 protected:
-    bool mouse() const override { return true; }
     void SetUp() override {
-        DisplayTest::SetUp();
-        setupScreenAndMouse(5, 10, false);
+        MouseDisplayTest::SetUp();
         writeFile("B.TXT", "bravo\r\n");
     }
     void TearDown() override {

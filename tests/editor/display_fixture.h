@@ -89,4 +89,16 @@ protected:
     }
 };
 
+// The same with a mouse driver, the screen and the mouse set up as at start-up.
+class MouseDisplayTest : public DisplayTest {
+protected:
+    bool mouse() const override { return true; }
+    void SetUp() override {
+        DisplayTest::SetUp();
+        if (HasFatalFailure()) return;
+        setupScreenAndMouse(5, 10, false);
+        ASSERT_EQ(mousePresent, 1);
+    }
+};
+
 }  // namespace mvqn::test

@@ -111,13 +111,10 @@ TEST(KeyNames, TheOrderOfAReference) {
         }
 }
 
-class KeyReference : public DisplayTest {
+class KeyReference : public MouseDisplayTest {
 protected:
-    bool mouse() const override { return true; }
     void SetUp() override {
-        DisplayTest::SetUp();
-        setupScreenAndMouse(5, 10, false);
-        ASSERT_EQ(mousePresent, 1);
+        MouseDisplayTest::SetUp();
         // Help records that name their command: "help of N".
         std::string records;
         for (int c = 0; c < 256; ++c) {

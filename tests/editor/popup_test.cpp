@@ -23,13 +23,10 @@ struct Entry {
     int hot;
 };
 
-class Popup : public DisplayTest {
+class Popup : public MouseDisplayTest {
 protected:
-    bool mouse() const override { return true; }
     void SetUp() override {
-        DisplayTest::SetUp();
-        setupScreenAndMouse(5, 10, false);
-        ASSERT_EQ(mousePresent, 1);
+        MouseDisplayTest::SetUp();
         helpMode = 0;
         commandHelpFile = -1;
     }

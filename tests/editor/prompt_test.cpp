@@ -13,14 +13,8 @@
 namespace mvqn::test {
 namespace {
 
-class Prompt : public DisplayTest {
+class Prompt : public MouseDisplayTest {
 protected:
-    bool mouse() const override { return true; }
-    void SetUp() override {
-        DisplayTest::SetUp();
-        setupScreenAndMouse(5, 10, false);
-        ASSERT_EQ(mousePresent, 1);
-    }
     void TearDown() override {
         menuLineCount = 0;
         DisplayTest::TearDown();
