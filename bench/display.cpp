@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
 
     const int32_t readsBefore = mvqn::blockReads;
     auto t = Clock::now();
-    mvqn::Window* w = mvqn::createWindow("BIG.TXT", 0, 0, 24, 79, 0, 1);
+    mvqn::Window* w = mvqn::createWindow("BIG.TXT", 0, 0, 24, 79, mvqn::placeAtFront, mvqn::drawWindowNow);
     const double first = since(t);
     if (!w) return 1;
     const int32_t firstReads = mvqn::blockReads - readsBefore;

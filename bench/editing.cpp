@@ -99,7 +99,7 @@ int main() {
     const int64_t giga = int64_t(1) << 30;
     makeFile(dir / "HUGE.TXT", giga - 1);
     bench::writeRandomLines(dir / "HUGE.TXT", giga / 2, 1 << 20, kLines);
-    Window* w = createWindow("HUGE.TXT", 1, 0, 23, 79, 0, 1);
+    Window* w = createWindow("HUGE.TXT", 1, 0, 23, 79, placeAtFront, drawWindowNow);
     if (!w) return 1;
     const int32_t middle = int32_t(giga / 2 + 4000);
     showAt(w, middle);
@@ -148,7 +148,7 @@ int main() {
     const int64_t mega = int64_t(1) << 20;
     makeFile(dir / "BIG.TXT", 200 * mega);
     bench::writeRandomLines(dir / "BIG.TXT", 0, 200 * mega, kLines);
-    w = createWindow("BIG.TXT", 1, 0, 23, 79, 0, 1);
+    w = createWindow("BIG.TXT", 1, 0, 23, 79, placeAtFront, drawWindowNow);
     if (!w) return 1;
     double times[3][2] = {};
     const int64_t sizes[2] = {mega, 100 * mega};

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     long long wcLines = 0;
     for (int run = 0; run < kRuns; ++run) {
         wc.push_back(bench::timeWc(path, wcLines));
-        mvqn::Window* w = mvqn::createWindow("BIG.TXT", 1, 0, 24, 79, 0, 1);
+        mvqn::Window* w = mvqn::createWindow("BIG.TXT", 1, 0, 24, 79, mvqn::placeAtFront, mvqn::drawWindowNow);
         if (!w) return 1;
         first.push_back(bench::timeMs([&] { mvqn::dispatchCommand(9, 0, w); }));
         if (run == 0) check("the first Ctrl+PgDn", path, w);
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     std::printf("%-32s %8.1f ms = %5.2fx wc -l (goal 1.0x)\n", "first Ctrl+PgDn", firstMs, firstMs / wcMs);
 
     // After the first count.
-    mvqn::Window* w = mvqn::createWindow("BIG.TXT", 1, 0, 24, 79, 0, 1);
+    mvqn::Window* w = mvqn::createWindow("BIG.TXT", 1, 0, 24, 79, mvqn::placeAtFront, mvqn::drawWindowNow);
     if (!w) return 1;
     mvqn::dispatchCommand(9, 0, w);
     std::vector<double> second;

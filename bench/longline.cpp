@@ -35,7 +35,7 @@ double worst = 0;
 
 void runKeys(const char* file, const char* title) {
     mvqn::Window* w = nullptr;
-    const double open = bench::timeMs([&] { w = mvqn::createWindow(file, 1, 0, 24, 79, 0, 1); });
+    const double open = bench::timeMs([&] { w = mvqn::createWindow(file, 1, 0, 24, 79, mvqn::placeAtFront, mvqn::drawWindowNow); });
     if (!w) return;
     std::printf("%s: reached (opened, first screen) in %.1f ms\n", title, open);
     for (const Key& k : kKeys) {

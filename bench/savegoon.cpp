@@ -78,7 +78,7 @@ int main() {
         std::ofstream out(dir / "BIG.TXT", std::ios::binary);
         out.write(text.data(), std::streamsize(text.size()));
     }
-    Window* w = createWindow("BIG.TXT", 1, 0, 23, 79, 0, 1);
+    Window* w = createWindow("BIG.TXT", 1, 0, 23, 79, placeAtFront, drawWindowNow);
     if (!w) return 1;
     const std::string big = (dir / "BIG.TXT").string(), copy = (dir / "COPY.TXT").string();
     const std::string cp = "cp '" + big + "' '" + copy + "'";

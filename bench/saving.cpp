@@ -119,7 +119,7 @@ int main() {
         out.write(text.data(), std::streamsize(text.size()));
     }
     flush(dir / "BIG.TXT");
-    Window* w = createWindow("BIG.TXT", 1, 0, 23, 79, 0, 1);
+    Window* w = createWindow("BIG.TXT", 1, 0, 23, 79, placeAtFront, drawWindowNow);
     if (!w) return 1;
     setCaretAt(w, int32_t(size / 2), 0, 0, -1);
     typeChar('x', 1);

@@ -62,7 +62,7 @@ int main() {
     using namespace mvqn;
 
     bench::writeRandomLines(dir / "BIG.TXT", 0, int64_t(100) << 20, {7, 89, 7, "\r\n"});
-    Window* w = createWindow("BIG.TXT", 1, 0, 24, 79, 0, 1);
+    Window* w = createWindow("BIG.TXT", 1, 0, 24, 79, placeAtFront, drawWindowNow);
     if (!w) return 1;
     std::printf("100 MiB, %d buffers, a window of %d text rows\n", buffers, w->bottom - w->top - 1);
     measure("page forward (15)", 200, [&] { dispatchCommand(15, 0, w); });

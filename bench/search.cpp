@@ -285,7 +285,7 @@ int main(int argc, char** argv) {
                 for (int i = 0; i < 5; ++i) {
                     theirs.push_back(timeCommand(grep, 1));
                     while (windowList) closeWindow(windowList, closeDiscard, 0);
-                    Window* w = createWindow("HUGE.TXT", 1, 0, 23, 79, 0, 1);
+                    Window* w = createWindow("HUGE.TXT", 1, 0, 23, 79, placeAtFront, drawWindowNow);
                     if (!w) return 1;
                     setSelection(nullptr, 0, -1);
                     std::snprintf(searchTyped, sizeof searchTyped, "%s", typed.c_str());
@@ -331,7 +331,7 @@ int main(int argc, char** argv) {
         host = std::make_unique<pc::HeadlessHost>("");  // no answer left over from the run before
         pc::setHost(host.get());
         startEditor();
-        Window* w = createWindow("BIG.TXT", 1, 0, 23, 79, 0, 1);
+        Window* w = createWindow("BIG.TXT", 1, 0, 23, 79, placeAtFront, drawWindowNow);
         if (!w) return 1;
         setSelection(w, 0, 0);
         const int pieces0 = pieces(w->fileId);

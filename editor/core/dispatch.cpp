@@ -184,14 +184,14 @@ void runCommand(int command, Window* w, int menu) {
     case kCmdDragCopy: case kCmdDragMove: if (w) dragTransfer(w, command == kCmdDragMove); break;
     case kCmdLoadFile:
         if (w) loadFileCommand(w);
-        else newWindowCommand(0);
+        else newWindowCommand(drawCancelled);
         break;
     case kCmdWordLeft: case kCmdWordRight: case kCmdLineStart: case kCmdLineEnd:
     case kCmdWindowTop: case kCmdWindowBottom:
         motionCommand(command);
         break;
     case kCmdStartOfFile: if (w && w->fileId >= 0) startOfFile(w); break;
-    case kCmdNewWindow: newWindowCommand(0); break;
+    case kCmdNewWindow: newWindowCommand(drawCancelled); break;
     case kCmdGotoWrittenLine: if (w) gotoWrittenLine(w); break;
     case kCmdReformat: if (w && sel) reformatParagraph(); break;
     case kCmdSecondToFront: if (w) switchWindow(w, switchSecondToFront); break;

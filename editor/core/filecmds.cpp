@@ -83,8 +83,8 @@ bool roomForNewWindow() {
 
 }  // namespace
 
-Window* newWindowCommand(int drawMode) {
-    if (drawMode == 0) {
+Window* newWindowCommand(WindowDraw drawMode) {
+    if (drawMode == drawCancelled) {
         showMessage(kCreateCancelled, kMsgPassing);
         return nullptr;
     }
@@ -94,7 +94,7 @@ Window* newWindowCommand(int drawMode) {
     return newWindowNamed(name, drawMode);
 }
 
-Window* newWindowNamed(const char* chosen, int drawMode) {
+Window* newWindowNamed(const char* chosen, WindowDraw drawMode) {
     char name[kNameSize];
     if (!stripBlanks(chosen ? chosen : "", name, sizeof name) || !name[0]) {
         showMessage(kCreateCancelled, kMsgPassing);
@@ -104,8 +104,8 @@ Window* newWindowNamed(const char* chosen, int drawMode) {
     saveCaret();
     bool created;
     if (!existsOrCreated(name, kCreateCancelled, created)) return nullptr;
-    Window* w = createWindow(name, windowAreaTop(), 0, windowAreaBottom(), kScreenCols - 1, 0, drawMode);
-    if (w && drawMode != 4) followCaret();
+    Window* w = createWindow(name, windowAreaTop(), 0, windowAreaBottom(), kScreenCols - 1, placeAtFront, drawMode);
+    if (w && drawMode != drawLater) followCaret();
     return w;
 }
 

@@ -2,14 +2,14 @@
 // name from the file browser, or the selected name loaded into a window.
 #pragma once
 
+#include "editor/display/windows.h"
+
 namespace mvqn {
 
-struct Window;
-
 // Returns the window created, or null.
-Window* newWindowCommand(int drawMode);
+Window* newWindowCommand(WindowDraw drawMode);
 // newWindowCommand after the browser step, with the name already chosen.
-Window* newWindowNamed(const char* name, int drawMode);
+Window* newWindowNamed(const char* name, WindowDraw drawMode);
 void loadFileCommand(Window* window);
 
 }  // namespace mvqn

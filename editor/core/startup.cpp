@@ -335,18 +335,18 @@ int startEditor(const char* options, const char* fileName, const char* directFil
     try {
         if (directFile) {
             // A missing file is offered for creation; nothing is emptied.
-            editing = newWindowNamed(directFile, 1) != nullptr;
+            editing = newWindowNamed(directFile, drawWindowNow) != nullptr;
         } else if (isFileChoice(options)) {
-            if (newWindowCommand(4)) writeLastState(lastStateDirectory(), windowList);
+            if (newWindowCommand(drawLater)) writeLastState(lastStateDirectory(), windowList);
         } else if (!isTextTmp(fileName)) {
-            if (newWindowCommand(1)) {
+            if (newWindowCommand(drawWindowNow)) {
                 emptyNamedFile(fileName);
                 editing = true;
             }
         } else {
             int top = menuLineCount > 0 ? 1 : 0;
             int bottom = screenRows - 1 - (menuLineCount < 0 ? 1 : 0);
-            editing = createWindow(fileName, top, 0, bottom, screenCols - 1, 1, 1) != nullptr;
+            editing = createWindow(fileName, top, 0, bottom, screenCols - 1, placeAtBack, drawWindowNow) != nullptr;
         }
     } catch (const pc::dos::CtrlBreak&) {
         editing = false;

@@ -112,8 +112,8 @@ int windowCount() {
 int windowAreaTop() { return menuLineCount > 0 ? 1 : 0; }
 int windowAreaBottom() { return lastRow() - (menuLineCount < 0 ? 1 : 0); }
 
-Window* createWindow(const char* fileName, int top, int left, int bottom, int right, int atBack,
-                     int drawMode) {
+Window* createWindow(const char* fileName, int top, int left, int bottom, int right, WindowPlace place,
+                     WindowDraw drawMode) {
     Window* w = nullptr;
     for (auto& slot : windowTable)
         if (slot.lineEnds == 0) {
@@ -135,7 +135,7 @@ Window* createWindow(const char* fileName, int top, int left, int bottom, int ri
     clearSlot(*w);
     w->fileId = fileId;
     w->nameOffset = baseNameOffset(mvqn::fileName(fileId));
-    if (atBack)
+    if (place == placeAtBack)
         linkAtBack(w);
     else
         linkAtHead(w);
@@ -154,7 +154,7 @@ Window* createWindow(const char* fileName, int top, int left, int bottom, int ri
         clearHighlight();
         caretAt(w, 0);
     }
-    if (drawMode != 4) {
+    if (drawMode != drawLater) {
         drawWindow(w);
         setCurrentWindow(w);
         redrawFrames(0);

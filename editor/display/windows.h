@@ -13,8 +13,16 @@ namespace mvqn {
 // Empty list, all slots free, no current or selection window.
 void initWindows();
 
-Window* createWindow(const char* fileName, int top, int left, int bottom, int right, int atBack,
-                     int drawMode);
+// Where a new window goes in the list.
+enum WindowPlace : int { placeAtFront = 0, placeAtBack = 1 };
+// Whether a new window is drawn (and made current) at once.
+enum WindowDraw : int {
+    drawCancelled = 0,  // the new-window command: nothing is asked, the creation is cancelled
+    drawWindowNow = 1,
+    drawLater = 4,      // left undrawn and not current: the caller draws the screen itself
+};
+Window* createWindow(const char* fileName, int top, int left, int bottom, int right, WindowPlace place,
+                     WindowDraw drawMode);
 int closeWindow(Window* window, CloseMode closeMode, int redraw);
 void bringToFront(Window* window);
 // How switchWindow reorders the list.

@@ -139,7 +139,7 @@ TEST_F(Asking, NewWindowForAMissingName) {
     for (const Case& k : {Case{"key y", true}, Case{"key n", false}, Case{"key Esc", false}}) {
         while (windowList) closeWindow(windowList, closeDiscard, 0);
         answer(std::string("screen asked.txt\n") + k.script + "\n");
-        Window* w = newWindowNamed(" NEW.TXT ", 1);
+        Window* w = newWindowNamed(" NEW.TXT ", drawWindowNow);
         EXPECT_EQ(row("asked.txt", 24).substr(0, 27), " y to create \xC2\xABNEW.TXT\xC2\xBB: y") << k.script;
         EXPECT_EQ(w != nullptr, k.created) << k.script;
         EXPECT_EQ(exists("NEW.TXT"), k.created) << k.script;

@@ -212,7 +212,7 @@ TEST_F(Colours, SaveAppendsOnExactY) {
 }
 
 TEST_F(Colours, SaveNamesEveryWindow) {
-    Window* second = createWindow("CASE1.TXT", 2, 2, 10, 40, 1, 1);
+    Window* second = createWindow("CASE1.TXT", 2, 2, 10, 40, placeAtBack, drawWindowNow);
     ASSERT_NE(second, nullptr);
     second->attrText = 0x1E, second->attrSelection = 0x71;
     second->attrBanner = 0x30, second->attrBorder = 0x03, second->attrElevator = 0x0B;

@@ -70,7 +70,7 @@ protected:
         while (windowList) closeWindow(windowList, closeDiscard, 0);
         const std::string name = "CASE" + std::to_string(++cases) + ".TXT";
         writeFile(name, text);
-        return createWindow(name.c_str(), top, left, bottom, right, 0, 1);
+        return createWindow(name.c_str(), top, left, bottom, right, placeAtFront, drawWindowNow);
     }
     int cases = 0;
 

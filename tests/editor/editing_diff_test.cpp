@@ -110,9 +110,9 @@ protected:
         m.text[1] = fixture(r, 5500 + int(r() % 2000));
         writeFile("ONE.TXT", m.text[0]);
         writeFile("TWO.TXT", m.text[1]);
-        win[0] = createWindow("ONE.TXT", 1, 0, 6, 39, 0, 1);
-        win[1] = createWindow("ONE.TXT", 4, 30, 9, 79, 0, 1);
-        win[2] = createWindow("TWO.TXT", 10, 0, 15, 79, 0, 1);
+        win[0] = createWindow("ONE.TXT", 1, 0, 6, 39, placeAtFront, drawWindowNow);
+        win[1] = createWindow("ONE.TXT", 4, 30, 9, 79, placeAtFront, drawWindowNow);
+        win[2] = createWindow("TWO.TXT", 10, 0, 15, 79, placeAtFront, drawWindowNow);
         ASSERT_TRUE(win[0] && win[1] && win[2]);
         ASSERT_EQ(win[0]->fileId, win[1]->fileId);
         // Typing looks for keys typed ahead: idle script lines answer those looks.

@@ -71,7 +71,7 @@ protected:
     }
     Window* window(const std::string& name, const std::string& text, int top, int left, int bottom, int right) {
         if (!std::filesystem::exists(dir / name)) writeFile(name, text);
-        return createWindow(name.c_str(), top, left, bottom, right, 0, 1);
+        return createWindow(name.c_str(), top, left, bottom, right, placeAtFront, drawWindowNow);
     }
     // A window over the whole window area on a new file holding text.
     Window* fullWindow(const std::string& text) { return window("T.TXT", text, 1, 0, 23, 79); }

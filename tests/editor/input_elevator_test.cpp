@@ -23,7 +23,7 @@ TEST_F(ElevatorTest, DraggedNearTheEndOfABigFile) {
             f.put('\n');
         }
     }
-    Window* w = createWindow("BIG.TXT", 1, 0, 24, 79, 0, 1);
+    Window* w = createWindow("BIG.TXT", 1, 0, 24, 79, placeAtFront, drawWindowNow);
     ASSERT_NE(w, nullptr);
     // Middle button on the elevator, released on text row 20 of 21.
     mouseCallback(0x21, 4, 0, 3 * 8);

@@ -69,7 +69,7 @@ TEST_F(LayoutTest, EndOfLayoutAndLineCount) {
 
 TEST_F(LayoutTest, CaretAndSelectedLineEndInTheSelectionColour) {
     writeFile("S.TXT", "ab\r\ncd\r\n");
-    Window* w = createWindow("S.TXT", 0, 0, 6, 11, 0, 1);
+    Window* w = createWindow("S.TXT", 0, 0, 6, 11, placeAtFront, drawWindowNow);
     ASSERT_NE(w, nullptr);
     // The caret starts on position 0.
     EXPECT_EQ(shadowAttr(1, 1), w->attrSelection);
@@ -106,7 +106,7 @@ TEST_F(LayoutTest, BannerShowsFlagsAndPathAndStaysBetweenTheCorners) {
     pathNames = 1;
     overType = 1;
     unixMode = 1;
-    Window* w = createWindow("F.TXT", 0, 0, 6, 79, 0, 1);
+    Window* w = createWindow("F.TXT", 0, 0, 6, 79, placeAtFront, drawWindowNow);
     ASSERT_NE(w, nullptr);
     const std::string top = shadowText(0);
     EXPECT_NE(top.find("C:\\F.TXT  OverType  UNIX 1-1 1-78"), std::string::npos) << top;
@@ -118,7 +118,7 @@ TEST_F(LayoutTest, VerticalElevatorMarksTheShownPart) {
     std::string text;
     for (int i = 0; i < 20; ++i) text += "line\n";
     writeFile("V.TXT", text);
-    Window* w = createWindow("V.TXT", 0, 0, 11, 20, 0, 1);  // ten text rows
+    Window* w = createWindow("V.TXT", 0, 0, 11, 20, placeAtFront, drawWindowNow);  // ten text rows
     ASSERT_NE(w, nullptr);
     // Lines 1-10 of 20 (100 characters): rows 1 + 10*0/101 .. 1 + 10*50/101.
     for (int r = 1; r <= 10; ++r)
@@ -128,7 +128,7 @@ TEST_F(LayoutTest, VerticalElevatorMarksTheShownPart) {
 
 TEST_F(LayoutTest, HorizontalElevatorFollowsTheWidestLine) {
     writeFile("H.TXT", std::string(40, 'x') + "\n");
-    Window* w = createWindow("H.TXT", 0, 0, 6, 11, 0, 1);
+    Window* w = createWindow("H.TXT", 0, 0, 6, 11, placeAtFront, drawWindowNow);
     ASSERT_NE(w, nullptr);
     // The widest line is far wider than the window: one mark at the left
     // while its start shows.
@@ -144,7 +144,7 @@ TEST_F(LayoutTest, HorizontalElevatorFollowsTheWidestLine) {
 // the frame around its text, elevator included.
 TEST_F(LayoutTest, MessagesKeepTheHorizontalElevator) {
     writeFile("H.TXT", std::string(400, 'x') + "\n");
-    Window* w = createWindow("H.TXT", 1, 0, 24, 79, 0, 1);
+    Window* w = createWindow("H.TXT", 1, 0, 24, 79, placeAtFront, drawWindowNow);
     ASSERT_NE(w, nullptr);
     w->hScroll = 400;  // past the widest line: the mark at the right end
     drawWindow(w);
@@ -192,7 +192,7 @@ TEST_F(LayoutTest, LongestLineCountsColumnsWithoutTheLineEndOfALineThatFits) {
 
 TEST_F(LayoutTest, WindowWithoutFileTextShowsOnlyTheEndMark) {
     writeFile("N.TXT", "x\n");
-    Window* w = createWindow("N.TXT", 0, 0, 6, 11, 0, 1);
+    Window* w = createWindow("N.TXT", 0, 0, 6, 11, placeAtFront, drawWindowNow);
     ASSERT_NE(w, nullptr);
     w->fileId = -1;
     drawWindow(w);
@@ -222,7 +222,7 @@ protected:
 TEST_F(BigFileLayoutTest, FirstScreenReadsOnlyTheBlocksItShows) {
     if (kBlockSize != 1024) GTEST_SKIP() << "measured in 1 KiB blocks (SMALL_BLOCKS build)";
     const int32_t before = blockReads;
-    Window* w = createWindow("BIG.TXT", 1, 0, 24, 79, 0, 1);
+    Window* w = createWindow("BIG.TXT", 1, 0, 24, 79, placeAtFront, drawWindowNow);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(shadowText(2, 1, 6), "line 1");
     EXPECT_EQ(shadowText(23, 1, 7), "line 22");
@@ -230,7 +230,7 @@ TEST_F(BigFileLayoutTest, FirstScreenReadsOnlyTheBlocksItShows) {
 }
 
 TEST_F(BigFileLayoutTest, VerticalElevatorArithmeticDoesNotOverflow) {
-    Window* w = createWindow("BIG.TXT", 1, 0, 24, 79, 0, 1);
+    Window* w = createWindow("BIG.TXT", 1, 0, 24, 79, placeAtFront, drawWindowNow);
     ASSERT_NE(w, nullptr);
     // A quarter into the text: 22 rows x a quarter gigabyte overflows 32 bits.
     w->topPos = 1 << 28;
@@ -253,7 +253,7 @@ TEST_F(LayoutTest, BannerMarksReadOnlyFilesAndLowMemory) {
     pathNames = 0;
     readOnly = 1;  // every file opened from now on is read-only
     setTextSettings(textSettingsFromOptions());
-    Window* w = createWindow("R.TXT", 0, 0, 6, 79, 0, 1);
+    Window* w = createWindow("R.TXT", 0, 0, 6, 79, placeAtFront, drawWindowNow);
     ASSERT_NE(w, nullptr);
     memAvail = 100;
     freePieceCount = 0;

@@ -81,7 +81,7 @@ TEST_F(LineNumbers, ANewOpenCountsAfresh) {
     closeWindow(w, closeDiscard, 0);
     text = "x\n" + text;  // the same name, another text
     writeFile("CASE1.TXT", text);
-    w = createWindow("CASE1.TXT", 1, 0, 24, 79, 0, 1);
+    w = createWindow("CASE1.TXT", 1, 0, 24, 79, placeAtFront, drawWindowNow);
     ASSERT_NE(w, nullptr);
     dispatchCommand(9, 0, w);
     expectTopRight(w, "reopened");

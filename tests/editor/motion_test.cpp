@@ -236,7 +236,7 @@ TEST_F(MotionTest, MovingUnderACoveringWindowBringsTheCaretsWindowToTheFront) {
     Window* back = freshWindow(text, 1, 0, 24, 79);
     ASSERT_NE(back, nullptr);
     writeFile("FRONT.TXT", "front\n");
-    Window* front = createWindow("FRONT.TXT", 6, 0, 14, 60, 0, 1);
+    Window* front = createWindow("FRONT.TXT", 6, 0, 14, 60, placeAtFront, drawWindowNow);
     ASSERT_NE(front, nullptr);
     ASSERT_EQ(windowList, front);
     // The caret stays in the window behind, on row 5.

@@ -122,7 +122,7 @@ TEST_F(MouseSelectionTest, ExtendCommand) {
         EXPECT_EQ(selFirst, k.first) << k.what;
         EXPECT_EQ(selLast, k.last) << k.what;
     }
-    Window* other = createWindow("CASE1.TXT", 5, 5, 15, 60, 0, 1);
+    Window* other = createWindow("CASE1.TXT", 5, 5, 15, 60, placeAtFront, drawWindowNow);
     ASSERT_NE(other, nullptr);
     ASSERT_NE(other, selWindow);
     EXPECT_EQ(extendWithMouse(other, 0, 6, 6, 0), 0);

@@ -91,8 +91,8 @@ TEST_F(ScreenTest, RowRunsCutARowIntoEqualCells) {
 
 TEST_F(ScreenTest, MaskFrontWindowsProtectsOnlyTheWindowsInFront) {
     writeFile("A.TXT", "a\n");
-    Window* back = createWindow("A.TXT", 1, 0, 24, 79, 0, 0);
-    Window* front = createWindow("A.TXT", 5, 10, 10, 40, 0, 0);
+    Window* back = createWindow("A.TXT", 1, 0, 24, 79, placeAtFront, drawWindowNow);
+    Window* front = createWindow("A.TXT", 5, 10, 10, 40, placeAtFront, drawWindowNow);
     ASSERT_TRUE(back && front);
     ASSERT_EQ(windowList, front);
     openRegion(0, 0, 24, 79, regionClip, 0x07);

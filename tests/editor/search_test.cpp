@@ -549,9 +549,9 @@ TEST_F(SearchTest, OnThroughTheWindowsInTurn) {
     writeFile("A.TXT", "alpha\n");
     writeFile("B.TXT", "beta\n");
     writeFile("C.TXT", "gamma needle\n");
-    Window* c = createWindow("C.TXT", 1, 0, 22, 79, 0, 1);
-    Window* b = createWindow("B.TXT", 2, 2, 20, 70, 0, 1);
-    Window* a = createWindow("A.TXT", 3, 4, 18, 60, 0, 1);
+    Window* c = createWindow("C.TXT", 1, 0, 22, 79, placeAtFront, drawWindowNow);
+    Window* b = createWindow("B.TXT", 2, 2, 20, 70, placeAtFront, drawWindowNow);
+    Window* a = createWindow("A.TXT", 3, 4, 18, 60, placeAtFront, drawWindowNow);
     ASSERT_TRUE(a && b && c);
     ASSERT_EQ(windowList, a);
     setLoneCaret(a, 0);
@@ -578,7 +578,7 @@ TEST_F(SearchTest, OnThroughTheWindowsInTurn) {
     EXPECT_EQ(messageLine(), "\"ga\" not found");
     writeFile("A.TXT", "alpha gas\n");
     closeWindow(a, closeDiscard, 0);
-    a = createWindow("A.TXT", 3, 4, 18, 60, 1, 1);  // at the back
+    a = createWindow("A.TXT", 3, 4, 18, 60, placeAtBack, drawWindowNow);  // at the back
     ASSERT_NE(a, nullptr);
     setLoneCaret(c, 0);
     setSelectionRange(0, 1);

@@ -252,8 +252,8 @@ protected:
 };
 
 TEST_F(QuitCommand, RefusedAnswerKeepsTheEditorAndNamesTheChangedFile) {
-    Window* a = createWindow("A.TXT", 0, 0, 24, 79, 1, 1);
-    Window* b = createWindow("B.TXT", 0, 0, 24, 79, 0, 1);  // at the head
+    Window* a = createWindow("A.TXT", 0, 0, 24, 79, placeAtBack, drawWindowNow);
+    Window* b = createWindow("B.TXT", 0, 0, 24, 79, placeAtFront, drawWindowNow);  // at the head
     ASSERT_TRUE(a && b);
     ASSERT_EQ(windowList, b);
     touch(a);
@@ -275,8 +275,8 @@ TEST_F(QuitCommand, RefusedAnswerKeepsTheEditorAndNamesTheChangedFile) {
 }
 
 TEST_F(QuitCommand, SaveAndQuitAsksAboutOtherChangedTexts) {
-    Window* a = createWindow("A.TXT", 0, 0, 24, 79, 1, 1);
-    Window* b = createWindow("B.TXT", 0, 0, 24, 79, 0, 1);  // at the head
+    Window* a = createWindow("A.TXT", 0, 0, 24, 79, placeAtBack, drawWindowNow);
+    Window* b = createWindow("B.TXT", 0, 0, 24, 79, placeAtFront, drawWindowNow);  // at the head
     ASSERT_TRUE(a && b);
     touch(a);
     // The question about A comes first; refusing it saves nothing.
@@ -296,7 +296,7 @@ TEST_F(QuitCommand, SaveAndQuitAsksAboutOtherChangedTexts) {
 }
 
 TEST_F(QuitCommand, ClosingTheLastWindowStillNamesItsFile) {
-    ASSERT_TRUE(createWindow("A.TXT", 0, 0, 24, 79, 1, 1));
+    ASSERT_TRUE(createWindow("A.TXT", 0, 0, 24, 79, placeAtBack, drawWindowNow));
     EXPECT_EQ(quitCommand(49, 1), 1);
     EXPECT_EQ(windowList, nullptr);
     EXPECT_EQ(las(), " C:\\A.TXT \r\n");
@@ -346,7 +346,7 @@ namespace mvqn {
 namespace {
 
 TEST_F(QuitCommand, TheNamedFileIsEmptiedUnlessItIsTheEditedOne) {
-    ASSERT_TRUE(createWindow("A.TXT", 0, 0, 24, 79, 1, 1));
+    ASSERT_TRUE(createWindow("A.TXT", 0, 0, 24, 79, placeAtBack, drawWindowNow));
     emptyNamedFile("a.txt");
     EXPECT_EQ(fs::file_size(dir_ / "A.TXT"), 15u);
     emptyNamedFile("B.TXT");
@@ -405,7 +405,7 @@ TEST_F(QuitCommand, TheQuestionTakesOneAnswer) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.keys.size() << " keys, click " << (c.click ? c.click : "none"));
-        if (!windowList) { ASSERT_TRUE(createWindow("A.TXT", 0, 0, 24, 79, 1, 1)); }
+        if (!windowList) { ASSERT_TRUE(createWindow("A.TXT", 0, 0, 24, 79, placeAtBack, drawWindowNow)); }
         if (!isModified(windowList->fileId)) touch(windowList);
         for (const Key& k : c.keys) pc::machine::pushKey(k.ascii, k.scan);
         setupScreenAndMouse(5, 10, true);  // a successful quit reset the mouse
@@ -428,7 +428,7 @@ TEST_F(QuitCommand, WithoutACatalogueTheAnswersAreYAndN) {
     messageCatalogue[67][0] = 0;
     EXPECT_EQ(yesLetter(), 'y');
     EXPECT_EQ(noLetter(), 'n');
-    ASSERT_TRUE(createWindow("A.TXT", 0, 0, 24, 79, 1, 1));
+    ASSERT_TRUE(createWindow("A.TXT", 0, 0, 24, 79, placeAtBack, drawWindowNow));
     touch(windowList);
     pc::machine::pushKey('y', 0x15);
     EXPECT_EQ(quitCommand(49, 1), 1) << "an empty entry 66 must not make every answer a refusal";
@@ -439,7 +439,7 @@ TEST_F(QuitCommand, TheAnswerLettersComeFromTheCatalogue) {
     std::strcpy(messageCatalogue[67], "nein");
     EXPECT_EQ(yesLetter(), 'j');
     EXPECT_EQ(noLetter(), 'n');
-    ASSERT_TRUE(createWindow("A.TXT", 0, 0, 24, 79, 1, 1));
+    ASSERT_TRUE(createWindow("A.TXT", 0, 0, 24, 79, placeAtBack, drawWindowNow));
     touch(windowList);
     pc::machine::pushKey('y', 0x15);
     EXPECT_EQ(quitCommand(49, 1), 0);
@@ -450,7 +450,7 @@ TEST_F(QuitCommand, TheAnswerLettersComeFromTheCatalogue) {
 TEST_F(QuitCommand, QuestionOffersTheYesLetter) {
     std::strcpy(messageCatalogue[43], "%s changed. Quit? ");
     std::strcpy(messageCatalogue[66], "ja");
-    ASSERT_TRUE(createWindow("A.TXT", 0, 0, 24, 79, 1, 1));
+    ASSERT_TRUE(createWindow("A.TXT", 0, 0, 24, 79, placeAtBack, drawWindowNow));
     touch(windowList);
     const std::string shot = (dir_ / "asked.txt").string();
     ASSERT_TRUE(host_.queue("screen " + shot + "\nkey j\n"));

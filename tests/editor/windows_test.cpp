@@ -20,7 +20,7 @@ TEST_F(WindowsTest, RectangleCornersInAnyOrderAreNormalised) {
     };
     for (const Case& k : {Case{2, 3, 10, 40}, Case{10, 40, 2, 3}, Case{10, 3, 2, 40}, Case{2, 40, 10, 3}}) {
         initWindows();
-        Window* w = createWindow("A.TXT", k.top, k.left, k.bottom, k.right, 0, 4);
+        Window* w = createWindow("A.TXT", k.top, k.left, k.bottom, k.right, placeAtFront, drawLater);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->top, 2);
         EXPECT_EQ(w->left, 3);
@@ -35,23 +35,23 @@ TEST_F(WindowsTest, DegenerateRectanglesAndMissingFilesAreRefused) {
         int top, left, bottom, right;
     };
     for (const Case& k : {Case{"A.TXT", 2, 3, 3, 40}, Case{"A.TXT", 2, 3, 10, 4}, Case{"NONE.TXT", 2, 3, 10, 40}}) {
-        EXPECT_EQ(createWindow(k.name, k.top, k.left, k.bottom, k.right, 0, 4), nullptr) << k.name;
+        EXPECT_EQ(createWindow(k.name, k.top, k.left, k.bottom, k.right, placeAtFront, drawLater), nullptr) << k.name;
         EXPECT_EQ(windowTable[0].lineEnds, 0) << "the slot stays free";
     }
     EXPECT_EQ(windowList, nullptr);
 }
 
 TEST_F(WindowsTest, ElevenWindowsFitAndATwelfthDoesNot) {
-    for (int i = 0; i < kMaxWindows; ++i) ASSERT_NE(createWindow("A.TXT", 1, 0, 24, 79, 0, 4), nullptr) << i;
+    for (int i = 0; i < kMaxWindows; ++i) ASSERT_NE(createWindow("A.TXT", 1, 0, 24, 79, placeAtFront, drawLater), nullptr) << i;
     EXPECT_EQ(windowCount(), kMaxWindows);
-    EXPECT_EQ(createWindow("A.TXT", 1, 0, 24, 79, 0, 4), nullptr);
+    EXPECT_EQ(createWindow("A.TXT", 1, 0, 24, 79, placeAtFront, drawLater), nullptr);
     EXPECT_EQ(fileUseCount(windowTable[0].fileId), kMaxWindows);
 }
 
 TEST_F(WindowsTest, ListOrderAtFrontOrBackAndTheFirstWindowGetsTheCaret) {
-    Window* a = createWindow("A.TXT", 1, 0, 24, 79, 0, 1);
-    Window* b = createWindow("B.TXT", 1, 0, 24, 79, 1, 1);
-    Window* c = createWindow("B.TXT", 3, 5, 12, 50, 0, 1);
+    Window* a = createWindow("A.TXT", 1, 0, 24, 79, placeAtFront, drawWindowNow);
+    Window* b = createWindow("B.TXT", 1, 0, 24, 79, placeAtBack, drawWindowNow);
+    Window* c = createWindow("B.TXT", 3, 5, 12, 50, placeAtFront, drawWindowNow);
     ASSERT_TRUE(a && b && c);
     EXPECT_EQ(windowList, c);
     EXPECT_EQ(c->next, a);
@@ -66,19 +66,19 @@ TEST_F(WindowsTest, ListOrderAtFrontOrBackAndTheFirstWindowGetsTheCaret) {
 
 TEST_F(WindowsTest, CaretOnALeadingCrLfCoversThePair) {
     writeFile("C.TXT", "\r\nx\n");
-    ASSERT_NE(createWindow("C.TXT", 1, 0, 24, 79, 0, 4), nullptr);
+    ASSERT_NE(createWindow("C.TXT", 1, 0, 24, 79, placeAtFront, drawLater), nullptr);
     EXPECT_EQ(selFirst, 0);
     EXPECT_EQ(selLast, 1);
 }
 
 TEST_F(WindowsTest, SwitchSecondToFront) {
-    Window* a = createWindow("A.TXT", 1, 0, 24, 79, 0, 1);
+    Window* a = createWindow("A.TXT", 1, 0, 24, 79, placeAtFront, drawWindowNow);
     ASSERT_NE(a, nullptr);
     switchWindow(a, switchSecondToFront);  // one window: only the redraw
     EXPECT_EQ(windowList, a);
     EXPECT_EQ(currentWindow, a);
     EXPECT_EQ(shadowText(2, 1, 5), "alpha");
-    Window* b = createWindow("B.TXT", 1, 0, 24, 79, 0, 1);
+    Window* b = createWindow("B.TXT", 1, 0, 24, 79, placeAtFront, drawWindowNow);
     ASSERT_EQ(windowList, b);
     switchWindow(b, switchSecondToFront);
     EXPECT_EQ(windowList, a);
@@ -91,8 +91,8 @@ TEST_F(WindowsTest, SwitchSecondToFront) {
 }
 
 TEST_F(WindowsTest, SwitchToFrontAndToBack) {
-    Window* a = createWindow("A.TXT", 1, 0, 24, 79, 0, 1);
-    Window* b = createWindow("B.TXT", 1, 0, 24, 79, 0, 1);
+    Window* a = createWindow("A.TXT", 1, 0, 24, 79, placeAtFront, drawWindowNow);
+    Window* b = createWindow("B.TXT", 1, 0, 24, 79, placeAtFront, drawWindowNow);
     ASSERT_TRUE(a && b);
     switchWindow(a, switchToFront);
     EXPECT_EQ(windowList, a);
@@ -112,9 +112,9 @@ TEST_F(WindowsTest, WindowInTheGapBetweenTwoFullWidthWindowsIsDrawn) {
     std::string lines;
     for (int i = 0; i < 30; ++i) lines += std::string(30, 'g') + "\n";
     writeFile("G.TXT", lines);
-    Window* hidden = createWindow("G.TXT", 1, 0, 24, 79, 0, 1);
-    Window* upper = createWindow("A.TXT", 1, 0, 8, 79, 0, 1);
-    Window* lower = createWindow("B.TXT", 11, 0, 24, 79, 0, 1);
+    Window* hidden = createWindow("G.TXT", 1, 0, 24, 79, placeAtFront, drawWindowNow);
+    Window* upper = createWindow("A.TXT", 1, 0, 8, 79, placeAtFront, drawWindowNow);
+    Window* lower = createWindow("B.TXT", 11, 0, 24, 79, placeAtFront, drawWindowNow);
     ASSERT_TRUE(hidden && upper && lower);
     openRegion(0, 0, 24, 79, regionClear, 0x07);
     refreshRows(0, 24);
@@ -127,8 +127,8 @@ TEST_F(WindowsTest, WindowInTheGapBetweenTwoFullWidthWindowsIsDrawn) {
 }
 
 TEST_F(WindowsTest, ClosingTheSelectionWindowMovesTheCaretToTheNewFront) {
-    Window* a = createWindow("A.TXT", 1, 0, 24, 79, 0, 1);
-    Window* b = createWindow("B.TXT", 1, 0, 24, 79, 0, 1);
+    Window* a = createWindow("A.TXT", 1, 0, 24, 79, placeAtFront, drawWindowNow);
+    Window* b = createWindow("B.TXT", 1, 0, 24, 79, placeAtFront, drawWindowNow);
     ASSERT_TRUE(a && b);
     ASSERT_EQ(selWindow, a);
     switchWindow(a, switchToFront);  // a in front and current, holding the caret
@@ -156,7 +156,7 @@ TEST_F(WindowsTest, ClosingTheLastWindowLeavesTheMenuLine) {
     m->entryHotkey[1] = 1;
     menuLineCount = 1;
     menuLineCommandTable[1] = 50;
-    Window* a = createWindow("A.TXT", 1, 0, 24, 79, 0, 1);
+    Window* a = createWindow("A.TXT", 1, 0, 24, 79, placeAtFront, drawWindowNow);
     ASSERT_NE(a, nullptr);
     ASSERT_EQ(closeWindow(a, closeDiscard, 1), 0);
     EXPECT_EQ(windowList, nullptr);
@@ -167,7 +167,7 @@ TEST_F(WindowsTest, ClosingTheLastWindowLeavesTheMenuLine) {
 }
 
 TEST_F(WindowsTest, UncoveredCornersShowSquaresInTheBorderAttribute) {
-    Window* a = createWindow("A.TXT", 2, 4, 12, 40, 0, 1);
+    Window* a = createWindow("A.TXT", 2, 4, 12, 40, placeAtFront, drawWindowNow);
     ASSERT_NE(a, nullptr);
     for (auto [r, c] : {std::pair{2, 4}, {2, 40}, {12, 4}, {12, 40}}) {
         EXPECT_EQ(shadowCell(r, c)[0], 0xFE) << r << "," << c;
@@ -177,18 +177,19 @@ TEST_F(WindowsTest, UncoveredCornersShowSquaresInTheBorderAttribute) {
 
 TEST_F(WindowsTest, NewWindowWithoutAChosenNameIsCancelled) {
     struct Case {
-        int drawMode;
+        WindowDraw drawMode;
         const char* name;
     };
-    for (const Case& k : {Case{0, "A.TXT"}, Case{1, "   "}, Case{1, "MISSING.TXT"}}) {
+    for (const Case& k :
+         {Case{drawCancelled, "A.TXT"}, Case{drawWindowNow, "   "}, Case{drawWindowNow, "MISSING.TXT"}}) {
         // The answer to the offer to create the missing file.
         if (std::string(k.name) == "MISSING.TXT") pc::machine::pushKey('n', 0x31);
-        Window* w = k.drawMode == 0 ? newWindowCommand(0) : newWindowNamed(k.name, k.drawMode);
+        Window* w = k.drawMode == drawCancelled ? newWindowCommand(drawCancelled) : newWindowNamed(k.name, k.drawMode);
         EXPECT_EQ(w, nullptr) << k.name;
         EXPECT_NE(shadowText(messageLineRow()).find("Window create cancelled"), std::string::npos) << k.name;
         showMessage("", kMsgInfo);
     }
-    Window* w = newWindowNamed("  B.TXT  ", 1);
+    Window* w = newWindowNamed("  B.TXT  ", drawWindowNow);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->top, 0);
     EXPECT_EQ(w->bottom, 24);
@@ -204,7 +205,7 @@ namespace {
 TEST_F(WindowsTest, NamesThatDoNotFitAreRefusedNotCut) {
     // An 80-character name would be cut to 79 characters, another file.
     const std::string longName(80, 'N');
-    EXPECT_EQ(newWindowNamed(longName.c_str(), 1), nullptr);
+    EXPECT_EQ(newWindowNamed(longName.c_str(), drawWindowNow), nullptr);
     EXPECT_NE(shadowText(messageLineRow()).find("Window create cancelled"), std::string::npos);
     EXPECT_EQ(windowList, nullptr);
 }
@@ -246,8 +247,8 @@ namespace mvqn::test {
 namespace {
 
 TEST_F(WindowsTest, BottomFramesOnTheLastRowAreRepaired) {
-    Window* back = createWindow("A.TXT", 1, 0, 24, 79, 0, 1);
-    Window* front = createWindow("B.TXT", 10, 20, 24, 60, 0, 1);
+    Window* back = createWindow("A.TXT", 1, 0, 24, 79, placeAtFront, drawWindowNow);
+    Window* front = createWindow("B.TXT", 10, 20, 24, 60, placeAtFront, drawWindowNow);
     ASSERT_TRUE(back && front);
     openRegion(24, 0, 24, 79, regionClear, 0x07);  // a message wiped the row
     redrawFrames(1);
@@ -262,8 +263,8 @@ TEST_F(WindowsTest, ALoneCaretFollowsIntoTheCurrentWindow) {
     std::string lines;
     for (int i = 0; i < 40; ++i) lines += "row" + std::to_string(i) + "\n";
     writeFile("L.TXT", lines);
-    Window* a = createWindow("A.TXT", 1, 0, 24, 79, 0, 1);
-    Window* l = createWindow("L.TXT", 1, 0, 24, 79, 0, 1);
+    Window* a = createWindow("A.TXT", 1, 0, 24, 79, placeAtFront, drawWindowNow);
+    Window* l = createWindow("L.TXT", 1, 0, 24, 79, placeAtFront, drawWindowNow);
     ASSERT_TRUE(a && l);
     ASSERT_EQ(selWindow, a);
     ASSERT_EQ(currentWindow, l);
