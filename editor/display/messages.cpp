@@ -6,6 +6,7 @@
 #include "editor/common/commands.h"
 #include "editor/common/keytables.h"
 #include "editor/display/screen.h"
+#include "editor/display/window.h"
 #include "editor/services/dosio.h"
 #include "editor/text/filetable.h"
 #include "editor/text/lines.h"
@@ -38,6 +39,49 @@ uint8_t kindAttr(int kind) {
     }
 }
 
+// The message line as its last repaint left it, and what that repaint drew
+// from: the same inputs over the same cells would change nothing, so a
+// repaint then only restores the mask it leaves.
+struct FrameKey {
+    int16_t top, left, right, elevatorFirst, elevatorLast;
+    uint8_t border, elevator;
+    bool current;
+    bool operator==(const FrameKey&) const = default;
+};
+constexpr int kFrameKeys = 8;
+
+struct MessageLine {
+    int row = -1, cols = 0, frames = -1;  // frames -1: more windows on the row than the key holds
+    uint8_t attr = 0, frameAttr = 0;
+    char text[kCatalogueEntrySize] = {};
+    FrameKey frame[kFrameKeys] = {};
+    uint8_t cells[kScreenCols * 2] = {}, mask[kScreenCols] = {};
+};
+MessageLine lastLine;
+
+// The bottom frames on row as redrawBottomFrames walks them; -1 when more than fit.
+int frameKeys(int row, FrameKey* keys) {
+    int n = 0;
+    for (Window* w = windowList; w; w = w->next) {
+        if (w->bottom != row) continue;
+        if (n == kFrameKeys) return -1;
+        keys[n++] = FrameKey{w->top, w->left, w->right, w->hElevatorFirst, w->hElevatorLast, w->attrBorder,
+                             w->attrElevator, w == currentWindow};
+        if (w->left == 0 && w->right == kScreenCols - 1) break;
+    }
+    return n;
+}
+
+bool lineUnchanged(const MessageLine& now) {
+    const MessageLine& was = lastLine;
+    if (now.frames < 0 || was.row != now.row || was.cols != now.cols || was.frames != now.frames || was.attr != now.attr ||
+        was.frameAttr != now.frameAttr || std::strcmp(was.text, now.text) != 0)
+        return false;
+    for (int i = 0; i < now.frames; ++i)
+        if (!(was.frame[i] == now.frame[i])) return false;
+    return std::memcmp(shadowCell(now.row, 0), was.cells, sizeof was.cells) == 0 && rowOnDisplay(now.row);
+}
+
 }  // namespace
 
 void initMessages() {
@@ -47,6 +91,7 @@ void initMessages() {
     standingMessage[0] = 0;
     lastMessageKind = 0;
     helpText[0] = 0;
+    lastLine = MessageLine{};
 }
 
 void openCommandHelp(const char* path) { commandHelpFile = path ? openFile(path) : -1; }
@@ -99,18 +144,33 @@ void showMessage(const char* text, int kind) {
     }
     uint8_t attr = kindAttr(kind);
     uint8_t info = displayAttr[partInfoMsgs];
+    const uint8_t frameAttr = row == screenRows - 1 ? 0x07 : info;
 
-    // Above a bottom menu line the repair of the last row would not reach
-    // this row, and stale mask bytes from an earlier pass would keep an
-    // older, longer message visible: its own bottom frames are repaired.
-    redrawBottomFrames(row, row == screenRows - 1 ? 0x07 : info);
-    int width = screenCols - 2;
-    int n = static_cast<int>(std::strlen(shown));
-    if (n > width) n = width;
-    if (n > 0) openRegion(row, 1, row, n, regionAdd, info);
-    for (int i = 0; i < n; ++i) putCell(row, 1 + i, static_cast<uint8_t>(shown[i]), attr);
-    for (int col = 1 + n; col <= width; ++col) putCell(row, col, ' ', attr);
-    refreshRows(row, row);
+    MessageLine now;
+    now.row = row;
+    now.cols = screenCols;
+    now.attr = attr;
+    now.frameAttr = frameAttr;
+    std::strcpy(now.text, shown);
+    now.frames = frameKeys(row, now.frame);
+    if (lineUnchanged(now)) {
+        setRowMask(row, lastLine.mask);
+    } else {
+        // Above a bottom menu line the repair of the last row would not reach
+        // this row, and stale mask bytes from an earlier pass would keep an
+        // older, longer message visible: its own bottom frames are repaired.
+        redrawBottomFrames(row, frameAttr);
+        int width = screenCols - 2;
+        int n = static_cast<int>(std::strlen(shown));
+        if (n > width) n = width;
+        if (n > 0) openRegion(row, 1, row, n, regionAdd, info);
+        for (int i = 0; i < n; ++i) putCell(row, 1 + i, static_cast<uint8_t>(shown[i]), attr);
+        for (int col = 1 + n; col <= width; ++col) putCell(row, col, ' ', attr);
+        refreshRows(row, row);
+        std::memcpy(now.cells, shadowCell(row, 0), sizeof now.cells);
+        std::memcpy(now.mask, cellMask + row * kScreenCols, sizeof now.mask);
+        lastLine = now;
+    }
     lastMessageKind = static_cast<int16_t>(kind);
 
     if (kind == kMsgError) {

@@ -228,6 +228,17 @@ void refreshRows(int first, int last) {
         pc::bios::writePage(offset, from, size_t(rows) * kScreenCols * 2);
 }
 
+bool rowOnDisplay(int row) {
+    if (row < 0 || row > screenRows - 1 || videoMode == 1) return false;
+    if ((videoMode == 2 || videoMode == 3) && screenSeg == pc::bios::kColourPageSegment) return false;
+    return std::memcmp(pc::bios::page() + row * kScreenCols * 2, shadowCell(row, 0), kScreenCols * 2) == 0;
+}
+
+void setRowMask(int row, const uint8_t* rowMask) {
+    std::memset(cellMask, 0, size_t(screenRows) * kScreenCols);
+    std::memcpy(cellMask + row * kScreenCols, rowMask, kScreenCols);
+}
+
 void applyWindowColours(Window* w) {
     const ColourSet& t = colourSets[w->textSet];
     const ColourSet& b = colourSets[w->borderSet];

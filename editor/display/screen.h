@@ -108,6 +108,12 @@ extern int32_t cellsRefreshed;
 // Copies shadow rows first..last (clipped to the screen) to the display by
 // the method the videoMode option selects.
 void refreshRows(int first, int last);
+// True when refreshRows(row, row) would change nothing on the display: a
+// plain page copy whose page row already holds the shadow's.
+bool rowOnDisplay(int row);
+// The mask as a pass that drew on row alone leaves it: closed everywhere
+// else, row's kScreenCols bytes from rowMask.
+void setRowMask(int row, const uint8_t* rowMask);
 
 // A run of identical cells on one row, as BIOS output writes it.
 struct ScreenRun {

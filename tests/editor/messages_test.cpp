@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -113,6 +114,45 @@ TEST_F(Messages, LongTextIsCutBeforeTheLastColumnAndTheEdgesStay) {
     EXPECT_EQ(rowText(row), "<" + std::string(78, 'x') + ">");
     showMessage("short", kMsgPassing);
     EXPECT_EQ(rowText(row), "<short" + std::string(73, ' ') + ">");
+}
+
+// A repaint of the same message over a line that still shows it is skipped;
+// whatever changed the line since, on the shadow, on the page or in the
+// colours, brings the full repaint back, and the mask ends as the full
+// repaint leaves it.
+TEST_F(Messages, SameMessageAgainRepaintsWhatChangedOnItsLine) {
+    struct Case {
+        const char* name;
+        void (*disturb)(int row);
+        uint8_t attr;  // of the message afterwards
+    };
+    const Case cases[] = {
+        {"nothing", [](int) {}, 0x07},
+        {"a shadow cell", [](int row) { shadowCell(row, 5)[0] = '#'; }, 0x07},
+        {"a page cell",
+         [](int row) {
+             const uint8_t cell[2] = {'#', 0x4E};
+             pc::bios::writePage(uint16_t((row * kScreenCols + 5) * 2), cell, 2);
+         },
+         0x07},
+        {"the mask", [](int) { std::memset(cellMask, 1, sizeof cellMask); }, 0x07},
+        {"the colour", [](int) { displayAttr[partInfoMsgs] = 0x1E; }, 0x1E},
+    };
+    const int row = screenRows - 1;
+    for (const Case& c : cases) {
+        displayAttr[partInfoMsgs] = 0x07;
+        showMessage("STAND", kMsgStanding);
+        showMessage("", kMsgPassing);
+        uint8_t mask[sizeof cellMask];
+        std::memcpy(mask, cellMask, sizeof mask);
+        c.disturb(row);
+        showMessage("", kMsgPassing);
+        EXPECT_EQ(rowText(row), " STAND" + std::string(74, ' ')) << c.name;
+        EXPECT_EQ(attrAt(row, 5), c.attr) << c.name;
+        EXPECT_EQ(std::memcmp(pc::bios::page() + row * kScreenCols * 2, shadowCell(row, 0), kScreenCols * 2), 0)
+            << c.name;
+        if (c.attr == 0x07) EXPECT_EQ(std::memcmp(mask, cellMask, sizeof mask), 0) << c.name;
+    }
 }
 
 TEST_F(Messages, MessageLineMovesAboveABottomMenuLine) {
