@@ -151,7 +151,9 @@ TEST_F(Messages, SameMessageAgainRepaintsWhatChangedOnItsLine) {
         EXPECT_EQ(attrAt(row, 5), c.attr) << c.name;
         EXPECT_EQ(std::memcmp(pc::bios::page() + row * kScreenCols * 2, shadowCell(row, 0), kScreenCols * 2), 0)
             << c.name;
-        if (c.attr == 0x07) EXPECT_EQ(std::memcmp(mask, cellMask, sizeof mask), 0) << c.name;
+        if (c.attr == 0x07) {
+            EXPECT_EQ(std::memcmp(mask, cellMask, sizeof mask), 0) << c.name;
+        }
     }
 }
 

@@ -67,6 +67,18 @@ std::string slurp(const std::string& path) {
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// A fresh directory /tmp/mvqn-NAME-XXXXXX with the editor's data files in it
+// (in its subdirectory `suite` when asked); empty when it cannot be made.
+std::string dataDirectory(const std::string& name, const std::string& suite = "") {
+    std::string tmpl = "/tmp/mvqn-" + name + "-XXXXXX";
+    if (!mkdtemp(tmpl.data())) return "";
+    const std::string to = suite.empty() ? tmpl : tmpl + "/" + suite;
+    if (!suite.empty()) run({"mkdir", "-p", to});
+    for (const char* f : {"mvqn.ini", "mvqn.err", "mvqn.msg"})
+        run({"cp", std::string(SOURCE_DIR) + "/data/" + f, to + "/" + f});
+    return tmpl;
+}
+
 // A tmux server of our own (its own socket), with one 80 x 25 session.
 class Tmux {
 public:
@@ -331,11 +343,8 @@ TEST(TmuxKeytest, ConsoleTextStaysOnTheNormalScreen) {
 // work file that could not be removed.
 TEST(TmuxEditor, AWorkFileLeftBehindIsNamedOnTheNormalScreen) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
-    char tmpl[] = "/tmp/mvqn-workfile-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
-    for (const char* f : {"mvqn.ini", "mvqn.err", "mvqn.msg"})
-        run({"cp", std::string(SOURCE_DIR) + "/data/" + f, dir + "/" + f});
+    const std::string dir = dataDirectory("workfile");
+    ASSERT_FALSE(dir.empty());
     std::ofstream(dir + "/TEXT.TMP", std::ios::binary) << "first line of the text\r\n";
     Tmux t("cd '" + dir + "' && PC_FAULTS=remove=5 '" + MVQN + "' '' TEXT.TMP; echo status $?; exec sleep 600");
     ASSERT_TRUE(t.waitFor([&] { return t.screen().find("first line") != std::string::npos; })) << t.screen();
@@ -483,11 +492,8 @@ class TmuxEditorKilled : public ::testing::TestWithParam<Kill> {};
 TEST_P(TmuxEditorKilled, ChangedTextIsKept) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
     const Kill& k = GetParam();
-    char tmpl[] = "/tmp/mvqn-killed-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
-    for (const char* f : {"mvqn.ini", "mvqn.err", "mvqn.msg"})
-        run({"cp", std::string(SOURCE_DIR) + "/data/" + f, dir + "/" + f});
+    const std::string dir = dataDirectory("killed");
+    ASSERT_FALSE(dir.empty());
     const std::string original = "first line of the text\r\nsecond line\r\n";
     std::ofstream(dir + "/TEXT.TMP", std::ios::binary) << original;
     {
@@ -539,11 +545,8 @@ TEST_P(TmuxEditorKilled, ChangedTextIsKept) {
 // as the whole.
 TEST(TmuxEditor, ARescueOfAFileChangedOnDiskSaysWhatIsMissing) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
-    char tmpl[] = "/tmp/mvqn-changed-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
-    for (const char* f : {"mvqn.ini", "mvqn.err", "mvqn.msg"})
-        run({"cp", std::string(SOURCE_DIR) + "/data/" + f, dir + "/" + f});
+    const std::string dir = dataDirectory("changed");
+    ASSERT_FALSE(dir.empty());
     std::string original;
     for (int i = 0; i < 5000; ++i) original += "line " + std::to_string(i) + " of the text\r\n";
     std::ofstream(dir + "/TEXT.TMP", std::ios::binary) << original;
@@ -589,11 +592,8 @@ TEST(TmuxEditor, ARescueOfAFileChangedOnDiskSaysWhatIsMissing) {
 // writes all of it over the other program's bytes.
 TEST(TmuxEditor, AFileRewrittenBehindTheEditorIsSavedWhole) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
-    char tmpl[] = "/tmp/mvqn-kept-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
-    for (const char* f : {"mvqn.ini", "mvqn.err", "mvqn.msg"})
-        run({"cp", std::string(SOURCE_DIR) + "/data/" + f, dir + "/" + f});
+    const std::string dir = dataDirectory("kept");
+    ASSERT_FALSE(dir.empty());
     std::string original;
     for (int i = 0; i < 5000; ++i) original += "line " + std::to_string(i) + " of the text\r\n";
     std::ofstream(dir + "/TEXT.TMP", std::ios::binary) << original;
@@ -646,13 +646,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, TmuxEditorKilled,
 // directory, and the terminal is as it was.
 TEST(TmuxLauncher, EditsAFileFromAnyDirectory) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
-    char tmpl[] = "/tmp/mvqn-edit-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
-    run({"mkdir", "-p", dir + "/suite", dir + "/docs", dir + "/home"});
+    const std::string dir = dataDirectory("edit", "suite");
+    ASSERT_FALSE(dir.empty());
+    run({"mkdir", "-p", dir + "/docs", dir + "/home"});
     run({"cp", MVQN_EDIT, dir + "/suite/mvqn-edit"});
-    for (const char* f : {"mvqn.ini", "mvqn.err", "mvqn.msg"})
-        run({"cp", std::string(SOURCE_DIR) + "/data/" + f, dir + "/suite/" + f});
     std::ofstream(dir + "/docs/plan.txt", std::ios::binary) << "first line\nsecond line\n";
     {
         std::ofstream script(dir + "/run.sh");
@@ -692,13 +689,10 @@ TEST(TmuxLauncher, EditsAFileFromAnyDirectory) {
 // Ctrl+Q then quits at once, nothing being changed.
 TEST(TmuxLauncher, CtrlSSavesAndGoesOn) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
-    char tmpl[] = "/tmp/mvqn-goon-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
-    run({"mkdir", "-p", dir + "/suite", dir + "/docs", dir + "/state"});
+    const std::string dir = dataDirectory("goon", "suite");
+    ASSERT_FALSE(dir.empty());
+    run({"mkdir", "-p", dir + "/docs", dir + "/state"});
     run({"cp", MVQN_EDIT, dir + "/suite/mvqn-edit"});
-    for (const char* f : {"mvqn.ini", "mvqn.err", "mvqn.msg"})
-        run({"cp", std::string(SOURCE_DIR) + "/data/" + f, dir + "/suite/" + f});
     std::ofstream(dir + "/docs/notes.txt", std::ios::binary) << "first line\nsecond line\n";
     {
         std::ofstream script(dir + "/run.sh");
@@ -740,11 +734,8 @@ TEST(TmuxLauncher, CtrlSSavesAndGoesOn) {
 // brackets.
 TEST(TmuxPaste, EditorTakesTheTextAsItStands) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
-    char tmpl[] = "/tmp/mvqn-paste-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
-    for (const char* f : {"mvqn.ini", "mvqn.err", "mvqn.msg"})
-        run({"cp", std::string(SOURCE_DIR) + "/data/" + f, dir + "/" + f});
+    const std::string dir = dataDirectory("paste");
+    ASSERT_FALSE(dir.empty());
     std::ofstream(dir + "/TEXT.TMP", std::ios::binary) << "top\r\n";
     Tmux t("cd '" + dir + "' && exec '" + MVQN + "' '' TEXT.TMP");
     ASSERT_TRUE(t.waitFor([&] { return t.screen().find("top") != std::string::npos; })) << t.screen();
