@@ -13,14 +13,21 @@ namespace {
 // PC colour bits are blue 1, green 2, red 4; ANSI's are red 1, green 2, blue 4.
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void appendNumber(std::string& out, int n) {
+// The decimal digits of n (not negative) into to, most significant first; their count.
+int decimal(int n, char* to) {
     char digits[12];
     int len = 0;
     do {
         digits[len++] = char('0' + n % 10);
         n /= 10;
     } while (n > 0);
-    while (len > 0) out += digits[--len];
+    for (int i = 0; i < len; ++i) to[i] = digits[len - 1 - i];
+    return len;
+}
+
+void appendNumber(std::string& out, int n) {
+    char digits[12];
+    out.append(digits, size_t(decimal(n, digits)));
 }
 
 int numberLength(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : n < 10000 ? 4 : 10; }
@@ -84,15 +91,7 @@ Pen penFor(uint8_t attr, bool blink, bool mono) {
 struct Params {
     char text[32];
     int length = 0;
-    void number(int n) {
-        char digits[12];
-        int len = 0;
-        do {
-            digits[len++] = char('0' + n % 10);
-            n /= 10;
-        } while (n > 0);
-        while (len > 0) text[length++] = digits[--len];
-    }
+    void number(int n) { length += decimal(n, text + length); }
     void add(int n) {
         if (length > 0) text[length++] = ';';
         number(n);
