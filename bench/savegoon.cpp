@@ -31,13 +31,8 @@ using namespace mvqn;
 
 namespace {
 
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-double timeCommand(const std::string& command) {
-    const auto t0 = Clock::now();
-    if (std::system(command.c_str()) != 0) return -1;
-    return seconds(t0);
-}
+using bench::secondsSince;
+using bench::timeCommand;
 
 bool sameBytes(const fs::path& path, const std::string& expect) {
     std::ifstream in(path, std::ios::binary);
@@ -97,7 +92,7 @@ int main() {
         text.insert(size_t(middle), 1, 'x');
         const auto t0 = Clock::now();
         allSaved &= saveAndGoOn(w->fileId) == 1;
-        saves.push_back(seconds(t0));
+        saves.push_back(secondsSince(t0));
         allSaved &= isModified(w->fileId) == 0;
         if (round == 0 || round == 4) bytesRight &= sameBytes(dir / "BIG.TXT", text);
         readRight &= readsRight(w->fileId, text);

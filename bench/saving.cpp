@@ -42,7 +42,7 @@ using namespace mvqn;
 
 namespace {
 
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+using bench::secondsSince;
 
 // The host file's data on disk, as `sync FILE` makes it.
 void flush(const fs::path& path) {
@@ -54,10 +54,7 @@ void flush(const fs::path& path) {
 }
 
 double timeCpAndFlush(const fs::path& from, const fs::path& to) {
-    const std::string command = "cp '" + from.string() + "' '" + to.string() + "' && sync '" + to.string() + "'";
-    const auto t0 = Clock::now();
-    if (std::system(command.c_str()) != 0) return -1;
-    return seconds(t0);
+    return bench::timeCommand("cp '" + from.string() + "' '" + to.string() + "' && sync '" + to.string() + "'");
 }
 
 // What the file system does with a copy: shares the blocks (a clone is
@@ -136,13 +133,13 @@ int main() {
         auto t0 = Clock::now();
         allSaved &= saveTo(w->fileId, "NEW.TXT", 0) == 1;
         flush(dir / "NEW.TXT");
-        saveNew.push_back(seconds(t0));
+        saveNew.push_back(secondsSince(t0));
         fs::remove(dir / "COPY.TXT");
         cps.push_back(timeCpAndFlush(dir / "BIG.TXT", dir / "COPY.TXT"));
         t0 = Clock::now();
         allSaved &= saveTo(w->fileId, "C:\\BIG.TXT", 0) == 1;
         flush(dir / "BIG.TXT");
-        saveOwn.push_back(seconds(t0));
+        saveOwn.push_back(secondsSince(t0));
         if (round == 0) bytesRight = sameBytes(dir / "NEW.TXT", expect) && sameBytes(dir / "BIG.TXT", expect);
     }
     const double cp = bench::median(cps);

@@ -43,7 +43,7 @@ using namespace mvqn;
 
 namespace {
 
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+using bench::secondsSince;
 
 // Prose of words with neither x nor X, in lines of about 70 characters,
 // size bytes; every `every` bytes (0: never) a line holds `inLine`.
@@ -158,7 +158,7 @@ double timeCommand(const std::string& command, int runs = 3) {
     for (int i = 0; i < runs; ++i) {
         const auto t0 = Clock::now();
         if (std::system(command.c_str()) > 256) std::fprintf(stderr, "failed: %s\n", command.c_str());
-        const double t = seconds(t0);
+        const double t = secondsSince(t0);
         if (t < best) best = t;
     }
     return best;
@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
                     ignoreCase = int16_t(k.fold);
                     const auto t0 = Clock::now();
                     searchText(2, w);
-                    ours.push_back(seconds(t0));
+                    ours.push_back(secondsSince(t0));
                     found = selWindow == w ? selFirst : -1;
                     topLine = w->topLine;
                     topPos = w->topPos;
@@ -340,7 +340,7 @@ int main(int argc, char** argv) {
         queue(*host, "text \"needle\"\nkey Enter\ntext \"thread\"\nkey Enter\nkey g\nkey n\nkey Esc\n");
         const auto t0 = Clock::now();
         dispatchCommand(kCmdReplace, 0, w);
-        const double t = seconds(t0);
+        const double t = secondsSince(t0);
         std::printf("100 MiB with %lld matches, replace all: \"%s\" in %.3f s; sed (every match) %.3f s; "
                     "ratio %.2f (goal: under 2); pieces %d -> %d, spill +%d bytes\n",
                     static_cast<long long>(matches), messageText().c_str(), t, sed, t / sed, pieces0,

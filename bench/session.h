@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -40,6 +41,15 @@ using Clock = std::chrono::steady_clock;
 
 inline double msSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+inline double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// Seconds a shell command took; -1 when it failed.
+inline double timeCommand(const std::string& command) {
+    const auto t0 = Clock::now();
+    if (std::system(command.c_str()) != 0) return -1;
+    return secondsSince(t0);
 }
 
 template <typename F>
