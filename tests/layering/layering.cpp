@@ -53,26 +53,6 @@ std::string resolve(const std::string& from, const std::string& written) {
     return (fs::path(from).parent_path() / written).lexically_normal().generic_string();
 }
 
-std::vector<Include> readIncludes(const std::string& root) {
-    static const std::regex kInclude(R"re(^\s*#\s*include\s+"([^"]+)")re");
-    std::vector<Include> out;
-    for (const char* top : kTops) {
-        const fs::path dir = fs::path(root) / top;
-        if (!fs::exists(dir)) continue;
-        for (const auto& e : fs::recursive_directory_iterator(dir)) {
-            const std::string ext = e.path().extension().string();
-            if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
-            const std::string from = fs::relative(e.path(), root).generic_string();
-            std::ifstream in(e.path());
-            std::string line;
-            std::smatch m;
-            while (std::getline(in, line))
-                if (std::regex_search(line, m, kInclude)) out.push_back({from, resolve(from, m[1])});
-        }
-    }
-    return out;
-}
-
 // A source file (.h or .cpp) of the tree: its path from the root and its lines.
 struct SourceFile {
     std::string path;
@@ -93,6 +73,16 @@ std::vector<SourceFile> readSources(const std::string& root) {
             out.push_back(std::move(f));
         }
     }
+    return out;
+}
+
+std::vector<Include> readIncludes(const std::vector<SourceFile>& sources) {
+    static const std::regex kInclude(R"re(^\s*#\s*include\s+"([^"]+)")re");
+    std::vector<Include> out;
+    std::smatch m;
+    for (const SourceFile& f : sources)
+        for (const std::string& line : f.lines)
+            if (std::regex_search(line, m, kInclude)) out.push_back({f.path, resolve(f.path, m[1])});
     return out;
 }
 
@@ -255,7 +245,8 @@ std::vector<std::string> check(const std::string& root) {
     for (const Rule& r : rules()) byFolder[r.folder] = &r;
     std::map<std::string, std::set<std::string>> edges;
     std::set<std::string> unknown;
-    for (const Include& inc : readIncludes(root)) {
+    const std::vector<SourceFile> sources = readSources(root);
+    for (const Include& inc : readIncludes(sources)) {
         const std::string from = folderOf(inc.from), to = folderOf(inc.target);
         auto rule = byFolder.find(from);
         if (rule == byFolder.end()) {
@@ -270,7 +261,6 @@ std::vector<std::string> check(const std::string& root) {
             if (a != b) edges[a].insert(b);
         }
     }
-    const std::vector<SourceFile> sources = readSources(root);
     auto report = [&](const std::regex& pattern, const std::function<bool(const SourceFile&)>& skip,
                       bool codeOnly, const std::string& what) {
         for (const SourceFile& f : sources) {

@@ -79,6 +79,14 @@ std::string dataDirectory(const std::string& name, const std::string& suite = ""
     return tmpl;
 }
 
+// Writes lines "line 0 of the text" ... with CR LF ends to path; its bytes.
+std::string writeNumberedLines(const std::string& path, int lines) {
+    std::string text;
+    for (int i = 0; i < lines; ++i) text += "line " + std::to_string(i) + " of the text\r\n";
+    std::ofstream(path, std::ios::binary) << text;
+    return text;
+}
+
 // A tmux server of our own (its own socket), with one 80 x 25 session.
 class Tmux {
 public:
@@ -547,9 +555,7 @@ TEST(TmuxEditor, ARescueOfAFileChangedOnDiskSaysWhatIsMissing) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
     const std::string dir = dataDirectory("changed");
     ASSERT_FALSE(dir.empty());
-    std::string original;
-    for (int i = 0; i < 5000; ++i) original += "line " + std::to_string(i) + " of the text\r\n";
-    std::ofstream(dir + "/TEXT.TMP", std::ios::binary) << original;
+    const std::string original = writeNumberedLines(dir + "/TEXT.TMP", 5000);
     // Open for writing here, the file gives the editor no word before a
     // change (no read lease): what it did not read is lost to it.
     const int writer = ::open((dir + "/TEXT.TMP").c_str(), O_WRONLY);
@@ -594,9 +600,7 @@ TEST(TmuxEditor, AFileRewrittenBehindTheEditorIsSavedWhole) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
     const std::string dir = dataDirectory("kept");
     ASSERT_FALSE(dir.empty());
-    std::string original;
-    for (int i = 0; i < 5000; ++i) original += "line " + std::to_string(i) + " of the text\r\n";
-    std::ofstream(dir + "/TEXT.TMP", std::ios::binary) << original;
+    const std::string original = writeNumberedLines(dir + "/TEXT.TMP", 5000);
     {
         const int fd = ::open((dir + "/TEXT.TMP").c_str(), O_RDONLY);
         ASSERT_GE(fd, 0);
